@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine (run as root),
+# then configures and builds. Quick when nothing changed.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+export DEBIAN_FRONTEND=noninteractive
+
+# System packages: every list under deps/apt, installed only when something is missing.
+mapfile -t wanted < <(cat deps/apt/*.txt | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Interface packages, reinstalled only when the lock file changed.
+stamp=ui/node_modules/.lock-stamp
+want=$(sha256sum ui/package-lock.json | cut -d' ' -f1)
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  (cd ui && npm ci --no-audit --no-fund)
+  echo "$want" > "$stamp"
+fi
+
+# Further set-up steps of single components (each one idempotent).
+for step in deps/setup.d/*.sh; do
+  [ -e "$step" ] || continue
+  bash "$step"
+done
+
+# Configure and build everything (the interface included).
+build=${BUILD_DIR:-build}
+jobs=$(nproc)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$jobs"
