@@ -13,3 +13,5 @@ export * from './rules/legality';
 export * from './rules/game';
 export * from './rules/notation';
 export * from './rules/notationDisplay';
+export * from './rules/adjudication';
+export * from './rules/setup';
