@@ -1,0 +1,7 @@
+import { BOARD_PALETTE, type BoardPalette } from './palette';
+import { useThemeMode } from './shellDeps';
+
+/** The board palette of the current theme mode. */
+export function useBoardPalette(): BoardPalette {
+  return BOARD_PALETTE[useThemeMode()];
+}
