@@ -1,0 +1,63 @@
+// Test helpers for HTTPS code: a per-run test CA with a loopback server certificate, and a scripted TLS
+// server (cpp-httplib with OpenSSL) on 127.0.0.1 with an ephemeral port. For tests only.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <httplib.h>
+
+namespace brenquist::cdn::testing {
+
+// A CA and a server certificate for "localhost", "cdn.localhost" and 127.0.0.1 signed by it, written as PEM
+// files into `dir` (ca.pem, server.pem, server.key).
+struct TestPki {
+  std::filesystem::path dir;
+  std::string ca_pem;
+  std::filesystem::path ca_file, cert_file, key_file;
+
+  static TestPki make(const std::filesystem::path& dir, std::string_view ca_name = "Brenquist test CA");
+};
+
+// A fresh temporary folder removed at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// An HTTPS server on 127.0.0.1 with an ephemeral port. Register handlers on server() before start().
+class TlsTestServer {
+ public:
+  explicit TlsTestServer(const TestPki& pki);
+  ~TlsTestServer();
+  TlsTestServer(const TlsTestServer&) = delete;
+  TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+  httplib::SSLServer& server() { return *server_; }
+  void start();  // binds and waits until the server accepts connections
+  void stop();
+  int port() const { return port_; }
+  // "https://localhost:<port>"
+  std::string origin() const;
+
+ private:
+  std::unique_ptr<httplib::SSLServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+// The resident set size and its peak of this process, in bytes (from /proc/self/status).
+std::size_t resident_bytes();
+std::size_t peak_resident_bytes();
+
+}  // namespace brenquist::cdn::testing

@@ -1,0 +1,144 @@
+// The blob store: ids, chunking, removal, Base64.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <thread>
+
+#include "cdn/blobs.h"
+
+namespace brenquist::cdn {
+namespace {
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>((i * 131 + 7) % 251);
+  return v;
+}
+
+std::vector<std::uint8_t> decode(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<std::uint8_t> out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    auto pos = alphabet.find(c);
+    EXPECT_NE(pos, std::string::npos) << "not in the alphabet: " << c;
+    buffer = (buffer << 6) | static_cast<unsigned>(pos);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xff));
+    }
+  }
+  return out;
+}
+
+TEST(Base64, KnownVectors) {
+  auto enc = [](std::string s) { return base64_encode(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); };
+  EXPECT_EQ(enc(""), "");
+  EXPECT_EQ(enc("f"), "Zg==");
+  EXPECT_EQ(enc("fo"), "Zm8=");
+  EXPECT_EQ(enc("foo"), "Zm9v");
+  EXPECT_EQ(enc("foobar"), "Zm9vYmFy");
+  std::vector<std::uint8_t> hi = {0xfb, 0xff, 0xbf};
+  EXPECT_EQ(base64_encode(hi.data(), hi.size()), "+/+/");
+}
+
+TEST(CdnBlobs, IdsStartAtOneAndAreNeverReused) {
+  CdnBlobs store;
+  EXPECT_EQ(*store.insert({1}), 1u);
+  EXPECT_EQ(*store.insert({2}), 2u);
+  EXPECT_EQ(*store.read_chunk(1, 0), "AQ==");  // drops id 1
+  EXPECT_EQ(*store.insert({3}), 3u);
+}
+
+struct ChunkCase {
+  std::size_t size;
+  std::vector<std::size_t> chunk_chars;  // expected Base64 length of each chunk read from offset 0 on
+};
+
+TEST(CdnBlobs, ChunkTable) {
+  const ChunkCase cases[] = {
+      {1, {4}},
+      {49151, {65536}},
+      {49152, {65536}},
+      {49153, {65536, 4}},
+      {98304, {65536, 65536}},
+      {98305, {65536, 65536, 4}},
+  };
+  for (const auto& c : cases) {
+    CdnBlobs store;
+    auto bytes = pattern(c.size);
+    auto id = *store.insert(bytes);
+    std::vector<std::uint8_t> got;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < c.chunk_chars.size(); ++i) {
+      ASSERT_TRUE(store.contains(id)) << "size " << c.size << " chunk " << i;
+      auto text = *store.read_chunk(id, offset);
+      EXPECT_EQ(text.size(), c.chunk_chars[i]) << "size " << c.size << " chunk " << i;
+      if (i + 1 < c.chunk_chars.size()) EXPECT_EQ(text.find('='), std::string::npos);
+      auto part = decode(text);
+      got.insert(got.end(), part.begin(), part.end());
+      offset += part.size();
+    }
+    EXPECT_EQ(got, bytes) << "size " << c.size;
+    EXPECT_FALSE(store.contains(id)) << "the last chunk drops the entry (size " << c.size << ")";
+    EXPECT_EQ(*store.read_chunk(id, 0), "") << "a dropped entry reads as empty";
+  }
+}
+
+TEST(CdnBlobs, OneByteTailEndsInTwoPads) {
+  CdnBlobs store;
+  auto id = *store.insert(pattern(49153));
+  ASSERT_EQ(store.read_chunk(id, 0)->size(), 65536u);
+  auto tail = *store.read_chunk(id, 49152);
+  ASSERT_EQ(tail.size(), 4u);
+  EXPECT_EQ(tail.substr(2), "==");
+}
+
+TEST(CdnBlobs, ReadsAtOrPastTheEndUnknownIdsAndHugeOffsets) {
+  CdnBlobs store;
+  auto a = *store.insert(pattern(10));
+  EXPECT_EQ(*store.read_chunk(a, 10), "");  // at the end: empty and dropped
+  EXPECT_FALSE(store.contains(a));
+
+  auto b = *store.insert(pattern(10));
+  EXPECT_EQ(*store.read_chunk(b, std::numeric_limits<std::uint64_t>::max()), "");  // no overflow
+  EXPECT_FALSE(store.contains(b));
+
+  auto c = *store.insert(pattern(10));
+  EXPECT_EQ(*store.read_chunk(c, std::numeric_limits<std::uint64_t>::max() - 5), "");
+  EXPECT_FALSE(store.contains(c));
+
+  EXPECT_EQ(*store.read_chunk(999, 0), "");  // never issued
+  EXPECT_EQ(*store.read_chunk(0, 0), "");
+  EXPECT_EQ(store.size(), 0u);
+}
+
+TEST(CdnBlobs, MiddleOffsetReadsFromThere) {
+  CdnBlobs store;
+  auto bytes = pattern(100);
+  auto id = *store.insert(bytes);
+  auto text = *store.read_chunk(id, 97);
+  EXPECT_EQ(decode(text), std::vector<std::uint8_t>(bytes.begin() + 97, bytes.end()));
+  EXPECT_FALSE(store.contains(id));
+}
+
+TEST(CdnBlobs, ConcurrentInsertsGetDistinctIds) {
+  CdnBlobs store;
+  std::vector<std::uint64_t> ids(8 * 200);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) ids[t * 200 + i] = *store.insert({static_cast<std::uint8_t>(i)});
+    });
+  for (auto& th : threads) th.join();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(ids.front(), 1u);
+  EXPECT_EQ(store.size(), ids.size());
+}
+
+}  // namespace
+}  // namespace brenquist::cdn
