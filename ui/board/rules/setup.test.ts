@@ -98,7 +98,7 @@ describe('validateCustomPosition', () => {
       ok: false,
       errors: [{ code: 'advisor_not_diagonal', side: 'red' }, { code: 'too_many_pieces', side: 'red', type: 'M' }],
     });
-    const messy = boardWith({ d2: 'K', f2: 'K', b1: 'B', a4: 'p' });
+    const messy = boardWith({ d2: 'K', f2: 'K', b1: 'B', b7: 'p' });
     expect(validateCustomPosition(messy)).toEqual({
       ok: false,
       errors: [
