@@ -15,3 +15,4 @@ export * from './rules/notation';
 export * from './rules/notationDisplay';
 export * from './rules/adjudication';
 export * from './rules/setup';
+export * from './rules/useLocalizedNotation';
