@@ -148,3 +148,10 @@ export const useFeedbackPreferenceStore = create<FeedbackPreferenceState>((set) 
   setSoundEnabled: (soundEnabled) => set({ soundEnabled }),
   setHapticsEnabled: (hapticsEnabled) => set({ hapticsEnabled }),
 }));
+
+export const Fonts = {
+  sans: 'var(--font-display)',
+  serif: 'var(--font-serif)',
+  rounded: 'var(--font-rounded)',
+  mono: 'var(--font-mono)',
+} as const;
