@@ -5,11 +5,14 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -172,6 +175,60 @@ void TlsTestServer::stop() {
 }
 
 std::string TlsTestServer::origin() const { return "https://localhost:" + std::to_string(port_); }
+
+std::string RawResponse::header(const std::string& name) const {
+  auto lower = [](std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::istringstream in(head);
+  std::string line;
+  const std::string want = lower(name) + ":";
+  while (std::getline(in, line)) {
+    if (lower(line).rfind(want, 0) == 0) {
+      std::string v = line.substr(want.size());
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(v.begin());
+      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+      return v;
+    }
+  }
+  return {};
+}
+
+RawResponse raw_https_request(int port, const std::filesystem::path& ca_file, const std::string& request) {
+  RawResponse out;
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+  check(ctx != nullptr, "TLS client context");
+  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+  check(SSL_CTX_load_verify_locations(ctx.get(), ca_file.c_str(), nullptr) == 1, "loading the test CA");
+  std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new_ssl_connect(ctx.get()), &BIO_free_all);
+  check(bio != nullptr, "TLS connection");
+  SSL* ssl = nullptr;
+  BIO_get_ssl(bio.get(), &ssl);
+  SSL_set_tlsext_host_name(ssl, "localhost");
+  SSL_set1_host(ssl, "localhost");
+  const std::string target = "127.0.0.1:" + std::to_string(port);
+  BIO_set_conn_hostname(bio.get(), target.c_str());
+  if (BIO_do_connect(bio.get()) <= 0 || BIO_do_handshake(bio.get()) <= 0) return out;
+  std::size_t sent = 0;
+  while (sent < request.size()) {
+    int n = BIO_write(bio.get(), request.data() + sent, static_cast<int>(request.size() - sent));
+    if (n <= 0) return out;
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string all;
+  char buf[16384];
+  for (;;) {
+    int n = BIO_read(bio.get(), buf, sizeof buf);
+    if (n <= 0) break;
+    all.append(buf, static_cast<std::size_t>(n));
+  }
+  auto split = all.find("\r\n\r\n");
+  out.head = all.substr(0, split);
+  if (split != std::string::npos) out.body = all.substr(split + 4);
+  if (out.head.rfind("HTTP/1.", 0) == 0 && out.head.size() >= 12) out.status = std::atoi(out.head.c_str() + 9);
+  return out;
+}
 
 std::size_t resident_bytes() { return status_field("VmRSS"); }
 std::size_t peak_resident_bytes() { return status_field("VmHWM"); }

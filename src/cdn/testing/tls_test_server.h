@@ -56,6 +56,16 @@ class TlsTestServer {
   int port_ = 0;
 };
 
+// Sends `request` exactly as given (no normalisation of the target) over TLS to 127.0.0.1:`port`, trusting
+// `ca_file`, and reads the answer until the server closes the connection. Add "Connection: close".
+struct RawResponse {
+  int status = 0;       // 0 when nothing parsable came back
+  std::string head;     // status line and headers
+  std::string body;
+  std::string header(const std::string& name) const;  // first value, case-insensitive; "" when absent
+};
+RawResponse raw_https_request(int port, const std::filesystem::path& ca_file, const std::string& request);
+
 // The resident set size and its peak of this process, in bytes (from /proc/self/status).
 std::size_t resident_bytes();
 std::size_t peak_resident_bytes();
