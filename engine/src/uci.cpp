@@ -1,0 +1,343 @@
+#include "uci.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace xq {
+
+static const char* START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+int hardwareThreads() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : int(std::min(n, 1024u));
+}
+
+static std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+static std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+UciEngine::UciEngine() {
+  searcher_.setEvaluator(&evaluator_);
+  searcher_.setOutput([this](const std::string& l) { print(l); });
+  pos_.setEvaluator(&evaluator_);
+  pos_.setFen(START_FEN, nullptr);
+}
+
+void UciEngine::print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  if (silenced_) return;
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int UciEngine::run() {
+  std::thread worker([this] { commandLoop(); });
+  std::string line;
+  auto enqueue = [this](std::string l) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(l));
+    queueCv_.notify_one();
+  };
+  bool quit = false;
+  while (std::getline(std::cin, line)) {
+    line = trim(line);
+    if (line.empty()) continue;
+    std::string cmd = line.substr(0, line.find(' '));
+    if (cmd == "quit") {
+      quit = true;
+      break;
+    }
+    if (cmd == "stop") {
+      // Stops the running search at once; queued behind a pending "go" it stops that one too.
+      searcher_.stop();
+      enqueue(line);
+      continue;
+    }
+    if (cmd == "isready") {
+      // During a search the answer comes at once; otherwise after the commands queued before it.
+      bool answered = false;
+      searcher_.whileState([&] {
+        if (searcher_.running()) {
+          print("readyok");
+          answered = true;
+        }
+      });
+      if (answered) continue;
+    }
+    enqueue(line);
+  }
+  (void)quit;
+  // "quit" or the end of input: nothing more is printed, and the process ends at once.
+  {
+    std::lock_guard<std::mutex> lock(outMutex_);
+    silenced_ = true;
+    std::fflush(stdout);
+  }
+  searcher_.stop();
+  std::_Exit(0);
+}
+
+void UciEngine::commandLoop() {
+  while (true) {
+    std::string line;
+    {
+      std::unique_lock<std::mutex> lock(queueMutex_);
+      queueCv_.wait(lock, [this] { return !queue_.empty() || inputClosed_; });
+      if (queue_.empty()) return;
+      line = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    execute(line);
+  }
+}
+
+void UciEngine::execute(const std::string& rawLine) {
+  std::string line = trim(rawLine);
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  if (cmd == "uci") {
+    print(std::string("id name ") + ENGINE_NAME);
+    print(std::string("id author ") + ENGINE_AUTHOR);
+    print("option name Threads type spin default 1 min 1 max " + std::to_string(hardwareThreads()));
+    print("option name Hash type spin default 16 min 1 max 65536");
+    print("option name MultiPV type spin default 1 min 1 max 128");
+    print("option name EvalFile type string default pikafish.nnue");
+    print("uciok");
+  } else if (cmd == "isready") {
+    print("readyok");
+  } else if (cmd == "setoption") {
+    searcher_.wait();
+    setOption(line);
+  } else if (cmd == "ucinewgame") {
+    searcher_.wait();
+    searcher_.newGame();
+  } else if (cmd == "position") {
+    searcher_.wait();
+    setPosition(line);
+  } else if (cmd == "go") {
+    if (searcher_.running()) searcher_.stop();
+    searcher_.wait();
+    go(line);
+  } else if (cmd == "stop") {
+    searcher_.stop();
+  } else if (cmd == "d") {
+    searcher_.wait();
+    print("info string fen " + pos_.fen());
+  } else if (cmd == "eval") {
+    searcher_.wait();
+    if (positionError_.empty()) print("info string eval " + std::to_string(evaluator_.evaluate(pos_)));
+  }
+  // Unknown commands are ignored, as UCI asks.
+}
+
+void UciEngine::setOption(const std::string& line) {
+  // setoption name <name words> [value <value words>]
+  std::string rest = line.substr(std::string("setoption").size());
+  std::string name, value;
+  size_t n = rest.find(" name ");
+  if (n == std::string::npos) return;
+  size_t v = rest.find(" value ", n + 5);
+  if (v == std::string::npos) {
+    name = trim(rest.substr(n + 6));
+  } else {
+    name = trim(rest.substr(n + 6, v - (n + 6)));
+    value = trim(rest.substr(v + 7));
+  }
+  std::string key = lower(name);
+  auto number = [&](long long lo, long long hi, long long* out) {
+    try {
+      size_t used = 0;
+      long long x = std::stoll(value, &used);
+      if (used != value.size()) return false;
+      *out = std::clamp(x, lo, hi);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  long long x;
+  if (key == "threads") {
+    if (number(1, hardwareThreads(), &x)) {
+      threads_ = int(x);
+      searcher_.setThreads(threads_);
+    }
+  } else if (key == "hash") {
+    if (number(1, 65536, &x)) {
+      size_t got = searcher_.setHash(size_t(x));
+      if (got == 0) got = searcher_.setHash(1);
+      if (got < size_t(x)) print("info string Hash reduced to " + std::to_string(got) + " MB (could not allocate " + std::to_string(x) + " MB)");
+    }
+  } else if (key == "multipv") {
+    if (number(1, 128, &x)) {
+      multiPv_ = int(x);
+      searcher_.setMultiPv(multiPv_);
+    }
+  } else if (key == "evalfile") {
+    loadEvalFile(value);
+  }
+}
+
+void UciEngine::loadEvalFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = "cannot be read";
+  } else {
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::vector<int32_t> params;
+  if (error.empty() && decodeParams(bytes, &params, &error)) {
+    evaluator_.set(params);
+    pos_.setEvaluator(&evaluator_);
+    print("info string EvalFile " + path + " loaded");
+    return;
+  }
+  evaluator_.set(defaultParams());
+  pos_.setEvaluator(&evaluator_);
+  print("info string EvalFile " + path + " not used (" + error + "); using the built-in parameters");
+}
+
+static bool parseMove(const std::string& text, Move* out) {
+  if (text.size() != 4) return false;
+  auto square = [](char f, char r, int* s) {
+    if (f < 'a' || f > 'i' || r < '0' || r > '9') return false;
+    *s = sq(f - 'a', r - '0');
+    return true;
+  };
+  int from, to;
+  if (!square(text[0], text[1], &from) || !square(text[2], text[3], &to)) return false;
+  *out = makeMove(from, to);
+  return true;
+}
+
+void UciEngine::setPosition(const std::string& line) {
+  std::istringstream in(line);
+  std::string token;
+  in >> token;  // "position"
+  in >> token;
+  std::string fen;
+  positionError_.clear();
+  if (token == "startpos") {
+    fen = START_FEN;
+    in >> token;
+  } else if (token == "fen") {
+    std::string part;
+    while (in >> part && part != "moves") fen += (fen.empty() ? "" : " ") + part;
+    token = part == "moves" ? "moves" : "";
+  } else {
+    positionError_ = "unreadable position command";
+    return;
+  }
+  std::string error;
+  if (!pos_.setFen(fen, &error)) {
+    positionError_ = error;
+    return;
+  }
+  std::string invalid = pos_.validate();
+  if (!invalid.empty()) {
+    positionError_ = invalid;
+    return;
+  }
+  if (token != "moves") return;
+  std::string mv;
+  while (in >> mv) {
+    Move m;
+    if (!parseMove(mv, &m)) {
+      positionError_ = "unreadable move " + mv;
+      return;
+    }
+    MoveList legal;
+    pos_.generateLegal(legal);
+    if (std::find(legal.begin(), legal.end(), m) == legal.end()) {
+      positionError_ = "illegal move " + mv;
+      return;
+    }
+    pos_.makeMove(m);
+  }
+}
+
+void UciEngine::go(const std::string& line) {
+  std::istringstream in(line);
+  std::string token;
+  in >> token;
+  Limits limits;
+  bool depthGiven = false, timeGiven = false;
+  int perftDepth = 0;
+  long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0;
+  auto readInt = [&](long long* out) {
+    std::string v;
+    if (!(in >> v)) return false;
+    try {
+      *out = std::stoll(v);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  long long x;
+  while (in >> token) {
+    if (token == "depth" && readInt(&x)) limits.depth = int(std::clamp(x, 1LL, (long long)MAX_PLY - 8)), depthGiven = true;
+    else if (token == "movetime" && readInt(&x)) limits.movetimeMs = std::max(1LL, x), timeGiven = true;
+    else if (token == "perft" && readInt(&x)) perftDepth = int(std::clamp(x, 1LL, 12LL));
+    else if (token == "infinite") limits.infinite = true;
+    else if (token == "wtime" && readInt(&x)) wtime = x, timeGiven = true;
+    else if (token == "btime" && readInt(&x)) btime = x, timeGiven = true;
+    else if (token == "winc" && readInt(&x)) winc = x;
+    else if (token == "binc" && readInt(&x)) binc = x;
+    else if (token == "movestogo" && readInt(&x)) movestogo = x;
+    else if (token == "searchmoves") {
+      std::string mv;
+      while (in >> mv) {
+        Move m;
+        if (parseMove(mv, &m)) limits.searchMoves.push_back(m);
+      }
+    }
+  }
+  if (!positionError_.empty()) {
+    print("info string CRITICAL ERROR: " + positionError_);
+    if (!perftDepth) print("bestmove (none)");
+    return;
+  }
+  if (perftDepth) {
+    MoveList legal;
+    pos_.generateLegal(legal);
+    uint64_t total = 0;
+    for (Move m : legal) {
+      pos_.makeMove(m);
+      uint64_t n = perftDepth > 1 ? pos_.perft(perftDepth - 1) : 1;
+      pos_.undoMove();
+      total += n;
+      print(moveToUci(m) + ": " + std::to_string(n));
+    }
+    print("");
+    print("Nodes searched: " + std::to_string(total));
+    return;
+  }
+  long long myTime = pos_.sideToMove() == RED ? wtime : btime;
+  long long myInc = pos_.sideToMove() == RED ? winc : binc;
+  if (myTime >= 0 && limits.movetimeMs == 0) {
+    long long mtg = movestogo > 0 ? std::min(movestogo, 30LL) : 30;
+    limits.movetimeMs = std::max(1LL, std::min(myTime / mtg + myInc * 3 / 4, myTime / 2) - 10);
+  }
+  if (!depthGiven && !timeGiven) limits.infinite = true;
+  searcher_.start(pos_, limits);
+}
+
+}  // namespace xq

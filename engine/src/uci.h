@@ -1,0 +1,53 @@
+// The UCI front end: an input thread that acts on "stop", "quit" and "isready" at once, and a
+// command thread that runs every other command in order.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "eval.h"
+#include "position.h"
+#include "search.h"
+
+namespace xq {
+
+inline constexpr const char* ENGINE_NAME = "Brenquist XQ 1.0";
+inline constexpr const char* ENGINE_AUTHOR = "the Brenquist developers";
+
+class UciEngine {
+ public:
+  UciEngine();
+  // Reads commands from standard input until "quit" or the end of input; returns the exit code.
+  int run();
+  // Runs one command on the calling thread (used by the command thread and by bench).
+  void execute(const std::string& line);
+  void print(const std::string& line);
+
+ private:
+  void setOption(const std::string& line);
+  void setPosition(const std::string& line);
+  void go(const std::string& line);
+  void loadEvalFile(const std::string& path);
+  void commandLoop();
+
+  std::mutex outMutex_;
+  bool silenced_ = false;
+
+  std::mutex queueMutex_;
+  std::condition_variable queueCv_;
+  std::deque<std::string> queue_;
+  bool inputClosed_ = false;
+
+  Evaluator evaluator_;
+  Searcher searcher_;
+  Position pos_;
+  std::string positionError_;
+  int threads_ = 1;
+  int multiPv_ = 1;
+};
+
+int hardwareThreads();
+
+}  // namespace xq

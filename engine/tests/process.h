@@ -1,0 +1,36 @@
+// A child process spoken to over pipes, for the engine's tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::string& exe, const std::vector<std::string>& args = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void send(const std::string& line);
+  void closeInput();
+  // One line of standard output, or nothing when none came within timeoutMs.
+  std::optional<std::string> readLine(int timeoutMs);
+  // Reads lines until one starts with prefix (included in the result); *found tells whether it came.
+  std::vector<std::string> readUntil(const std::string& prefix, int timeoutMs, bool* found = nullptr);
+  // Every line that arrives within the quiet period (stops after quietMs without output).
+  std::vector<std::string> drain(int quietMs);
+  // What the process wrote to standard error so far (non-blocking).
+  std::string readStderr();
+  // Waits for the process to end; returns false on time-out.
+  bool waitExit(int timeoutMs, int* status = nullptr);
+
+ private:
+  bool fill(int fd, std::string& buf, int timeoutMs);
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::string outBuf_, errBuf_;
+  bool exited_ = false;
+};

@@ -1,0 +1,94 @@
+// The parameter file: the committed file, its manifest and the tool that writes it agree.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "eval.h"
+#include "helpers.h"
+#include "sha256.h"
+
+static std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Params, Sha256KnownVectors) {
+  EXPECT_EQ(xq::sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  std::string abc = "abc";
+  EXPECT_EQ(xq::sha256Hex(std::vector<uint8_t>(abc.begin(), abc.end())),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  EXPECT_EQ(xq::sha256Hex(std::vector<uint8_t>(two.begin(), two.end())),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+TEST(Params, ManifestMatchesCommittedFile) {
+  auto bytes = readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue");
+  ASSERT_FALSE(bytes.empty());
+  std::ifstream in(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue.json");
+  auto manifest = nlohmann::json::parse(in);
+  EXPECT_EQ(manifest.at("size").get<size_t>(), bytes.size());
+  EXPECT_EQ(manifest.at("sha256").get<std::string>(), xq::sha256Hex(bytes));
+}
+
+TEST(Params, ToolReproducesCommittedFile) {
+  char dir[] = "/tmp/xqparamsXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string out = std::string(dir) + "/pikafish.nnue", json = std::string(dir) + "/pikafish.nnue.json";
+  ChildProcess tool(MAKE_PARAMS_EXE, {out, json});
+  int status = 0;
+  ASSERT_TRUE(tool.waitExit(20000, &status));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readBytes(out), readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue"));
+  EXPECT_EQ(readBytes(json), readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue.json"));
+  std::remove(out.c_str());
+  std::remove(json.c_str());
+  rmdir(dir);
+}
+
+TEST(Params, DecodeRoundTripAndRejections) {
+  auto params = xq::defaultParams();
+  auto bytes = xq::encodeParams(params);
+  std::vector<int32_t> back;
+  std::string error;
+  ASSERT_TRUE(xq::decodeParams(bytes, &back, &error)) << error;
+  EXPECT_EQ(back, params);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
+      {"version", [](std::vector<uint8_t>& b) { b[8] = 99; }},
+      {"count", [](std::vector<uint8_t>& b) { b[12] ^= 1; }},
+      {"checksum", [](std::vector<uint8_t>& b) { b[b.size() - 1] ^= 0x40; }},
+      {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 4); }},
+      {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
+  };
+  for (const auto& c : cases) {
+    auto damaged = bytes;
+    c.damage(damaged);
+    EXPECT_FALSE(xq::decodeParams(damaged, &back, &error)) << c.what;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(Params, LoadedFileChangesTheEvaluation) {
+  // A file with different parameters is really used: a pawn worth more changes the score.
+  auto params = xq::defaultParams();
+  xq::Evaluator base;
+  xq::Evaluator changed;
+  params[xq::param::MATERIAL_MG + xq::PAWN] += 300;
+  params[xq::param::MATERIAL_EG + xq::PAWN] += 300;
+  changed.set(params);
+  xq::Position a, b;
+  a.setEvaluator(&base);
+  b.setEvaluator(&changed);
+  const std::string fen = "4k4/9/9/9/9/4P4/9/9/9/3K5 w - - 0 1";
+  a.setFen(fen, nullptr);
+  b.setFen(fen, nullptr);
+  EXPECT_GT(changed.evaluate(b), base.evaluate(a));
+}

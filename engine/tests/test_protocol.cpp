@@ -1,0 +1,352 @@
+// The engine's UCI protocol, spoken over pipes as the host speaks it.
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "helpers.h"
+
+namespace {
+
+struct Session {
+  ChildProcess p{PIKAFISH_EXE};
+  std::vector<std::string> go(const std::string& args, bool* found = nullptr) {
+    p.send("go " + args);
+    return p.readUntil("bestmove", 60000, found);
+  }
+  std::string bestmove(const std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+      if (startsWith(l, "bestmove")) return words(l).size() > 1 ? words(l)[1] : "";
+    return "";
+  }
+  void ready() {
+    p.send("isready");
+    bool found = false;
+    p.readUntil("readyok", 20000, &found);
+    ASSERT_TRUE(found);
+  }
+  ~Session() { EXPECT_EQ(p.readStderr(), "") << "the engine wrote to standard error"; }
+};
+
+bool isLegalIn(const std::string& fen, const std::vector<std::string>& moves, const std::string& uci) {
+  xq::Position pos;
+  if (!pos.setFen(fen, nullptr)) return false;
+  for (const auto& m : moves) {
+    xq::MoveList legal;
+    pos.generateLegal(legal);
+    bool played = false;
+    for (xq::Move mv : legal)
+      if (xq::moveToUci(mv) == m) pos.makeMove(mv), played = true;
+    if (!played) return false;
+  }
+  xq::MoveList legal;
+  pos.generateLegal(legal);
+  for (xq::Move mv : legal)
+    if (xq::moveToUci(mv) == uci) return true;
+  return false;
+}
+
+}  // namespace
+
+// Rule 1: options before "uci", the identification and option list, "readyok".
+TEST(Protocol, SetoptionBeforeUciThenIdentification) {
+  Session s;
+  s.p.send("setoption name EvalFile value " + std::string(ENGINE_DATA_DIR) + "/pikafish.nnue");
+  s.p.send("uci");
+  bool found = false;
+  auto lines = s.p.readUntil("uciok", 10000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(countPrefix(lines, "id name "), 1);
+  EXPECT_EQ(countPrefix(lines, "id author "), 1);
+  for (const char* opt : {"Threads", "Hash", "MultiPV", "EvalFile"})
+    EXPECT_EQ(countPrefix(lines, std::string("option name ") + opt + " type"), 1) << opt;
+  EXPECT_EQ(countPrefix(lines, "info string EvalFile"), 1);
+  s.ready();
+}
+
+// Rule 2: position with moves, go depth with movetime, searchmoves, perft.
+TEST(Protocol, PositionMovesAndGoForms) {
+  Session s;
+  const std::string fen = kStartFen;
+  s.p.send("position fen " + fen + " moves h2e2 h9g7");
+  bool found = false;
+  auto lines = s.go("depth 3 movetime 5000", &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(fen, {"h2e2", "h9g7"}, s.bestmove(lines))) << s.bestmove(lines);
+  s.p.send("position startpos moves b2e2");
+  lines = s.go("depth 4 searchmoves h9g7 b9c7", &found);
+  std::string bm = s.bestmove(lines);
+  EXPECT_TRUE(bm == "h9g7" || bm == "b9c7") << bm;
+  for (const auto& l : lines)
+    if (startsWith(l, "info depth")) {
+      auto w = words(l);
+      auto pv = std::find(w.begin(), w.end(), "pv");
+      ASSERT_NE(pv, w.end());
+      EXPECT_TRUE(pv[1] == "h9g7" || pv[1] == "b9c7") << l;
+    }
+}
+
+// Rule 3: one bestmove per go, also for a go during a search; stop while idle is silent;
+// nothing after quit, and the process ends.
+TEST(Protocol, OneBestmovePerGoAndQuietStopAndQuit) {
+  Session s;
+  s.p.send("position startpos");
+  s.p.send("go depth 60");
+  s.p.send("go depth 2");
+  bool found = false;
+  auto lines = s.p.readUntil("bestmove", 20000, &found);
+  ASSERT_TRUE(found);
+  lines = s.p.readUntil("bestmove", 20000, &found);
+  ASSERT_TRUE(found);
+  s.p.send("stop");
+  s.p.send("stop");
+  auto extra = s.p.drain(300);
+  EXPECT_EQ(countPrefix(extra, "bestmove"), 0);
+  EXPECT_TRUE(extra.empty());
+  s.p.send("go depth 60");
+  s.p.readUntil("info depth 1 ", 10000, &found);
+  ASSERT_TRUE(found);
+  s.p.send("quit");
+  int status = 0;
+  ASSERT_TRUE(s.p.waitExit(5000, &status));
+  EXPECT_TRUE(WIFEXITED(status));
+  auto after = s.p.drain(100);
+  EXPECT_EQ(countPrefix(after, "bestmove"), 0);
+}
+
+// Rule 4: stop, quit and isready act during a search; other commands wait for it.
+TEST(Protocol, InputThreadActsDuringSearch) {
+  Session s;
+  s.p.send("position startpos");
+  s.p.send("go depth 60");
+  bool found = false;
+  s.p.readUntil("info depth 2 ", 10000, &found);
+  ASSERT_TRUE(found);
+  s.p.send("position fen 4k4/9/9/9/9/9/9/9/4A4/3K5 w - - 0 1");
+  s.p.send("isready");
+  auto lines = s.p.readUntil("readyok", 5000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(countPrefix(lines, "bestmove"), 0) << "isready waited for the search";
+  s.p.send("stop");
+  lines = s.p.readUntil("bestmove", 5000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+  // The position sent during the search applies to the next go.
+  lines = s.go("depth 2", &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn("4k4/9/9/9/9/9/9/9/4A4/3K5 w - - 0 1", {}, s.bestmove(lines)));
+}
+
+// Rule 5: info lines per PV line per completed depth, pv last, scores in range, mate in moves.
+TEST(Protocol, InfoLinesAndScores) {
+  Session s;
+  s.p.send("setoption name MultiPV value 3");
+  s.p.send("position startpos");
+  bool found = false;
+  auto lines = s.go("depth 6", &found);
+  ASSERT_TRUE(found);
+  std::map<int, std::set<int>> seen;
+  for (const auto& l : lines) {
+    if (!startsWith(l, "info ") || startsWith(l, "info string")) continue;
+    EXPECT_EQ(l.find("bound"), std::string::npos) << l;
+    auto w = words(l);
+    std::vector<std::string> keys;
+    for (size_t i = 1; i < w.size(); i += 2) {
+      keys.push_back(w[i]);
+      if (w[i] == "score") ++i;
+      if (w[i] == "pv") break;
+    }
+    std::vector<std::string> want = {"depth", "seldepth", "multipv", "score", "nodes", "nps", "time", "pv"};
+    EXPECT_EQ(keys, want) << l;
+    int depth = std::stoi(w[2]), multipv = std::stoi(w[6]);
+    EXPECT_EQ(w[7], "score");
+    ASSERT_EQ(w[8], "cp") << l;
+    int cp = std::stoi(w[9]);
+    EXPECT_LT(std::abs(cp), 20000);
+    EXPECT_TRUE(seen[depth].insert(multipv).second) << "duplicate line " << l;
+  }
+  ASSERT_EQ(seen.size(), 6u);
+  for (auto& [d, pvs] : seen) EXPECT_EQ(pvs, (std::set<int>{1, 2, 3})) << "depth " << d;
+
+  // Mated side: no legal move.
+  s.p.send("setoption name MultiPV value 1");
+  s.p.send("position fen 3k5/4R4/4R4/9/9/9/9/9/9/4K4 b - - 0 1");
+  lines = s.go("depth 5", &found);
+  ASSERT_TRUE(found);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "info depth 0 score mate 0"), lines.end());
+  EXPECT_EQ(lines.back(), "bestmove (none)");
+}
+
+// Rule 6: searchmoves filtering, MultiPV clamped to the root moves, Threads and Hash clamped.
+TEST(Protocol, SearchmovesMultipvThreadsHashClamps) {
+  Session s;
+  s.p.send("position startpos");
+  bool found = false;
+  // Illegal entries are dropped.
+  auto lines = s.go("depth 3 searchmoves a0a5 e0e5 h0g2", &found);
+  EXPECT_EQ(s.bestmove(lines), "h0g2");
+  // Nothing legal left: all moves are searched.
+  lines = s.go("depth 3 searchmoves a0a5 zz99", &found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+  // Two legal moves and MultiPV 5 gives two lines per depth.
+  // A lone king on e1 against the king on d9: d1 would face it, so few moves are legal.
+  xq::Position pos;
+  ASSERT_TRUE(pos.setFen("3k5/9/9/9/9/9/9/9/4K4/9 w - - 0 1", nullptr));
+  xq::MoveList legal;
+  pos.generateLegal(legal);
+  s.p.send("setoption name MultiPV value 5");
+  s.p.send("position fen 3k5/9/9/9/9/9/9/9/4K4/9 w - - 0 1");
+  lines = s.go("depth 3", &found);
+  ASSERT_TRUE(found);
+  std::set<std::string> multipvs;
+  for (const auto& l : lines)
+    if (startsWith(l, "info depth 3 ")) multipvs.insert(words(l)[6]);
+  EXPECT_EQ(multipvs.size(), size_t(legal.size));
+  // Threads beyond the machine and an unallocatable Hash are clamped; the engine still answers.
+  s.p.send("setoption name Threads value 100000");
+  s.p.send("setoption name MultiPV value 1");
+  s.p.send("position startpos");
+  lines = s.go("depth 4", &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+  s.p.send("setoption name Threads value 1");
+  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  double physMb = double(pages) * double(pageSize) / (1024.0 * 1024.0);
+  s.p.send("setoption name Hash value 65536");
+  s.p.send("isready");
+  lines = s.p.readUntil("readyok", 20000, &found);
+  ASSERT_TRUE(found);
+  if (physMb / 2 < 65536) EXPECT_EQ(countPrefix(lines, "info string Hash reduced to "), 1);
+  s.p.send("setoption name Hash value 16");
+  lines = s.go("depth 3", &found);
+  EXPECT_TRUE(found);
+}
+
+// Rule 7: positions that cannot be searched.
+TEST(Protocol, CriticalErrorForUnsearchablePositions) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/RNBAKABNR w - - 0 1", "nine ranks"},
+      {"position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNX w - - 0 1", "unknown letter"},
+      {"position startpos moves h2e2 h2e2", "illegal move"},
+      {"position startpos moves zz", "unreadable move"},
+      {"position fen rnba1abnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", "missing king"},
+      {"position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/R8/RNBAKABNR w - - 0 1", "three rooks"},
+      {"position fen 4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1", "kings facing"},
+      {"position fen 4k4/9/9/9/9/9/9/9/4R4/3K5 w - - 0 1", "side not to move in check"},
+  };
+  Session s;
+  for (const auto& [cmd, what] : cases) {
+    s.p.send(cmd);
+    bool found = false;
+    auto lines = s.go("depth 5", &found);
+    ASSERT_TRUE(found) << what;
+    ASSERT_EQ(lines.size(), 2u) << what;
+    EXPECT_TRUE(startsWith(lines[0], "info string CRITICAL ERROR: ")) << what << ": " << lines[0];
+    EXPECT_EQ(lines[1], "bestmove (none)") << what;
+  }
+  // A good position afterwards is searched again.
+  s.p.send("position startpos");
+  bool found = false;
+  auto lines = s.go("depth 2", &found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+}
+
+// Rule 8: movetime ends a deep search; the same input after ucinewgame gives the same output.
+TEST(Protocol, MovetimeEndsSearchAndThreadsOneIsDeterministic) {
+  Session s;
+  s.p.send("position startpos");
+  bool found = false;
+  auto lines = s.go("depth 100 movetime 200", &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+
+  auto strip = [](const std::vector<std::string>& in) {
+    std::vector<std::string> out;
+    for (const auto& l : in) {
+      auto w = words(l);
+      std::string o;
+      for (size_t i = 0; i < w.size(); ++i) {
+        if ((w[i] == "nps" || w[i] == "time") && i + 1 < w.size()) {
+          ++i;
+          continue;
+        }
+        o += w[i] + " ";
+      }
+      out.push_back(o);
+    }
+    return out;
+  };
+  std::vector<std::string> runs[2];
+  for (auto& run : runs) {
+    s.p.send("ucinewgame");
+    s.p.send("setoption name MultiPV value 2");
+    s.p.send("position startpos moves h2e2 h9g7 h0g2");
+    run = strip(s.go("depth 9", &found));
+    ASSERT_TRUE(found);
+    s.p.send("position startpos moves b2e2");
+    auto more = strip(s.go("depth 8", &found));
+    run.insert(run.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+// A corrupted, missing or foreign EvalFile falls back to the built-in parameters with an
+// info string; the engine keeps playing.
+TEST(Protocol, CorruptedEvalFileFallsBack) {
+  std::ifstream in(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100u);
+  char dir[] = "/tmp/xqevalXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string corrupt = std::string(dir) + "/corrupt.nnue", foreign = std::string(dir) + "/foreign.nnue";
+  bytes[bytes.size() / 2] ^= 0x5A;
+  std::ofstream(corrupt, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(foreign, std::ios::binary) << "not a parameter file at all";
+  for (const std::string& path : {corrupt, foreign, std::string(dir) + "/missing.nnue"}) {
+    Session s;
+    s.p.send("setoption name EvalFile value " + path);
+    bool found = false;
+    auto lines = s.p.readUntil("info string", 5000, &found);
+    ASSERT_TRUE(found) << path;
+    EXPECT_NE(lines.back().find("built-in"), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().find("CRITICAL"), std::string::npos);
+    s.p.send("position startpos");
+    lines = s.go("depth 4", &found);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+  }
+  std::remove(corrupt.c_str());
+  std::remove(foreign.c_str());
+  rmdir(dir);
+}
+
+// 1,000 rounds of go and stop at random moments: exactly one bestmove per go.
+TEST(Protocol, GoStopFuzz) {
+  Session s;
+  std::mt19937 rng(99);
+  auto positions = randomPositions(20, 5, 0, 40);
+  int gos = 0, bestmoves = 0;
+  for (int round = 0; round < 1000; ++round) {
+    switch (rng() % 6) {
+      case 0: s.p.send("position fen " + positions[rng() % positions.size()]); break;
+      case 1: s.p.send("stop"); break;
+      case 2: s.p.send("isready"); break;
+      default:
+        s.p.send("go depth " + std::to_string(1 + rng() % 3));
+        ++gos;
+        break;
+    }
+    if (rng() % 4 == 0) s.p.send("stop");
+    // Collect what has arrived so far without waiting.
+    while (auto line = s.p.readLine(0)) bestmoves += startsWith(*line, "bestmove");
+  }
+  s.p.send("stop");
+  s.p.send("isready");
+  bool found = false;
+  auto lines = s.p.readUntil("readyok", 30000, &found);
+  // readyok may come while the last go still runs; read until every bestmove arrived or time out.
+  bestmoves += countPrefix(lines, "bestmove");
+  auto rest = s.p.drain(500);
+  bestmoves += countPrefix(rest, "bestmove");
+  EXPECT_EQ(bestmoves, gos);
+}
