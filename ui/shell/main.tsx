@@ -1,12 +1,15 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router';
+import { RootLayout } from './frame/RootLayout';
+import { startI18n } from './frame/i18nBinding';
 
-function App() {
-  return <main id="app">Brenquist</main>;
-}
+startI18n();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App />
+    <BrowserRouter>
+      <RootLayout />
+    </BrowserRouter>
   </StrictMode>,
 );

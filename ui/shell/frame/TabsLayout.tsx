@@ -1,0 +1,86 @@
+// The five main sections: a bar with the application title and five text tabs above the content.
+
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { NavLink, Outlet } from 'react-router';
+import { useTheme } from '../theme/themeStore';
+import { MaxContentWidth, Spacing } from '../theme/tokens';
+import type { TabName } from '../routes/routeTable';
+
+export const TABS: readonly { name: TabName; path: string; labelKey: string; asoId?: string }[] = [
+  { name: 'home', path: '/', labelKey: 'tabs.home', asoId: 'aso.tab.home' },
+  { name: 'library', path: '/library', labelKey: 'tabs.library', asoId: 'aso.tab.library' },
+  { name: 'voded', path: '/voded', labelKey: 'tabs.openings' },
+  { name: 'history', path: '/history', labelKey: 'tabs.history', asoId: 'aso.tab.history' },
+  { name: 'explore', path: '/explore', labelKey: 'tabs.info', asoId: 'aso.tab.explore' },
+];
+
+function TabButton({ tab }: { tab: (typeof TABS)[number] }) {
+  const { t } = useTranslation();
+  const theme = useTheme();
+  const [pressed, setPressed] = useState(false);
+  return (
+    <NavLink
+      to={tab.path}
+      end={tab.path === '/'}
+      role="tab"
+      id={tab.asoId}
+      data-testid={`tab-${tab.name}`}
+      onPointerDown={() => setPressed(true)}
+      onPointerUp={() => setPressed(false)}
+      onPointerLeave={() => setPressed(false)}
+      style={({ isActive }) => ({
+        textDecoration: 'none',
+        padding: `${Spacing.one}px ${Spacing.three}px`,
+        borderRadius: Spacing.three,
+        color: isActive ? theme.text : theme.textSecondary,
+        backgroundColor: isActive ? theme.backgroundSelected : theme.backgroundElement,
+        opacity: pressed ? 0.7 : 1,
+        fontWeight: 600,
+        whiteSpace: 'nowrap',
+      })}
+      aria-current={undefined}
+    >
+      {({ isActive }) => <span aria-selected={isActive}>{t(tab.labelKey)}</span>}
+    </NavLink>
+  );
+}
+
+export function TabsLayout() {
+  const { t } = useTranslation();
+  const theme = useTheme();
+  return (
+    <div style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+      <nav
+        style={{
+          flex: '0 0 auto',
+          display: 'flex',
+          justifyContent: 'center',
+          padding: `${Spacing.three}px ${Spacing.three}px ${Spacing.two}px`,
+        }}
+      >
+        <div
+          role="tablist"
+          style={{
+            display: 'flex',
+            alignItems: 'center',
+            gap: Spacing.two,
+            width: '100%',
+            maxWidth: MaxContentWidth,
+            padding: `${Spacing.two}px ${Spacing.five}px`,
+            borderRadius: Spacing.five,
+            backgroundColor: theme.backgroundElement,
+          }}
+        >
+          <span style={{ marginRight: 'auto', fontWeight: 700, fontSize: 14, color: theme.text }}>{t('library.appTitle')}</span>
+          {TABS.map((tab) => (
+            <TabButton key={tab.name} tab={tab} />
+          ))}
+        </div>
+      </nav>
+      <div style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+        <Outlet />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,54 @@
+// Outline icons by name from the built-in icon set, drawn in any colour (the icon's shape masks a
+// coloured box). Add a name here (one import) before using it.
+
+import type { CSSProperties } from 'react';
+import {
+  chatbubblesOutline,
+  chevronBack,
+  chevronForward,
+  cloudDownloadOutline,
+  flagOutline,
+  flashOutline,
+  helpCircleOutline,
+  mapOutline,
+  shieldHalfOutline,
+} from 'ionicons/icons';
+
+const ICONS: Record<string, string> = {
+  'chevron-back': chevronBack,
+  'chevron-forward': chevronForward,
+  'help-circle-outline': helpCircleOutline,
+  'flash-outline': flashOutline,
+  'flag-outline': flagOutline,
+  'shield-half-outline': shieldHalfOutline,
+  'map-outline': mapOutline,
+  'chatbubbles-outline': chatbubblesOutline,
+  'cloud-download-outline': cloudDownloadOutline,
+};
+
+export type IconName = string;
+
+export function hasIcon(name: string): boolean {
+  return name in ICONS;
+}
+
+export function Icon({ name, size = 24, color = 'currentColor', style }: { name: IconName; size?: number; color?: string; style?: CSSProperties }) {
+  const uri = ICONS[name];
+  const mask = uri ? `url("${uri.replace(/"/g, "'")}") center / contain no-repeat` : undefined;
+  return (
+    <span
+      aria-hidden="true"
+      data-icon={name}
+      style={{
+        display: 'inline-block',
+        width: size,
+        height: size,
+        flex: '0 0 auto',
+        backgroundColor: color,
+        mask,
+        WebkitMask: mask,
+        ...style,
+      }}
+    />
+  );
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function BoardSetupScreen() {
+  return <PlaceholderScreen screen="board-setup" />;
+}

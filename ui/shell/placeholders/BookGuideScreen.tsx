@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function BookGuideScreen() {
+  return <PlaceholderScreen screen="book-guide" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function BookIndexScreen() {
+  return <PlaceholderScreen screen="book-index" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function CatalogScreen() {
+  return <PlaceholderScreen screen="library" stack={false} />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function GameReviewScreen() {
+  return <PlaceholderScreen screen="game-review" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function SavedPositionsScreen() {
+  return <PlaceholderScreen screen="saved-positions" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function SolveTrainerScreen() {
+  return <PlaceholderScreen screen="solve" />;
+}

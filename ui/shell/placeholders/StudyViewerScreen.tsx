@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function StudyViewerScreen() {
+  return <PlaceholderScreen screen="study-viewer" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function UserBookItemScreen() {
+  return <PlaceholderScreen screen="user-book-item" />;
+}

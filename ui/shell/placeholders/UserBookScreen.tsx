@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function UserBookScreen() {
+  return <PlaceholderScreen screen="user-book" />;
+}

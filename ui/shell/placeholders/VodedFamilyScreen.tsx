@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function VodedFamilyScreen() {
+  return <PlaceholderScreen screen="voded-family" />;
+}

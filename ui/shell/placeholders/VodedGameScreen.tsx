@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function VodedGameScreen() {
+  return <PlaceholderScreen screen="voded-game" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function VodedScreen() {
+  return <PlaceholderScreen screen="voded" stack={false} />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderScreen } from './PlaceholderScreen';
+
+export default function VodedSessionScreen() {
+  return <PlaceholderScreen screen="voded-session" />;
+}

@@ -1,0 +1,10 @@
+// Themes, palettes and scaling shared by every screen.
+export * from './scaling';
+export * from './tokens';
+export * from './themeStore';
+export * from './wood';
+export * from './ThemedText';
+export * from './ThemedView';
+export * from './ThemePreferenceControl';
+export { BOARD_PALETTE } from '../../board/palette';
+export type { BoardPalette } from '../../board/palette';

@@ -1,0 +1,98 @@
+// The theme preference (light, dark or following the system) and the colour scheme it resolves to.
+
+import { useEffect, useState, useSyncExternalStore } from 'react';
+import { BOARD_PALETTE, type BoardPalette } from '../../board/palette';
+import { createPersistedStore } from '../persistence';
+import { WOOD_APP_THEME, type AppTheme, type ColorScheme, type ThemeMode } from './tokens';
+
+export type ThemePreference = 'light' | 'dark' | 'system';
+
+export const THEME_PREFERENCES: readonly ThemePreference[] = ['light', 'dark', 'system'];
+
+interface ThemeState {
+  preference: ThemePreference;
+  setPreference: (preference: ThemePreference) => void;
+}
+
+const isPreference = (value: unknown): value is ThemePreference =>
+  typeof value === 'string' && (THEME_PREFERENCES as readonly string[]).includes(value);
+
+export const useThemeStore = createPersistedStore<ThemeState, { preference: ThemePreference }>(
+  {
+    name: 'theme-preference',
+    version: 0,
+    partialize: (state) => ({ preference: state.preference }),
+    // a stored preference outside the three values is ignored
+    merge: (stored, current) => ({
+      ...current,
+      ...(stored && isPreference(stored.preference) ? { preference: stored.preference } : {}),
+    }),
+  },
+  (set) => ({
+    preference: 'system',
+    setPreference: (preference) => set({ preference }),
+  }),
+);
+
+// The operating system's scheme as the web view reports it, followed live.
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+function subscribeSystemScheme(onChange: () => void): () => void {
+  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return () => undefined;
+  const query = window.matchMedia(DARK_QUERY);
+  query.addEventListener?.('change', onChange);
+  return () => query.removeEventListener?.('change', onChange);
+}
+
+export function readSystemColorScheme(): ColorScheme {
+  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return 'light';
+  return window.matchMedia(DARK_QUERY).matches ? 'dark' : 'light';
+}
+
+export function useSystemColorScheme(): ColorScheme {
+  return useSyncExternalStore(subscribeSystemScheme, readSystemColorScheme, () => 'light');
+}
+
+export function resolveColorScheme(preference: ThemePreference, system: ColorScheme): ColorScheme {
+  return preference === 'system' ? system : preference;
+}
+
+export function useThemePreference() {
+  const preference = useThemeStore((s) => s.preference);
+  const setPreference = useThemeStore((s) => s.setPreference);
+  const isReady = useThemeStore((s) => s._hasHydrated);
+  const system = useSystemColorScheme();
+  return { preference, setPreference, colorScheme: resolveColorScheme(preference, system), isReady };
+}
+
+export function useResolvedColorScheme(): ColorScheme {
+  return useThemePreference().colorScheme;
+}
+
+/**
+ * The scheme screens draw with: light on a component's first render and until the stored preference
+ * is known (matching the pages drawn before the scripts run), the resolved scheme after that.
+ */
+export function useColorScheme(): ColorScheme {
+  const { colorScheme, isReady } = useThemePreference();
+  const [mounted, setMounted] = useState(false);
+  useEffect(() => setMounted(true), []);
+  return mounted && isReady ? colorScheme : 'light';
+}
+
+export function useThemeMode(): ThemeMode {
+  return useColorScheme() === 'dark' ? 'dark' : 'light';
+}
+
+export function useTheme(): AppTheme {
+  return WOOD_APP_THEME[useThemeMode()];
+}
+
+export function useBoardPalette(): BoardPalette {
+  return BOARD_PALETTE[useThemeMode()];
+}
+
+/** The bottom safe-area inset: none in a desktop window. */
+export function useScreenBottomInset(): number {
+  return 0;
+}
