@@ -15,13 +15,17 @@ const ENGINE = '/usr/games/fairy-stockfish';
 const engineMissing = !existsSync(ENGINE);
 
 describe('perft of the start position', () => {
-  // Depth 4 (3,290,240 nodes) takes several seconds; it runs in the bench, not here.
   it.each([
     [1, 44],
     [2, 1920],
     [3, 79666],
   ])('depth %i gives %i nodes', (depth, nodes) => {
     expect(perft(initialBoard(), 'red', depth)).toBe(nodes);
+  });
+
+  // About 6 s on one core; the bench prints its time.
+  it('depth 4 gives 3,290,240 nodes', { timeout: 180_000 }, () => {
+    expect(perft(initialBoard(), 'red', 4)).toBe(3290240);
   });
 });
 
