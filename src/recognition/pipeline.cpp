@@ -1,0 +1,348 @@
+#include "recognition/pipeline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "recognition/onnx_session.h"
+
+namespace brenquist::recognition {
+
+namespace {
+// Round half away from zero, then clamp to a byte.
+uint8_t to_byte(double v) {
+  double r = std::round(v);
+  if (r < 0) return 0;
+  if (r > 255) return 255;
+  return uint8_t(r);
+}
+}  // namespace
+
+Rgb sample_rgb(const RgbImage& img, double x, double y) {
+  if (!(x >= 0) || !(y >= 0) || x >= double(img.width) - 1 || y >= double(img.height) - 1) return {};
+  double fx0 = std::floor(x), fy0 = std::floor(y);
+  double fx = x - fx0, fy = y - fy0;
+  auto x0 = uint32_t(fx0), y0 = uint32_t(fy0);
+  const uint8_t* p00 = img.at(x0, y0);
+  const uint8_t* p10 = img.at(x0 + 1, y0);
+  const uint8_t* p01 = img.at(x0, y0 + 1);
+  const uint8_t* p11 = img.at(x0 + 1, y0 + 1);
+  uint8_t out[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    double top = p00[ch] + (double(p10[ch]) - p00[ch]) * fx;
+    double bottom = p01[ch] + (double(p11[ch]) - p01[ch]) * fx;
+    out[ch] = to_byte(top + (bottom - top) * fy);
+  }
+  return {out[0], out[1], out[2]};
+}
+
+Outcome<RgbImage> resize_bilinear(const RgbImage& img, uint32_t new_width, uint32_t new_height) {
+  if (new_width == 0 || new_height == 0) return RgbImage{};
+  if (img.width <= 1 || img.height <= 1)
+    return fail("image too thin to resize: " + std::to_string(img.width) + "x" + std::to_string(img.height));
+  RgbImage out(new_width, new_height);
+  const double max_x = double(img.width) - 1.000001, max_y = double(img.height) - 1.000001;
+  const double scale_x = double(img.width) / double(new_width);
+  const double scale_y = double(img.height) / double(new_height);
+  for (uint32_t j = 0; j < new_height; ++j) {
+    double sy = std::clamp(scale_y * (j + 0.5) - 0.5, 0.0, max_y);
+    for (uint32_t i = 0; i < new_width; ++i) {
+      double sx = std::clamp(scale_x * (i + 0.5) - 0.5, 0.0, max_x);
+      Rgb p = sample_rgb(img, sx, sy);
+      uint8_t* o = out.at(i, j);
+      o[0] = p.r, o[1] = p.g, o[2] = p.b;
+    }
+  }
+  return out;
+}
+
+Tensor to_nchw(const RgbImage& img) {
+  static constexpr float mean[3] = {123.675f, 116.28f, 103.53f};
+  static constexpr float stdev[3] = {58.395f, 57.12f, 57.375f};
+  Tensor t;
+  t.shape = {1, 3, int64_t(img.height), int64_t(img.width)};
+  const size_t plane = size_t(img.width) * img.height;
+  t.data.resize(plane * 3);
+  for (size_t i = 0; i < plane; ++i)
+    for (int ch = 0; ch < 3; ++ch) t.data[ch * plane + i] = (float(img.pixels[i * 3 + ch]) - mean[ch]) / stdev[ch];
+  return t;
+}
+
+Outcome<std::vector<double>> gauss_jordan(std::vector<double> m, int n) {
+  const int cols = n + 1;
+  auto at = [&](int r, int c) -> double& { return m[size_t(r) * cols + c]; };
+  for (int i = 0; i < n; ++i) {
+    int best = i;
+    double best_mag = std::abs(at(i, i));
+    for (int r = i + 1; r < n; ++r) {
+      double mag = std::abs(at(r, i));
+      if (mag > best_mag) best = r, best_mag = mag;
+    }
+    if (!(best_mag >= 1e-12)) return fail("singular");
+    if (best != i)
+      for (int c = 0; c < cols; ++c) std::swap(at(i, c), at(best, c));
+    double pivot = at(i, i);
+    for (int c = i; c < cols; ++c) at(i, c) /= pivot;
+    for (int r = 0; r < n; ++r) {
+      if (r == i) continue;
+      double factor = at(r, i);
+      for (int c = i; c < cols; ++c) at(r, c) -= factor * at(i, c);
+    }
+  }
+  std::vector<double> x(n);
+  for (int k = 0; k < n; ++k) x[k] = at(k, n);
+  return x;
+}
+
+Size downscaled_size(uint32_t w, uint32_t h) {
+  uint32_t longer = std::max(w, h);
+  if (longer < 1601) return {w, h};
+  double s = 1600.0 / double(longer);
+  auto side = [&](uint32_t v) { return uint32_t(std::max(1.0, std::round(double(v) * s))); };
+  return {side(w), side(h)};
+}
+
+Outcome<RgbImage> downscale(RgbImage img) {
+  Size s = downscaled_size(img.width, img.height);
+  if (s.width == img.width && s.height == img.height) return img;
+  return resize_bilinear(img, s.width, s.height);
+}
+
+Pt Affine::inverse(double u, double v) const {
+  return {(e * u - b * v - (e * c - b * f)) / det, (-d * u + a * v - (-d * c + a * f)) / det};
+}
+
+Outcome<Affine> pose_affine(uint32_t w, uint32_t h) {
+  const double cx = double(w) / 2, cy = double(h) / 2;
+  const double side = std::max(1.25 * double(w), 1.25 * double(h));
+  const double x0 = cx - side / 2;
+  const double y2 = cy + (cx - x0);
+  std::vector<double> m = {
+      cx, cy, 1, 0,  0,  0, 128,  //
+      0,  0,  0, cx, cy, 1, 128,  //
+      x0, cy, 1, 0,  0,  0, 0,    //
+      0,  0,  0, x0, cy, 1, 128,  //
+      x0, y2, 1, 0,  0,  0, 0,    //
+      0,  0,  0, x0, y2, 1, 256,  //
+  };
+  auto sol = gauss_jordan(std::move(m), 6);
+  if (!sol) return sol.failure();
+  const auto& s = *sol;
+  Affine aff{s[0], s[1], s[2], s[3], s[4], s[5], 0};
+  aff.det = aff.a * aff.e - aff.b * aff.d;
+  if (!(std::abs(aff.det) >= 1e-12)) return fail("singular affine");
+  return aff;
+}
+
+RgbImage pose_crop(const RgbImage& img, const Affine& affine) {
+  RgbImage crop(kPoseSize, kPoseSize);
+  for (int v = 0; v < kPoseSize; ++v)
+    for (int u = 0; u < kPoseSize; ++u) {
+      Pt p = affine.inverse(u, v);
+      Rgb c = sample_rgb(img, p.x, p.y);
+      uint8_t* o = crop.at(uint32_t(u), uint32_t(v));
+      o[0] = c.r, o[1] = c.g, o[2] = c.b;
+    }
+  return crop;
+}
+
+size_t argmax(std::span<const float> values) {
+  size_t best = 0;
+  for (size_t i = 1; i < values.size(); ++i)
+    if (values[i] > values[best]) best = i;
+  return best;
+}
+
+Outcome<Corners> decode_corners(const std::vector<Tensor>& outputs, const Affine& affine) {
+  if (outputs.size() < 2)
+    return fail("pose model gave " + std::to_string(outputs.size()) + " output(s), expected 2");
+  const auto& xs = outputs[0].data;
+  const auto& ys = outputs[1].data;
+  const size_t nx = xs.size() / 4, ny = ys.size() / 4;
+  if (nx == 0) return fail("pose x output has " + std::to_string(xs.size()) + " values, expected at least 4");
+  if (ny == 0) return fail("pose y output has " + std::to_string(ys.size()) + " values, expected at least 4");
+  Corners out{};
+  float board = std::numeric_limits<float>::quiet_NaN();
+  for (size_t k = 0; k < 4; ++k) {
+    std::span<const float> kx(xs.data() + k * nx, nx), ky(ys.data() + k * ny, ny);
+    size_t ix = argmax(kx), iy = argmax(ky);
+    out.points[k] = affine.inverse(double(ix) / 2.0, double(iy) / 2.0);
+    float conf = kx[ix] * ky[iy];
+    out.confidences[k] = conf;
+    if (std::isnan(conf)) continue;
+    if (std::isnan(board) || conf < board) board = conf;
+  }
+  out.board_confidence = board;
+  return out;
+}
+
+Outcome<Homography> board_homography(const std::array<Pt, 4>& corners) {
+  static constexpr double targets[4][2] = {{50, 50}, {400, 50}, {50, 450}, {400, 450}};
+  std::vector<double> m;
+  m.reserve(8 * 9);
+  for (int i = 0; i < 4; ++i) {
+    double x = corners[i].x, y = corners[i].y, u = targets[i][0], v = targets[i][1];
+    m.insert(m.end(), {x, y, 1, 0, 0, 0, -u * x, -u * y, u});
+    m.insert(m.end(), {0, 0, 0, x, y, 1, -v * x, -v * y, v});
+  }
+  auto sol = gauss_jordan(std::move(m), 8);
+  if (!sol) return sol.failure();
+  const auto& h = *sol;
+  Homography hom{};
+  hom.h = {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], 1.0};
+  const double h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3], h4 = h[4], h5 = h[5], h6 = h[6], h7 = h[7], h8 = 1.0;
+  const double det = h0 * (h4 * h8 - h5 * h7) + h1 * (h5 * h6 - h3 * h8) + h2 * (h3 * h7 - h4 * h6);
+  if (!(std::abs(det) >= 1e-12)) return fail("singular H");
+  // Adjugate divided by the determinant.
+  hom.inv = {(h4 * h8 - h5 * h7) / det, (h2 * h7 - h1 * h8) / det, (h1 * h5 - h2 * h4) / det,
+             (h5 * h6 - h3 * h8) / det, (h0 * h8 - h2 * h6) / det, (h2 * h3 - h0 * h5) / det,
+             (h3 * h7 - h4 * h6) / det, (h1 * h6 - h0 * h7) / det, (h0 * h4 - h1 * h3) / det};
+  return hom;
+}
+
+RgbImage warp_board(const RgbImage& img, const Homography& hom) {
+  RgbImage out(kWarpWidth, kWarpHeight);
+  const auto& n = hom.inv;
+  for (int Y = 0; Y < kWarpHeight; ++Y)
+    for (int X = 0; X < kWarpWidth; ++X) {
+      double sx = n[0] * X + n[1] * Y + n[2];
+      double sy = n[3] * X + n[4] * Y + n[5];
+      double sw = n[6] * X + n[7] * Y + n[8];
+      double px = 0, py = 0;
+      if (!(std::abs(sw) < 1e-12)) px = sx / sw, py = sy / sw;
+      Rgb c = sample_rgb(img, px, py);
+      uint8_t* o = out.at(uint32_t(X), uint32_t(Y));
+      o[0] = c.r, o[1] = c.g, o[2] = c.b;
+    }
+  return out;
+}
+
+RgbImage board_crop(const RgbImage& warped) {
+  RgbImage out(kBoardWidth, kBoardHeight);
+  for (int y = 0; y < kBoardHeight; ++y)
+    std::copy_n(warped.at(25, uint32_t(y + 25)), kBoardWidth * 3, out.at(0, uint32_t(y)));
+  return out;
+}
+
+Outcome<Layout> classify_layout(const std::vector<Tensor>& outputs) {
+  if (outputs.empty()) return fail("layout model gave no output");
+  const auto& logits = outputs[0].data;
+  if (logits.size() < kLayoutLogits)
+    return fail("layout logits length " + std::to_string(logits.size()) + " < 1440");
+  Layout out;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 9; ++c) {
+      std::span<const float> v(logits.data() + size_t(r * 9 + c) * 16, 16);
+      size_t best = argmax(v);
+      out.labels[r][c] = kLayoutLabels[best];
+      out.scores[r][c] = double(v[best]);
+    }
+  return out;
+}
+
+CellFeatures cell_features(const RgbImage& board) {
+  CellFeatures f{};
+  const int max_y = int(board.height) - 1, max_x = int(board.width) - 1;
+  for (int r = 0; r < 10; ++r) {
+    const double cy = (r * 400.0) / 9.0 + 25.0;
+    const int y_lo = std::max(int(std::floor(cy - 13.125)), 0);
+    const int y_hi = std::min(int(std::ceil(cy + 13.125)), std::min(449, max_y));
+    for (int c = 0; c < 9; ++c) {
+      const double cx = (c * 350.0) / 8.0 + 25.0;
+      const int x_lo = std::max(int(std::floor(cx - 13.125)), 0);
+      const int x_hi = std::min(int(std::ceil(cx + 13.125)), std::min(399, max_x));
+      double luma = 0, red = 0;
+      uint64_t count = 0;
+      for (int y = y_lo; y <= y_hi; ++y)
+        for (int x = x_lo; x <= x_hi; ++x) {
+          double dy = y - cy, dx = x - cx;
+          if (dy * dy + dx * dx > 172.265625) continue;
+          const uint8_t* p = board.at(uint32_t(x), uint32_t(y));
+          luma += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+          red += double(std::max(int(p[0]) - int(std::max(p[1], p[2])), 0)) / 255.0;
+          ++count;
+        }
+      f.luma[r][c] = count ? luma / double(count) : 0.0;
+      f.redness[r][c] = count ? red / double(count) : 0.0;
+    }
+  }
+  return f;
+}
+
+Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uint8_t> image_bytes,
+                                                             const std::string& pose_path,
+                                                             const std::string& layout_path) {
+  using nlohmann::ordered_json;
+  const auto started = std::chrono::steady_clock::now();
+
+  auto decoded = decode_image(image_bytes);
+  if (!decoded) return fail("image_unreadable: " + decoded.error());
+  auto scaled = downscale(std::move(*decoded));
+  if (!scaled) return scaled.failure();
+  const RgbImage& img = *scaled;
+
+  auto affine = pose_affine(img.width, img.height);
+  if (!affine) return affine.failure();
+  RgbImage crop = pose_crop(img, *affine);
+  auto pose_out = run_onnx(pose_path, "pose", to_nchw(crop));
+  if (!pose_out) return pose_out.failure();
+
+  auto corners = decode_corners(*pose_out, *affine);
+  if (!corners) return corners.failure();
+  // A confidence that is not a number on every keypoint leaves nothing to trust: no board.
+  if (std::isnan(corners->board_confidence) || corners->board_confidence < float(kMinConfidence))
+    return fail("no_board");
+
+  auto hom = board_homography(corners->points);
+  if (!hom) return hom.failure();
+  RgbImage board = board_crop(warp_board(img, *hom));
+
+  auto small = resize_bilinear(board, kLayoutWidth, kLayoutHeight);
+  if (!small) return small.failure();
+  auto layout_out = run_onnx(layout_path, "layout", to_nchw(*small));
+  if (!layout_out) return layout_out.failure();
+  auto layout = classify_layout(*layout_out);
+  if (!layout) return layout.failure();
+
+  CellFeatures features = cell_features(board);
+
+  ordered_json result = ordered_json::object();
+  ordered_json labels = ordered_json::array(), scores = ordered_json::array();
+  ordered_json luma = ordered_json::array(), redness = ordered_json::array();
+  for (int r = 0; r < 10; ++r) {
+    ordered_json lr = ordered_json::array(), sr = ordered_json::array(), ur = ordered_json::array(),
+                 rr = ordered_json::array();
+    for (int c = 0; c < 9; ++c) {
+      lr.push_back(layout->labels[r][c]);
+      sr.push_back(layout->scores[r][c]);
+      ur.push_back(features.luma[r][c]);
+      rr.push_back(features.redness[r][c]);
+    }
+    labels.push_back(std::move(lr));
+    scores.push_back(std::move(sr));
+    luma.push_back(std::move(ur));
+    redness.push_back(std::move(rr));
+  }
+  ordered_json corner_list = ordered_json::array();
+  for (const Pt& p : corners->points) {
+    ordered_json c = ordered_json::object();
+    c["x"] = p.x;
+    c["y"] = p.y;
+    corner_list.push_back(std::move(c));
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
+  const double ms = (double(secs.count()) + double(nanos.count()) / 1e9) * 1000.0;
+
+  result["layout"] = std::move(labels);
+  result["scores"] = std::move(scores);
+  result["corners"] = std::move(corner_list);
+  result["processingTimeMs"] = ms;
+  result["cellLuma"] = std::move(luma);
+  result["cellRedness"] = std::move(redness);
+  return result;
+}
+
+}  // namespace brenquist::recognition

@@ -1,0 +1,107 @@
+// The board-recognition pipeline: geometry, tensors and the decoding of the two models' outputs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "recognition/image.h"
+#include "recognition/outcome.h"
+
+namespace brenquist::recognition {
+
+struct Pt {
+  double x = 0, y = 0;
+};
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A float32 tensor in row-major order with its shape.
+struct Tensor {
+  std::vector<int64_t> shape;
+  std::vector<float> data;
+};
+
+// The layout classes, in the order of the layout model's 16 outputs per intersection.
+inline constexpr std::array<const char*, 16> kLayoutLabels = {".", "x", "K", "A", "B", "N", "R", "C",
+                                                              "P", "k", "a", "b", "n", "r", "c", "p"};
+
+inline constexpr int kPoseSize = 256;
+inline constexpr int kLayoutWidth = 280, kLayoutHeight = 315;
+inline constexpr int kWarpWidth = 450, kWarpHeight = 500;
+inline constexpr int kBoardWidth = 400, kBoardHeight = 450;
+inline constexpr double kMinConfidence = 0.05;
+inline constexpr size_t kLayoutLogits = 90 * 16;
+
+// Bilinear sample with a black border.
+Rgb sample_rgb(const RgbImage& img, double x, double y);
+// Pixel-centre bilinear resize. Refuses a source with a side of one pixel.
+Outcome<RgbImage> resize_bilinear(const RgbImage& img, uint32_t new_width, uint32_t new_height);
+// ImageNet-normalised float tensor [1, 3, height, width].
+Tensor to_nchw(const RgbImage& img);
+
+// Gauss–Jordan elimination with partial pivoting on an n × (n + 1) augmented matrix (row-major).
+// Fails with "singular" on a pivot below 1e-12.
+Outcome<std::vector<double>> gauss_jordan(std::vector<double> m, int n);
+
+// Half-away-from-zero rounding of the downscale, and the size it gives.
+struct Size {
+  uint32_t width = 0, height = 0;
+};
+// The size after the downscale (the same size when the longer side is 1600 or less).
+Size downscaled_size(uint32_t w, uint32_t h);
+Outcome<RgbImage> downscale(RgbImage img);
+
+// The affine map of the pose crop (crop = A · image), with its inverse.
+struct Affine {
+  double a, b, c, d, e, f;
+  double det;
+  Pt inverse(double u, double v) const;
+};
+Outcome<Affine> pose_affine(uint32_t w, uint32_t h);
+RgbImage pose_crop(const RgbImage& img, const Affine& affine);
+
+// SimCC corner decoding of the pose model's outputs.
+struct Corners {
+  std::array<Pt, 4> points;
+  std::array<float, 4> confidences;
+  float board_confidence;  // NaN when no keypoint has a usable confidence
+};
+Outcome<Corners> decode_corners(const std::vector<Tensor>& outputs, const Affine& affine);
+// The index of the largest value; ties go to the lowest index.
+size_t argmax(std::span<const float> values);
+
+// Homography from the image to the canonical board, and its inverse.
+struct Homography {
+  std::array<double, 9> h;
+  std::array<double, 9> inv;
+};
+Outcome<Homography> board_homography(const std::array<Pt, 4>& corners);
+RgbImage warp_board(const RgbImage& img, const Homography& hom);  // 450 × 500
+RgbImage board_crop(const RgbImage& warped);                       // 400 × 450 from (25, 25)
+
+struct Layout {
+  std::array<std::array<std::string, 9>, 10> labels;
+  std::array<std::array<double, 9>, 10> scores;
+};
+Outcome<Layout> classify_layout(const std::vector<Tensor>& outputs);
+
+struct CellFeatures {
+  std::array<std::array<double, 9>, 10> luma;
+  std::array<std::array<double, 9>, 10> redness;
+};
+CellFeatures cell_features(const RgbImage& board);  // on the 400 × 450 board crop
+
+// The whole pipeline. The reply is a RecognizeResult (keys in their fixed order) or an error text.
+Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uint8_t> image_bytes,
+                                                             const std::string& pose_path,
+                                                             const std::string& layout_path);
+
+}  // namespace brenquist::recognition

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fixtures.h"
+#include "recognition/pipeline.h"
+
+namespace brenquist::recognition {
+namespace {
+
+using namespace fixtures;
+
+// A 3 × 3 image whose red channel is chosen per pixel; green and blue are 0.
+RgbImage red_grid(std::array<uint8_t, 9> reds) {
+  RgbImage img(3, 3);
+  for (int i = 0; i < 9; ++i) img.pixels[size_t(i) * 3] = reds[size_t(i)];
+  return img;
+}
+
+TEST(SampleRgb, BordersAndRounding) {
+  RgbImage img = red_grid({0, 1, 9, 2, 3, 9, 9, 9, 9});
+  RgbImage flat = red_grid({10, 20, 30, 40, 50, 60, 70, 80, 90});
+  struct Case {
+    const RgbImage* img;
+    double x, y;
+    uint8_t r;
+  } cases[] = {
+      {&flat, 0, 0, 10},           {&flat, 1, 1, 50},       {&flat, 1.5, 0, 25},
+      {&flat, 0, 1.25, 48},        // 40 + 30·0.25 = 47.5 rounds away from zero
+      {&img, 0.5, 0, 1},           // 0.5 rounds away from zero to 1
+      {&img, 0.5, 1, 3},           // 2.5 rounds to 3 (not to the even 2)
+      {&flat, -0.0001, 0, 0},      // left of the image
+      {&flat, 0, -0.5, 0},         // above
+      {&flat, 2, 0, 0},            // x = width − 1: black
+      {&flat, 0, 2, 0},            // y = height − 1: black
+      {&flat, 1.999999, 0, 30},    // just inside
+      {&flat, std::numeric_limits<double>::quiet_NaN(), 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sample_rgb(*c.img, c.x, c.y).r, c.r) << c.x << "," << c.y;
+  // A one-pixel-wide image samples as black everywhere.
+  RgbImage thin = solid(1, 5, {200, 200, 200});
+  EXPECT_EQ(sample_rgb(thin, 0, 0), (Rgb{0, 0, 0}));
+  EXPECT_EQ(sample_rgb(thin, 0, 2.5), (Rgb{0, 0, 0}));
+}
+
+TEST(Downscale, SizeBoundaries) {
+  struct Case {
+    uint32_t w, h, ew, eh;
+  } cases[] = {
+      {1600, 900, 1600, 900},   // exactly 1600: left as it is
+      {900, 1600, 900, 1600},   //
+      {1601, 900, 1600, 899},   // 900·1600/1601 = 899.44
+      {3200, 1001, 1600, 501},  // 500.5 rounds away from zero
+      {3200, 1, 1600, 1},       // 0.5 → 1
+      {5000, 2, 1600, 1},       // 0.64 → 1, never below 1
+      {1000, 4000, 400, 1600},
+  };
+  for (const auto& c : cases) {
+    Size s = downscaled_size(c.w, c.h);
+    EXPECT_EQ(s.width, c.ew) << c.w << "x" << c.h;
+    EXPECT_EQ(s.height, c.eh) << c.w << "x" << c.h;
+  }
+}
+
+TEST(Downscale, OnePixelThinImageFailsCleanly) {
+  auto r = downscale(solid(3200, 1, {9, 9, 9}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("3200x1"), std::string::npos) << r.error();
+  // Without the downscale a thin image is kept.
+  auto kept = downscale(solid(1600, 1, {9, 9, 9}));
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept->width, 1600u);
+}
+
+TEST(ResizeBilinear, PixelCentresAndClamp) {
+  // 2 × 2 to 1 × 1 samples the centre (0.5, 0.5): the mean of the four.
+  RgbImage img(2, 2);
+  const uint8_t reds[4] = {0, 100, 50, 151};
+  for (int i = 0; i < 4; ++i) img.pixels[size_t(i) * 3] = reds[i];
+  auto one = resize_bilinear(img, 1, 1);
+  ASSERT_TRUE(one.ok());
+  // Clamped to width − 1.000001 the sample is just inside the last column, not black.
+  EXPECT_GT(one->pixels[0], 0);
+  EXPECT_NEAR(one->pixels[0], 75, 1);
+  // A flat image stays flat at any size, the last row and column included (no black border).
+  auto flat = resize_bilinear(solid(7, 5, {80, 90, 100}), 13, 3);
+  ASSERT_TRUE(flat.ok());
+  for (size_t i = 0; i < flat->pixels.size(); i += 3) {
+    EXPECT_NEAR(flat->pixels[i], 80, 1);
+    EXPECT_NEAR(flat->pixels[i + 2], 100, 1);
+  }
+  auto empty = resize_bilinear(img, 0, 4);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty->pixels.empty());
+}
+
+TEST(ToNchw, ChannelPlanesAndNormalisation) {
+  RgbImage img(2, 1);
+  const uint8_t px[6] = {255, 0, 10, 0, 128, 250};
+  std::copy(px, px + 6, img.pixels.begin());
+  Tensor t = to_nchw(img);
+  ASSERT_EQ(t.shape, (std::vector<int64_t>{1, 3, 1, 2}));
+  ASSERT_EQ(t.data.size(), 6u);
+  EXPECT_FLOAT_EQ(t.data[0], (255 - 123.675f) / 58.395f);  // R of pixel 0
+  EXPECT_FLOAT_EQ(t.data[1], (0 - 123.675f) / 58.395f);    // R of pixel 1
+  EXPECT_FLOAT_EQ(t.data[3], (128 - 116.28f) / 57.12f);    // G of pixel 1
+  EXPECT_FLOAT_EQ(t.data[4], (10 - 103.53f) / 57.375f);    // B of pixel 0
+}
+
+TEST(GaussJordan, SolvesAndReportsSingular) {
+  // 2x + y = 5, x − y = 1 → x = 2, y = 1 (the first column's pivot needs a swap when written this way).
+  auto s = gauss_jordan({0, 1, 1, 2, 1, 5}, 2);
+  ASSERT_TRUE(s.ok());
+  EXPECT_NEAR((*s)[0], 2.0, 1e-12);
+  EXPECT_NEAR((*s)[1], 1.0, 1e-12);
+  auto singular = gauss_jordan({1, 2, 3, 2, 4, 6}, 2);
+  ASSERT_FALSE(singular.ok());
+  EXPECT_EQ(singular.error(), "singular");
+}
+
+TEST(PoseAffine, MapsTheSquareAroundTheImageOntoTheCrop) {
+  for (auto [w, h] : {std::pair{640u, 480u}, std::pair{300u, 900u}}) {
+    auto aff = pose_affine(w, h);
+    ASSERT_TRUE(aff.ok());
+    double side = 1.25 * std::max(w, h);
+    Pt centre = aff->inverse(128, 128);
+    EXPECT_NEAR(centre.x, w / 2.0, 1e-9);
+    EXPECT_NEAR(centre.y, h / 2.0, 1e-9);
+    Pt top_left = aff->inverse(0, 0);
+    EXPECT_NEAR(top_left.x, w / 2.0 - side / 2, 1e-9);
+    EXPECT_NEAR(top_left.y, h / 2.0 - side / 2, 1e-9);
+    // The crop always shows the image inside a black margin.
+    RgbImage crop = pose_crop(solid(w, h, {200, 200, 200}), *aff);
+    EXPECT_EQ(crop.at(0, 128)[0], 0);
+    EXPECT_EQ(crop.at(255, 128)[0], 0);
+    EXPECT_EQ(crop.at(128, 128)[0], 200);
+    // Portrait: wider margins left and right than above and below.
+    if (h > w) {
+      int left = 0, top = 0;
+      while (crop.at(uint32_t(left), 128)[0] == 0) ++left;
+      while (crop.at(128, uint32_t(top))[0] == 0) ++top;
+      EXPECT_GT(left, top);
+    }
+  }
+}
+
+Tensor bins(std::vector<float> v) { return Tensor{{1, 4, int64_t(v.size() / 4)}, std::move(v)}; }
+
+TEST(DecodeCorners, ChosenBinsTiesAndConfidence) {
+  auto aff = pose_affine(640, 640);
+  ASSERT_TRUE(aff.ok());
+  const int n = 8;
+  std::vector<float> xs(4 * n, 0.1f), ys(4 * n, 0.1f);
+  // Keypoint 0: a tie between bins 2 and 5 → 2. Keypoint 1: bin 7. Keypoints 2, 3: bins 0 and 4.
+  xs[0 * n + 2] = 0.9f, xs[0 * n + 5] = 0.9f;
+  xs[1 * n + 7] = 0.8f;
+  xs[2 * n + 0] = 0.7f;
+  xs[3 * n + 4] = std::numeric_limits<float>::quiet_NaN();  // a NaN never wins
+  xs[3 * n + 6] = 0.6f;
+  for (int k = 0; k < 4; ++k) ys[size_t(k * n + 3)] = 0.5f;
+  auto c = decode_corners({bins(xs), bins(ys)}, *aff);
+  ASSERT_TRUE(c.ok()) << c.error();
+  const int expect_ix[4] = {2, 7, 0, 6};
+  for (int k = 0; k < 4; ++k) {
+    Pt want = aff->inverse(expect_ix[k] / 2.0, 1.5);
+    EXPECT_DOUBLE_EQ(c->points[k].x, want.x) << k;
+    EXPECT_DOUBLE_EQ(c->points[k].y, want.y) << k;
+  }
+  EXPECT_FLOAT_EQ(c->board_confidence, 0.6f * 0.5f);
+}
+
+TEST(DecodeCorners, NanConfidenceIsIgnoredAndMalformedOutputsFail) {
+  auto aff = pose_affine(100, 100);
+  std::vector<float> xs(8, 0.5f), ys(8, 0.5f);
+  ys[0] = ys[1] = std::numeric_limits<float>::quiet_NaN();  // keypoint 0: NaN everywhere
+  auto c = decode_corners({bins(xs), bins(ys)}, *aff);
+  ASSERT_TRUE(c.ok());
+  EXPECT_FLOAT_EQ(c->board_confidence, 0.25f);
+  EXPECT_FALSE(decode_corners({bins(xs)}, *aff).ok());
+  EXPECT_FALSE(decode_corners({bins(xs), Tensor{{3}, {1, 2, 3}}}, *aff).ok());
+  EXPECT_FALSE(decode_corners({Tensor{{0}, {}}, bins(ys)}, *aff).ok());
+}
+
+TEST(Homography, TargetsAndSingularCases) {
+  std::array<Pt, 4> same = {Pt{10, 10}, Pt{10, 10}, Pt{10, 10}, Pt{10, 10}};
+  auto s = board_homography(same);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "singular");
+  // A rotated, skewed quadrilateral: each corner lands on its target.
+  std::array<Pt, 4> quad = {Pt{300, 420}, Pt{40, 400}, Pt{320, 80}, Pt{60, 30}};
+  auto h = board_homography(quad);
+  ASSERT_TRUE(h.ok());
+  const double targets[4][2] = {{50, 50}, {400, 50}, {50, 450}, {400, 450}};
+  for (int i = 0; i < 4; ++i) {
+    const auto& m = h->h;
+    double x = quad[i].x, y = quad[i].y;
+    double w = m[6] * x + m[7] * y + m[8];
+    EXPECT_NEAR((m[0] * x + m[1] * y + m[2]) / w, targets[i][0], 1e-6);
+    EXPECT_NEAR((m[3] * x + m[4] * y + m[5]) / w, targets[i][1], 1e-6);
+  }
+}
+
+TEST(ClassifyLayout, LabelsScoresTiesAndShortOutputs) {
+  std::vector<float> logits(1440, 0.0f);
+  logits[0 * 16 + 13] = 3.5f;                               // (0,0): black rook
+  logits[(9 * 9 + 8) * 16 + 6] = 2.0f;                      // (9,8): red rook
+  logits[(4 * 9 + 4) * 16 + 8] = logits[(4 * 9 + 4) * 16 + 15] = 1.5f;  // tie: red pawn wins
+  auto l = classify_layout({Tensor{{1, 1440}, logits}});
+  ASSERT_TRUE(l.ok());
+  EXPECT_EQ(l->labels[0][0], "r");
+  EXPECT_DOUBLE_EQ(l->scores[0][0], 3.5);
+  EXPECT_EQ(l->labels[9][8], "R");
+  EXPECT_EQ(l->labels[4][4], "P");
+  EXPECT_EQ(l->labels[1][1], ".");  // all equal: index 0
+  auto short_out = classify_layout({Tensor{{1, 1439}, std::vector<float>(1439)}});
+  ASSERT_FALSE(short_out.ok());
+  EXPECT_EQ(short_out.error(), "layout logits length 1439 < 1440");
+  EXPECT_FALSE(classify_layout({}).ok());
+}
+
+TEST(CellFeatures, DiscsAtIntersections) {
+  RgbImage board = solid(400, 450, {255, 255, 255});
+  // A red disc at (row 2, col 7), a black one at (row 9, col 0).
+  disc(board, 25 + 43.75 * 7, 25 + 2 * 400.0 / 9, 13.0, {255, 0, 0});
+  disc(board, 25, 25 + 9 * 400.0 / 9, 14.0, {0, 0, 0});
+  CellFeatures f = cell_features(board);
+  EXPECT_GT(f.redness[2][7], 0.9);
+  EXPECT_LT(f.luma[9][0], 1.0);
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 9; ++c) {
+      if ((r == 2 && c == 7) || (r == 9 && c == 0)) continue;
+      EXPECT_DOUBLE_EQ(f.redness[r][c], 0.0) << r << "," << c;
+      EXPECT_NEAR(f.luma[r][c], 255.0, 1e-9) << r << "," << c;
+    }
+}
+
+}  // namespace
+}  // namespace brenquist::recognition

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "cdn/cdn_module.h"
+#include "cdn/https_client.h"
+#include "cdn/testing/tls_test_server.h"
+#include "fixtures.h"
+#include "lib/test_support.h"
+#include "recognition/models.h"
+#include "recognition/onnx_session.h"
+#include "recognition/recognition_module.h"
+#include "test_models.h"
+
+namespace brenquist::recognition {
+namespace {
+
+namespace fs = std::filesystem;
+namespace otm = onnx_test_models;
+using cdn::testing::TestPki;
+using cdn::testing::TlsTestServer;
+
+constexpr uint64_t kPose = 3000, kLayout = 70000;
+
+std::string body_of(uint64_t n, char fill) { return std::string(size_t(n), fill); }
+
+class Provisioning : public ::testing::Test {
+ protected:
+  Provisioning() : host(tmp.path() / "host") {
+    cdn::register_state(host.state);
+    auto serve = [this](const std::string& path, int status, std::string body) {
+      server.server().Get(path, [this, path, status, body](const httplib::Request&, httplib::Response& res) {
+        {
+          std::lock_guard lock(mutex);
+          ++requests[path];
+        }
+        res.status = status;
+        res.set_content(body, "application/octet-stream");
+      });
+    };
+    serve("/m/pose.onnx", 200, body_of(kPose, 'p'));
+    serve("/m/layout.onnx", 200, body_of(kLayout, 'l'));
+    serve("/m/short.onnx", 200, body_of(1024, 's'));
+    serve("/m/missing.onnx", 404, "no such file");
+    serve("/hub/pose.onnx", 200, body_of(kPose, 'P'));
+    serve("/hub/layout.onnx", 200, body_of(kLayout, 'L'));
+    serve("/hub/missing.onnx", 404, "no such file");
+    server.start();
+    cdn::NetConfig c;
+    c.allowed_hosts = {"localhost"};
+    c.builtin_roots_pem = pki.ca_pem;
+    c.resolve = {"localhost:" + std::to_string(server.port()) + ":127.0.0.1"};
+    cdn::set_net_config_for_tests(c);
+  }
+
+  std::string url(const std::string& path) const { return server.origin() + path; }
+  int count(const std::string& path) {
+    std::lock_guard lock(mutex);
+    return requests[path];
+  }
+  fs::path model_dir() const { return host.ctx.paths.app_data_dir / "xiangqi-recognition"; }
+  json args(const std::string& pose, const std::string& pose_fb, const std::string& layout,
+            const std::string& layout_fb, uint64_t pose_size = kPose, uint64_t layout_size = kLayout) {
+    return {{"poseUrl", url(pose)},     {"poseFallbackUrl", url(pose_fb)},     {"poseSize", pose_size},
+            {"layoutUrl", url(layout)}, {"layoutFallbackUrl", url(layout_fb)}, {"layoutSize", layout_size}};
+  }
+  std::vector<json> progress() {
+    std::vector<json> out;
+    for (auto& [name, payload] : host.events.snapshot())
+      if (name == "recognition:model-progress") out.push_back(payload);
+    return out;
+  }
+
+  cdn::testing::TempDir tmp;
+  TestPki pki = TestPki::make(tmp.path() / "pki");
+  TlsTestServer server{pki};
+  std::mutex mutex;
+  std::map<std::string, int> requests;
+  brenquist::testing::FakeHost host;
+};
+
+TEST_F(Provisioning, DownloadsBothWithProgressThenAnswersAtOnce) {
+  Reply r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(fs::path(r.value["posePath"].get<std::string>()), model_dir() / kPoseModelFile);
+  EXPECT_EQ(fs::path(r.value["layoutPath"].get<std::string>()), model_dir() / kLayoutModelFile);
+  EXPECT_EQ(fixtures::read_file(model_dir() / kPoseModelFile), std::vector<uint8_t>(kPose, 'p'));
+  EXPECT_FALSE(fs::exists(model_dir() / (std::string(kPoseModelFile) + ".partial")));
+  auto events = progress();
+  ASSERT_GE(events.size(), 2u);
+  uint64_t last = 0;
+  for (const auto& e : events) {
+    EXPECT_EQ(e["total"].get<uint64_t>(), kPose + kLayout);
+    uint64_t written = e["bytesWritten"].get<uint64_t>();
+    EXPECT_GT(written, last);
+    const std::string file = e["file"].get<std::string>();
+    EXPECT_TRUE(written <= kPose ? file == "pose" : file == "layout") << written << " " << file;
+    last = written;
+  }
+  EXPECT_EQ(last, kPose + kLayout);
+  EXPECT_EQ(count("/hub/pose.onnx") + count("/hub/layout.onnx"), 0);
+  EXPECT_TRUE(recognition_models_cached({{"poseSize", kPose}, {"layoutSize", kLayout}}, host.ctx).value.get<bool>());
+
+  // Present at the exact sizes: no request and no event.
+  size_t before = host.events.snapshot().size();
+  Reply again = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(host.events.snapshot().size(), before);
+  EXPECT_EQ(count("/m/pose.onnx"), 1);
+  EXPECT_EQ(count("/m/layout.onnx"), 1);
+}
+
+TEST_F(Provisioning, FileOneByteShortIsDownloadedAgainAndLayoutProgressStartsAfterPose) {
+  fs::create_directories(model_dir());
+  fixtures::write_file(model_dir() / kPoseModelFile, std::vector<uint8_t>(kPose, 'p'));
+  fixtures::write_file(model_dir() / kLayoutModelFile, std::vector<uint8_t>(kLayout - 1, 'x'));
+  EXPECT_FALSE(recognition_models_cached({{"poseSize", kPose}, {"layoutSize", kLayout}}, host.ctx).value.get<bool>());
+  Reply r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(count("/m/pose.onnx"), 0);
+  EXPECT_EQ(fixtures::read_file(model_dir() / kLayoutModelFile), std::vector<uint8_t>(kLayout, 'l'));
+  auto events = progress();
+  ASSERT_FALSE(events.empty());
+  EXPECT_GT(events.front()["bytesWritten"].get<uint64_t>(), kPose);
+  EXPECT_EQ(events.back()["bytesWritten"].get<uint64_t>(), kPose + kLayout);
+}
+
+TEST_F(Provisioning, ResourceCopies) {
+  const fs::path res = host.ctx.paths.resource_dir;
+  fs::create_directories(res / "resources");
+  fs::create_directories(res / "_up_" / "resources");
+  fixtures::write_file(res / kPoseModelFile, std::vector<uint8_t>(kPose + 1, 'w'));  // wrong size: ignored
+  fixtures::write_file(res / "_up_" / "resources" / kPoseModelFile, std::vector<uint8_t>(kPose, 'r'));
+  fs::create_directories(model_dir());
+  fixtures::write_file(model_dir() / kPoseModelFile, std::vector<uint8_t>(kPose, 'd'));
+  Reply r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_TRUE(r.ok) << r.error;
+  // The resource copy of the right size wins over the downloaded one.
+  EXPECT_EQ(fs::path(r.value["posePath"].get<std::string>()), res / "_up_" / "resources" / kPoseModelFile);
+  EXPECT_EQ(count("/m/pose.onnx"), 0);
+  auto events = progress();
+  ASSERT_FALSE(events.empty());
+  EXPECT_GT(events.front()["bytesWritten"].get<uint64_t>(), kPose);  // layout offset is the pose size
+  EXPECT_TRUE(model_ready(host.ctx.paths, kPoseModelFile, kPose));
+  EXPECT_FALSE(bundled_model(host.ctx.paths, kPoseModelFile, kPose + 2).has_value());
+}
+
+TEST_F(Provisioning, FallbackAndFailureTexts) {
+  struct Case {
+    const char* name;
+    json args;
+    std::string error_prefix;  // "" = success
+    std::map<std::string, int> expected_requests;
+  } cases[] = {
+      {"primary 404 uses the fallback once",
+       args("/m/missing.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "",
+       {{"/m/missing.onnx", 1}, {"/hub/pose.onnx", 1}}},
+      {"fallback 404",
+       args("/m/missing.onnx", "/hub/missing.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "model HTTP error: HTTP 404 Not Found",
+       {{"/m/missing.onnx", 1}, {"/hub/missing.onnx", 1}, {"/m/layout.onnx", 0}}},
+      {"size mismatch",
+       args("/m/short.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx", 2048),
+       "Downloaded pose size 1024 ≠ 2048",
+       {{"/m/short.onnx", 1}, {"/hub/pose.onnx", 0}}},
+  };
+  for (auto& c : cases) {
+    fs::remove_all(model_dir());
+    {
+      std::lock_guard lock(mutex);
+      requests.clear();
+    }
+    Reply r = recognition_ensure_models(c.args, host.ctx);
+    if (c.error_prefix.empty()) {
+      EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+    } else {
+      ASSERT_FALSE(r.ok) << c.name;
+      EXPECT_EQ(r.error, c.error_prefix) << c.name;
+      EXPECT_FALSE(fs::exists(model_dir() / kPoseModelFile)) << c.name;
+      EXPECT_FALSE(fs::exists(model_dir() / (std::string(kPoseModelFile) + ".partial"))) << c.name;
+    }
+    for (auto& [path, n] : c.expected_requests) EXPECT_EQ(count(path), n) << c.name << " " << path;
+  }
+}
+
+TEST_F(Provisioning, UrlsMustBeHttpsOnTheAllowList) {
+  json a = args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx");
+  // A refused primary counts as a failed request: the fallback is tried.
+  a["poseUrl"] = "http://localhost:1/m/pose.onnx";
+  a["layoutUrl"] = "https://models.example.org/layout.onnx";
+  Reply r = recognition_ensure_models(a, host.ctx);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(count("/hub/pose.onnx"), 1);
+  EXPECT_EQ(count("/hub/layout.onnx"), 1);
+  fs::remove_all(model_dir());
+  a["poseFallbackUrl"] = "https://models.example.org/pose.onnx";
+  Reply refused = recognition_ensure_models(a, host.ctx);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error, "model download failed: host not allowed: models.example.org");
+}
+
+TEST_F(Provisioning, PoseStaysWhenLayoutFails) {
+  Reply r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/missing.onnx", "/hub/missing.onnx"), host.ctx);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "model HTTP error: HTTP 404 Not Found");
+  EXPECT_EQ(fs::file_size(model_dir() / kPoseModelFile), kPose);
+}
+
+// The whole road: models provisioned by the host, an image staged and cropped, then recognised.
+TEST_F(Provisioning, RecognizeAcceptsOnlyProvisionedModelsAndStagedImages) {
+  testing_hooks::reset_sessions();
+  fs::create_directories(model_dir());
+  const std::array<int, 4> xb = {160, 352, 160, 352}, yb = {140, 140, 372, 372};
+  otm::write_pose_model(model_dir() / kPoseModelFile, otm::simcc_bins(xb, {1, 1, 1, 1}), otm::simcc_bins(yb, {1, 1, 1, 1}));
+  otm::write_layout_model(model_dir() / kLayoutModelFile,
+                          otm::layout_logits({"rnbakabnr", ".........", ".c.....c.", "p.p.p.p.p", ".........",
+                                              ".........", "P.P.P.P.P", ".C.....C.", ".........", "RNBAKABNR"}));
+  const std::string pose = (model_dir() / kPoseModelFile).string(), layout = (model_dir() / kLayoutModelFile).string();
+  auto photo = fixtures::board_photo(640, 640, xb, yb, {{3, 3}});
+  Reply saved = recognition_save_cropped_image({{"bytes", fixtures::jpeg(photo.image)}}, host.ctx);
+  ASSERT_TRUE(saved.ok) << saved.error;
+  const std::string image = saved.value.get<std::string>();
+
+  Reply ok = recognize_xiangqi_board({{"posePath", pose}, {"layoutPath", layout}, {"imagePath", image}}, host.ctx);
+  ASSERT_TRUE(ok.ok) << ok.error;
+  EXPECT_EQ(ok.value["layout"][9][4], "K");
+  EXPECT_EQ(ok.value["layout"][0][4], "k");
+  EXPECT_GT(ok.value["cellRedness"][3][3].get<double>(), 0.3);
+
+  fs::path elsewhere = tmp.path() / "elsewhere.onnx";
+  fs::copy_file(pose, elsewhere);
+  fs::path outside_image = tmp.path() / "photo.jpg";
+  fixtures::write_file(outside_image, fixtures::jpeg(photo.image));
+  struct Case {
+    std::string pose, layout, image, error;
+  } cases[] = {
+      {elsewhere.string(), layout, image, "model path not provisioned by the host: " + elsewhere.string()},
+      {layout, pose, image, "model path not provisioned by the host: " + layout},  // roles swapped
+      {pose, layout, outside_image.string(), "image_unreadable: path is outside the staging folder"},
+  };
+  for (const auto& c : cases) {
+    Reply r = recognize_xiangqi_board({{"posePath", c.pose}, {"layoutPath", c.layout}, {"imagePath", c.image}}, host.ctx);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
+  testing_hooks::reset_sessions();
+}
+
+}  // namespace
+}  // namespace brenquist::recognition
