@@ -16,3 +16,6 @@ export * from './rules/notationDisplay';
 export * from './rules/adjudication';
 export * from './rules/setup';
 export * from './rules/useLocalizedNotation';
+
+// Record importers (FEN lists, PGN, CCBridge, XQF) from ui/setup are re-exported here once they exist, e.g.
+// `export * from '../setup/import/...'`; those modules themselves import from `ui/board/rules/...` only.

@@ -20,6 +20,9 @@ import {
   isOnBoard,
 } from './model';
 
+/** A move in the Vietnamese notation, as book data and move lists store it. */
+export type VtvNotation = string;
+
 export type NotationAction = 'advance' | 'retreat' | 'sideways';
 
 export interface ParsedNotation {
