@@ -1,0 +1,18 @@
+# brenquist_embed(<target> <symbol> <file> [TEXT])
+# Adds to <target> an assembler source that embeds <file> under the C symbols <symbol> (bytes) and
+# <symbol>_size (unsigned long). TEXT appends a NUL byte after the end (not counted in the size).
+enable_language(ASM)
+function(brenquist_embed target symbol file)
+  cmake_parse_arguments(E "TEXT" "" "" ${ARGN})
+  set(EMBED_FILE "${file}")
+  set(EMBED_SYMBOL "${symbol}")
+  if(E_TEXT)
+    set(EMBED_TERMINATOR "  .byte 0")
+  else()
+    set(EMBED_TERMINATOR "")
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.S")
+  configure_file("${CMAKE_SOURCE_DIR}/src/cmake/embed.S.in" "${out}" @ONLY)
+  target_sources(${target} PRIVATE "${out}")
+  set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${file}")
+endfunction()

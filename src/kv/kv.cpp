@@ -1,0 +1,239 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "kv/kv_module.h"
+
+namespace brenquist::kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInvalidKey = "invalid kv key";
+constexpr const char* kTaskLost = "background task failed";
+
+std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+
+// Writes and removals of one key run one after another, whoever calls: they share the temporary file.
+class KeyLocks {
+ public:
+  std::shared_ptr<std::mutex> for_path(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    auto& slot = locks_[path];
+    if (!slot) slot = std::make_shared<std::mutex>();
+    return slot;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<std::mutex>> locks_;
+};
+
+KeyLocks& key_locks() {
+  static KeyLocks locks;
+  return locks;
+}
+
+bool valid_utf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+struct IoResult {
+  bool ok = true;
+  bool not_found = false;
+  std::string error;
+  std::string text;
+};
+
+IoResult read_text(const fs::path& path) {
+  IoResult r;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    r.ok = false;
+    r.not_found = errno == ENOENT;
+    r.error = os_error(errno);
+    return r;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      r.ok = false;
+      r.error = os_error(errno);
+      break;
+    }
+    if (n == 0) break;
+    r.text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (r.ok && !valid_utf8(r.text)) {
+    r.ok = false;
+    r.error = "stream did not contain valid UTF-8";
+    r.text.clear();
+  }
+  return r;
+}
+
+// Replaces the key file: the new text goes to the temporary file, which is flushed and renamed over the
+// key file; then the folder is flushed. The old key file is never removed first, so a failure at any
+// step leaves either the old text or the new one in place.
+std::string replace_file(const fs::path& path, const fs::path& tmp, const std::string& value) {
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return os_error(errno);
+  std::size_t done = 0;
+  while (done < value.size()) {
+    ssize_t n = ::write(fd, value.data() + done, value.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return os_error(err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return os_error(err);
+  }
+  if (::close(fd) != 0) return os_error(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return os_error(errno);
+  int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // best effort: the rename itself has succeeded
+    ::close(dir);
+  }
+  return "";
+}
+
+template <class F>
+auto on_blocking(HostContext& ctx, F&& f, bool& lost) -> decltype(f()) {
+  lost = false;
+  try {
+    return ctx.blocking->submit(std::forward<F>(f)).get();
+  } catch (const std::future_error&) {
+    lost = true;
+    return {};
+  }
+}
+
+}  // namespace
+
+bool valid_key(std::string_view key) {
+  if (key.empty() || key.find("..") != std::string_view::npos) return false;
+  for (char c : key) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+KvPath kv_path(const HostPaths& paths, std::string_view key) {
+  if (!valid_key(key)) return {{}, kInvalidKey};
+  if (paths.app_data_dir.empty()) return {{}, "the application data folder is not available"};
+  fs::path dir = paths.app_data_dir / "kv";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return {{}, os_error(ec.value())};
+  return {dir / (std::string(key) + ".json"), ""};
+}
+
+Reply kv_get(const json& args, HostContext& ctx) {
+  auto p = kv_path(ctx.paths, args.at("key").get<std::string>());
+  if (!p.ok()) return Reply::fail(p.error);
+  bool lost = false;
+  IoResult r = on_blocking(ctx, [path = p.path] { return read_text(path); }, lost);
+  if (lost) return Reply::fail(kTaskLost);
+  if (r.ok) return Reply::of(r.text);
+  if (r.not_found) return Reply::of(nullptr);
+  return Reply::fail(r.error);
+}
+
+Reply kv_set(const json& args, HostContext& ctx) {
+  auto p = kv_path(ctx.paths, args.at("key").get<std::string>());
+  if (!p.ok()) return Reply::fail(p.error);
+  fs::path tmp = p.path;
+  tmp += ".tmp";
+  bool lost = false;
+  std::string error = on_blocking(
+      ctx,
+      [path = p.path, tmp, value = args.at("value").get<std::string>()] {
+        auto lock = key_locks().for_path(path.string());
+        std::lock_guard guard(*lock);
+        return replace_file(path, tmp, value);
+      },
+      lost);
+  if (lost) return Reply::fail(kTaskLost);
+  if (!error.empty()) return Reply::fail(error);
+  return Reply::of(nullptr);
+}
+
+Reply kv_remove(const json& args, HostContext& ctx) {
+  auto p = kv_path(ctx.paths, args.at("key").get<std::string>());
+  if (!p.ok()) return Reply::fail(p.error);
+  bool lost = false;
+  std::string error = on_blocking(
+      ctx,
+      [path = p.path] {
+        auto lock = key_locks().for_path(path.string());
+        std::lock_guard guard(*lock);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+        return std::string();
+      },
+      lost);
+  if (lost) return Reply::fail(kTaskLost);
+  if (!error.empty()) return Reply::fail(error);
+  return Reply::of(nullptr);
+}
+
+void register_state(ManagedState&) {}
+
+void install_commands(CommandRegistry& registry) {
+  registry.set_body("kv_get", kv_get);
+  registry.set_body("kv_set", kv_set);
+  registry.set_body("kv_remove", kv_remove);
+}
+
+}  // namespace brenquist::kv

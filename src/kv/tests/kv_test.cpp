@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "kv/kv_module.h"
+#include "lib/test_support.h"
+
+namespace brenquist::kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Kv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("bq-kv-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    host_ = std::make_unique<brenquist::testing::FakeHost>(root_);
+  }
+  void TearDown() override {
+    host_.reset();
+    fs::remove_all(root_);
+  }
+  fs::path dir() const { return host_->ctx.paths.app_data_dir / "kv"; }
+  Reply get(const std::string& key) { return kv_get(json{{"key", key}}, host_->ctx); }
+  Reply set(const std::string& key, const std::string& value) {
+    return kv_set(json{{"key", key}, {"value", value}}, host_->ctx);
+  }
+  Reply remove(const std::string& key) { return kv_remove(json{{"key", key}}, host_->ctx); }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path root_;
+  std::unique_ptr<brenquist::testing::FakeHost> host_;
+};
+
+TEST_F(Kv, InvalidKeysAreRefusedAndCreateNothing) {
+  for (const char* key : {"", "..", "a..b", "../x", "a/b", "a b", "th\xC3\xA9me", "a\\b", "a:b", "\xE4\xB8\xAD"}) {
+    for (Reply r : {get(key), set(key, "v"), remove(key)}) {
+      EXPECT_FALSE(r.ok) << key;
+      EXPECT_EQ(r.error, "invalid kv key") << key;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir())) << "an invalid key created the store folder";
+}
+
+TEST_F(Kv, ValidKeysMapToTheirFiles) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"play-history", "play-history.json"}, {".", "..json"}, {"a.b", "a.b.json"}, {"A_Z-09", "A_Z-09.json"}};
+  for (const auto& [key, file] : cases) {
+    auto p = kv_path(host_->ctx.paths, key);
+    ASSERT_TRUE(p.ok()) << key;
+    EXPECT_EQ(p.path, dir() / file);
+    ASSERT_TRUE(set(key, "value of " + key).ok);
+    EXPECT_EQ(slurp(dir() / file), "value of " + key);
+    EXPECT_FALSE(fs::exists(dir() / (file + ".tmp"))) << "the temporary file stays behind after a write";
+  }
+}
+
+TEST_F(Kv, RoundTripsTextsExactly) {
+  const std::vector<std::string> values = {
+      "", "{\"state\":{},\"version\":0}", "Xin chào – 象棋 ✓", std::string(300000, 'z'), "line\nbreak\r\n\ttab"};
+  for (const auto& v : values) {
+    ASSERT_TRUE(set("theme-preference", v).ok);
+    Reply r = get("theme-preference");
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.value.is_string()) << "an empty text must come back as \"\", not null";
+    EXPECT_EQ(r.value.get<std::string>(), v);
+  }
+}
+
+TEST_F(Kv, AbsentKeysReadAsNullAndRemoveQuietly) {
+  EXPECT_TRUE(get("never-set").value.is_null());
+  EXPECT_TRUE(get("never-set").ok);
+  EXPECT_TRUE(remove("never-set").ok);
+  ASSERT_TRUE(set("k", "v").ok);
+  EXPECT_TRUE(remove("k").ok);
+  EXPECT_TRUE(get("k").value.is_null());
+}
+
+TEST_F(Kv, InvalidUtf8IsAnErrorNotAbsence) {
+  fs::create_directories(dir());
+  std::ofstream(dir() / "broken.json", std::ios::binary) << std::string("\xC3\x28 bad", 6);
+  Reply r = get("broken");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "stream did not contain valid UTF-8");
+}
+
+TEST_F(Kv, ALeftoverTemporaryFileDoesNotBlockAWriteAndRemoveLeavesIt) {
+  fs::create_directories(dir());
+  std::ofstream(dir() / "k.json.tmp") << "half-written junk that is longer than the new value";
+  ASSERT_TRUE(set("k", "new").ok);
+  EXPECT_EQ(get("k").value, "new");
+  std::ofstream(dir() / "k.json.tmp") << "leftover";
+  ASSERT_TRUE(remove("k").ok);
+  EXPECT_TRUE(fs::exists(dir() / "k.json.tmp"));
+}
+
+TEST_F(Kv, AFailedWriteLeavesTheOldValueIntact) {
+  ASSERT_TRUE(set("k", "old").ok);
+  // The temporary path cannot be written as a file: the write fails before anything touches the key file.
+  fs::create_directories(dir() / "k.json.tmp" / "blocker");
+  Reply r = set("k", "new");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("os error"), std::string::npos) << r.error;
+  EXPECT_EQ(get("k").value, "old");
+}
+
+TEST_F(Kv, AFailedRenameLeavesTheOldKeyInPlace) {
+  // The key file is a non-empty folder, so the rename over it fails; nothing was deleted first.
+  fs::create_directories(dir() / "k.json" / "inside");
+  Reply r = set("k", "new");
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(fs::exists(dir() / "k.json" / "inside"));
+  EXPECT_FALSE(get("k").ok) << "reading a folder is an I/O error, not absence";
+}
+
+TEST_F(Kv, ConcurrentWritesOfOneKeyNeverMixOrFail) {
+  // Many writers of one key at once: every write succeeds and the final text is one whole value.
+  std::vector<std::string> values;
+  for (int i = 0; i < 16; ++i) values.push_back(std::string(20000 + i * 1000, static_cast<char>('a' + i)));
+  std::vector<std::jthread> writers;
+  std::atomic<int> failures = 0;
+  for (int round = 0; round < 4; ++round)
+    for (const auto& v : values)
+      writers.emplace_back([&, v] {
+        if (!set("shared", v).ok) ++failures;
+      });
+  writers.clear();
+  EXPECT_EQ(failures.load(), 0);
+  std::string final = get("shared").value.get<std::string>();
+  EXPECT_NE(std::find(values.begin(), values.end(), final), values.end()) << "the stored text mixes two writes";
+  EXPECT_FALSE(fs::exists(dir() / "shared.json.tmp"));
+}
+
+TEST_F(Kv, ReadersSeeOldOrNewButNeverAbsenceDuringRewrites) {
+  ASSERT_TRUE(set("k", "A").ok);
+  std::atomic<bool> stop = false;
+  std::jthread writer([&] {
+    for (int i = 0; i < 200 && !stop; ++i) set("k", i % 2 ? "A" : "B");
+  });
+  int bad = 0;
+  for (int i = 0; i < 400; ++i) {
+    Reply r = get("k");
+    if (!r.ok || !r.value.is_string() || (r.value != "A" && r.value != "B")) ++bad;
+  }
+  stop = true;
+  EXPECT_EQ(bad, 0) << "a reader saw the key absent or partial while it was being replaced";
+}
+
+TEST_F(Kv, ModuleInstallsTheThreeBodies) {
+  struct Recorder : CommandRegistry {
+    std::vector<std::string> names;
+    void set_body(const std::string& name, CommandBody) override { names.push_back(name); }
+  } registry;
+  install_commands(registry);
+  EXPECT_EQ(registry.names, (std::vector<std::string>{"kv_get", "kv_set", "kv_remove"}));
+}
+
+}  // namespace
+}  // namespace brenquist::kv

@@ -1,0 +1,70 @@
+// The plugin commands ("plugin:<plugin>|<command>") the page may call, checked against the capability set.
+// Platform work (launching a URL, the native file dialog, window queries, image decoding) is handed to
+// the desktop shell through PluginServices, so another platform's shell can serve the same router.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "lib/events.h"
+#include "lib/host_api.h"
+
+namespace brenquist {
+
+struct DecodedImage {
+  std::string rgba;  // width * height * 4 bytes
+  std::uint32_t width = 0, height = 0;
+};
+
+struct PluginServices {
+  // Opens a URL (already checked against the opener scope) in the system's default handler; gives "" or
+  // an error text. Main thread.
+  std::function<std::string(const std::string& url)> open_url;
+  // Shows the native open-file dialog; `done` gets a path, a list of paths, or null when cancelled.
+  std::function<void(const json& options, std::function<void(Reply)> done)> open_dialog;
+  // Answers window and web view queries ("window", "webview" plugins). Main thread.
+  std::function<Reply(const std::string& plugin, const std::string& command, const json& args)> window_call;
+  // Decodes PNG/JPEG/... bytes; error text in `error`.
+  std::function<bool(const std::string& bytes, DecodedImage& out, std::string& error)> decode_image;
+  std::string shell_version;  // the version of the web view behind the shell
+  bool developer_tools = false;
+};
+
+class PluginRouter {
+ public:
+  using ReplyFn = std::function<void(Reply)>;
+
+  PluginRouter(HostContext& ctx, EventHub& events, PluginServices services)
+      : ctx_(ctx), events_(events), services_(std::move(services)) {}
+
+  // Main thread. Refuses what the capability set does not allow for the calling window and page; else
+  // runs the plugin command. `done` is called exactly once on the main thread.
+  void call(const std::string& command, const json& args, std::string_view window_label, std::string_view page_url,
+            ReplyFn done);
+
+ private:
+  Reply call_sync(const std::string& plugin, const std::string& command, const json& args);
+  Reply app(const std::string& command, const json& args);
+  Reply event(const std::string& command, const json& args);
+  Reply path(const std::string& command, const json& args);
+  Reply image(const std::string& command, const json& args);
+  Reply opener(const std::string& command, const json& args);
+  Reply http(const std::string& command, const json& args);
+
+  HostContext& ctx_;
+  EventHub& events_;
+  PluginServices services_;
+  std::mutex resources_mutex_;
+  std::map<std::uint32_t, DecodedImage> images_;
+  std::uint32_t next_rid_ = 1;
+};
+
+// Path helpers of the path plugin (pure, for tests).
+std::string path_normalize(const std::string& path);
+std::string path_dirname(const std::string& path);
+std::string path_basename(const std::string& path, const std::string& ext);
+std::string path_extname(const std::string& path);
+
+}  // namespace brenquist

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "lib/events.h"
+#include "lib/plugins.h"
+#include "lib/test_support.h"
+
+namespace brenquist {
+namespace {
+
+struct Delivered {
+  std::string event;
+  json payload;
+  std::vector<std::int64_t> ids;
+};
+
+struct PluginHarness {
+  testing::InlineMain main;
+  EventHub hub{main};
+  std::vector<Delivered> delivered;
+  std::vector<std::string> opened;
+  HostContext ctx;
+  PluginRouter router;
+
+  static PluginServices services(std::vector<std::string>& opened) {
+    PluginServices s;
+    s.open_url = [&opened](const std::string& url) {
+      opened.push_back(url);
+      return std::string();
+    };
+    s.shell_version = "2.50.6";
+    return s;
+  }
+  PluginHarness() : router(ctx, hub, services(opened)) {
+    hub.set_deliver([this](const std::string& e, const json& p, const std::vector<std::int64_t>& ids) {
+      delivered.push_back({e, p, ids});
+    });
+    ctx.paths.app_data_dir = "/data/app.brenquist.desktop";
+    ctx.paths.temp_dir = "/tmp";
+  }
+  Reply call(const std::string& command, const json& args, const std::string& page = "brenquist://app/") {
+    std::optional<Reply> reply;
+    router.call(command, args, "main", page, [&](Reply r) { reply = std::move(r); });
+    return reply.value_or(Reply::fail("no reply"));
+  }
+};
+
+TEST(Plugins, AppIdentity) {
+  PluginHarness h;
+  EXPECT_EQ(h.call("plugin:app|version", json::object()).value, "1.2.9");
+  EXPECT_EQ(h.call("plugin:app|name", json::object()).value, "Brenquist");
+  EXPECT_EQ(h.call("plugin:app|identifier", json::object()).value, "app.brenquist.desktop");
+}
+
+TEST(Plugins, RefusesWhatTheCapabilitySetDoesNotGrant) {
+  PluginHarness h;
+  for (const char* cmd : {"plugin:window|set_title", "plugin:dialog|save", "plugin:fs|write_file", "plugin:app|exit"}) {
+    Reply r = h.call(cmd, json::object());
+    EXPECT_FALSE(r.ok) << cmd;
+    EXPECT_NE(r.error.find("not allowed"), std::string::npos) << r.error;
+  }
+  Reply foreign = h.call("plugin:app|version", json::object(), "https://example.com/");
+  EXPECT_FALSE(foreign.ok);
+}
+
+TEST(Plugins, AllowedButAbsentPluginsAnswerAsTheShellWould) {
+  PluginHarness h;
+  EXPECT_EQ(h.call("plugin:tray|new", json::object()).error, "plugin tray not found");
+  EXPECT_EQ(h.call("plugin:shell|execute", json{{"program", "sh"}}).error,
+            "program not allowed on the configured shell scope: sh");
+  EXPECT_FALSE(h.call("plugin:webview|internal_toggle_devtools", json::object()).ok);
+}
+
+TEST(Plugins, OpenerOpensOnlyUrlsInScope) {
+  PluginHarness h;
+  EXPECT_TRUE(h.call("plugin:opener|open_url", json{{"url", "https://brenquist.app/terms"}}).ok);
+  EXPECT_TRUE(h.call("plugin:opener|open_url", json{{"url", "mailto:support@brenquist.app"}}).ok);
+  Reply file = h.call("plugin:opener|open_url", json{{"url", "file:///etc/passwd"}});
+  EXPECT_EQ(file.error, "url not allowed on the configured scope: file:///etc/passwd");
+  EXPECT_FALSE(h.call("plugin:opener|open_url", json{{"url", "https://x.org"}, {"with", "firefox"}}).ok);
+  EXPECT_FALSE(h.call("plugin:opener|open_url", json::object()).ok);
+  EXPECT_EQ(h.opened, (std::vector<std::string>{"https://brenquist.app/terms", "mailto:support@brenquist.app"}));
+}
+
+TEST(Plugins, EventsReachTheirListenersOnly) {
+  PluginHarness h;
+  EXPECT_EQ(h.call("plugin:event|listen", json{{"event", "pikafish:output"}, {"handler", 7}}).value, 7);
+  EXPECT_TRUE(h.call("plugin:event|listen", json{{"event", "pikafish:output"}, {"handler", 9}}).ok);
+  EXPECT_FALSE(h.call("plugin:event|listen", json{{"event", "bad name!"}, {"handler", 1}}).ok);
+  h.hub.emit("pikafish:output", "bestmove h2e2");
+  h.hub.emit("pikafish:error", "ignored: nobody listens");
+  ASSERT_EQ(h.delivered.size(), 1u);
+  EXPECT_EQ(h.delivered[0].payload, "bestmove h2e2");
+  EXPECT_EQ(h.delivered[0].ids, (std::vector<std::int64_t>{7, 9}));
+  EXPECT_TRUE(h.call("plugin:event|unlisten", json{{"event", "pikafish:output"}, {"eventId", 7}}).ok);
+  EXPECT_TRUE(h.call("plugin:event|emit", json{{"event", "pikafish:output"}, {"payload", {{"a", 1}}}}).ok);
+  EXPECT_TRUE(h.call("plugin:event|emit_to", json{{"target", "main"}, {"event", "pikafish:output"}, {"payload", 2}}).ok);
+  EXPECT_TRUE(h.call("plugin:event|emit_to", json{{"target", "other"}, {"event", "pikafish:output"}, {"payload", 3}}).ok);
+  ASSERT_EQ(h.delivered.size(), 3u);
+  EXPECT_EQ(h.delivered[1].ids, (std::vector<std::int64_t>{9}));
+  EXPECT_EQ(h.delivered[2].payload, 2);
+  h.hub.clear();
+  h.hub.emit("pikafish:output", "after reload");
+  EXPECT_EQ(h.delivered.size(), 3u);
+}
+
+TEST(Plugins, PathHelpers) {
+  PluginHarness h;
+  EXPECT_EQ(h.call("plugin:path|resolve_directory", json{{"directory", "appLocalData"}, {"path", "kv"}}).value,
+            "/data/app.brenquist.desktop/kv");
+  EXPECT_FALSE(h.call("plugin:path|resolve_directory", json{{"directory", "appLocalData"}, {"path", "../x"}}).ok);
+  EXPECT_EQ(h.call("plugin:path|join", json{{"paths", {"/a", "b/../c", "d.txt"}}}).value, "/a/c/d.txt");
+  EXPECT_EQ(h.call("plugin:path|dirname", json{{"path", "/a/b/c.txt"}}).value, "/a/b");
+  EXPECT_EQ(h.call("plugin:path|basename", json{{"path", "/a/b/c.txt"}, {"ext", ".txt"}}).value, "c");
+  EXPECT_EQ(h.call("plugin:path|extname", json{{"path", "/a/b/c.tar.gz"}}).value, "gz");
+  EXPECT_EQ(h.call("plugin:path|is_absolute", json{{"path", "a/b"}}).value, false);
+  EXPECT_EQ(h.call("plugin:path|normalize", json{{"path", "/a//b/./c/.."}}).value, "/a/b");
+}
+
+TEST(Plugins, ImagesAreResourcesUntilClosed) {
+  PluginHarness h;
+  Reply made = h.call("plugin:image|new", json{{"rgba", {1, 2, 3, 4, 5, 6, 7, 8}}, {"width", 2}, {"height", 1}});
+  ASSERT_TRUE(made.ok) << made.error;
+  auto rid = made.value.get<std::uint32_t>();
+  EXPECT_EQ(h.call("plugin:image|size", json{{"rid", rid}}).value, json({{"width", 2}, {"height", 1}}));
+  EXPECT_EQ(h.call("plugin:image|rgba", json{{"rid", rid}}).value, json({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", rid}}).ok);
+  EXPECT_FALSE(h.call("plugin:image|size", json{{"rid", rid}}).ok);
+  EXPECT_FALSE(h.call("plugin:image|new", json{{"rgba", {1, 2, 3}}, {"width", 2}, {"height", 1}}).ok);
+}
+
+}  // namespace
+}  // namespace brenquist

@@ -1,0 +1,566 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "lib/config.h"
+#include "lib/plugins.h"
+#include "shell/shell.h"
+
+namespace brenquist::shell {
+
+namespace {
+
+constexpr const char* kBridgeHandler = "brenquist";
+
+#ifdef BRENQUIST_TEST_BUILD
+constexpr bool kTestBuild = true;
+#else
+constexpr bool kTestBuild = false;
+#endif
+#if defined(BRENQUIST_TEST_BUILD) || !defined(NDEBUG)
+constexpr bool kDeveloperTools = true;
+#else
+constexpr bool kDeveloperTools = false;
+#endif
+
+struct Shell {
+  const GeneratedContext& context;
+  ShellRuntime& rt;
+  std::unique_ptr<PluginRouter> router;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::string test_out;  // test builds: where the page hook reports
+};
+
+// ---- the built-in asset scheme ----
+
+void finish_with_error(WebKitURISchemeRequest* request, int code, const std::string& message) {
+  GError* error = g_error_new_literal(g_quark_from_static_string("brenquist-assets"), code, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  if (!config::is_builtin_url(uri)) {
+    finish_with_error(request, 404, "not a built-in page: " + uri);
+    return;
+  }
+  std::optional<AssetTable::Served> served;
+  try {
+    served = shell->context.assets.serve(config::builtin_path(uri));
+  } catch (const std::exception& e) {
+    finish_with_error(request, 500, e.what());
+    return;
+  }
+  if (!served) {
+    finish_with_error(request, 404, "not found: " + uri);
+    return;
+  }
+  auto* body = new std::string(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  std::string mime = served->content_type.substr(0, served->content_type.find(';'));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// ---- the URL opener ----
+
+std::string launch_uri(const std::string& url) {
+#ifdef BRENQUIST_TEST_BUILD
+  // Test builds may record the URL instead of starting the system browser.
+  if (const char* log = std::getenv("BRENQUIST_TEST_OPENER_LOG"); log && *log) {
+    std::ofstream out(log, std::ios::app);
+    out << url << "\n";
+    return out ? "" : "cannot write the opener log";
+  }
+#endif
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    std::string text = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return "failed to open " + url + ": " + text;
+  }
+  return "";
+}
+
+// ---- navigation policy: only built-in pages; web and mail links go to the opener ----
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;  // responses: the default
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  std::string uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && config::is_builtin_url(uri)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  std::string normal = config::normalise_url(uri);
+  if (!config::is_builtin_url(uri) && config::opener_scope_allows(uri)) {
+    std::string error = launch_uri(uri);
+    if (!error.empty()) std::fprintf(stderr, "brenquist: %s\n", error.c_str());
+  } else if (!config::is_builtin_url(uri)) {
+    std::fprintf(stderr, "brenquist: navigation refused: %s\n", uri.c_str());
+  }
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// ---- the bridge ----
+
+void reply_to_page(WebKitScriptMessageReply* reply, JSCContext* jsc, const Reply& r) {
+  json out = r.ok ? json{{"ok", true}, {"value", r.value}} : json{{"ok", false}, {"error", r.error}};
+  std::string text = out.dump(-1, ' ', false, json::error_handler_t::replace);
+  JSCValue* value = jsc_value_new_string(jsc, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  JSCContext* jsc = jsc_value_get_context(value);
+  const char* page = webkit_web_view_get_uri(shell->view);
+  std::string page_url = page ? page : "";
+  json message;
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    message = json::parse(text, nullptr, false);
+    g_free(text);
+  }
+  if (!message.is_object() || !message.contains("token") || message["token"] != shell->context.bridge_token ||
+      !message.contains("cmd") || !message["cmd"].is_string()) {
+    reply_to_page(reply, jsc, Reply::fail("bridge call refused: only the main frame of the built-in page may call"));
+    return TRUE;
+  }
+  if (!config::is_builtin_url(page_url)) {
+    reply_to_page(reply, jsc, Reply::fail("bridge call refused: only built-in pages may call"));
+    return TRUE;
+  }
+  std::string cmd = message["cmd"].get<std::string>();
+  json args = message.contains("args") ? message["args"] : json::object();
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(jsc);
+  auto done = [reply, jsc](Reply r) {
+    reply_to_page(reply, jsc, r);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(jsc);
+  };
+  if (cmd.rfind("plugin:", 0) == 0)
+    shell->router->call(cmd, args, config::kMainWindow.label, page_url, done);
+  else
+    shell->rt.dispatcher.dispatch(cmd, args, done);
+  return TRUE;
+}
+
+void deliver_event(Shell* shell, const std::string& event, const json& payload, const std::vector<std::int64_t>& ids) {
+  // Every piece is JSON text, so nothing from the payload can break out of its literal.
+  auto lit = [](const json& j) { return j.dump(-1, ' ', true, json::error_handler_t::replace); };
+  std::string script = "window.__BRENQUIST_EVENT__&&window.__BRENQUIST_EVENT__(" + lit(event) + "," + lit(payload) +
+                       "," + lit(json(ids)) + ");";
+  webkit_web_view_evaluate_javascript(shell->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A page that goes away takes its event handlers with it.
+  if (event == WEBKIT_LOAD_STARTED) static_cast<Shell*>(data)->rt.events.clear();
+}
+
+// ---- window, web view and image services of the plugins ----
+
+json monitor_json(GdkMonitor* monitor) {
+  if (!monitor) return nullptr;
+  GdkRectangle geo, work;
+  gdk_monitor_get_geometry(monitor, &geo);
+  gdk_monitor_get_workarea(monitor, &work);
+  int scale = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {{"name", model ? json(model) : json(nullptr)},
+          {"size", {{"width", geo.width * scale}, {"height", geo.height * scale}}},
+          {"position", {{"x", geo.x * scale}, {"y", geo.y * scale}}},
+          {"workArea",
+           {{"size", {{"width", work.width * scale}, {"height", work.height * scale}}},
+            {"position", {{"x", work.x * scale}, {"y", work.y * scale}}}}},
+          {"scaleFactor", scale}};
+}
+
+Reply window_call(Shell* shell, const std::string& plugin, const std::string& command, const json& args) {
+  GtkWindow* win = GTK_WINDOW(shell->window);
+  int scale = gtk_widget_get_scale_factor(shell->window);
+  if (args.is_object() && args.contains("label") && args["label"].is_string() &&
+      args["label"] != config::kMainWindow.label)
+    return Reply::fail("window not found");
+  GdkWindow* gdk = gtk_widget_get_window(shell->window);
+  GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+  GdkDisplay* display = gtk_widget_get_display(shell->window);
+  if (plugin == "webview") {
+    if (command == "get_all_webviews")
+      return Reply::of(json::array({{{"label", "main"}, {"windowLabel", "main"}}}));
+    if (command == "webview_position") return Reply::of({{"x", 0}, {"y", 0}});
+    if (command == "webview_size") {
+      GtkAllocation a;
+      gtk_widget_get_allocation(GTK_WIDGET(shell->view), &a);
+      return Reply::of({{"width", a.width * scale}, {"height", a.height * scale}});
+    }
+    if (command == "internal_toggle_devtools") {
+      WebKitWebInspector* inspector = webkit_web_view_get_inspector(shell->view);
+      if (webkit_web_inspector_get_web_view(inspector))
+        webkit_web_inspector_close(inspector);
+      else
+        webkit_web_inspector_show(inspector);
+      return Reply::of();
+    }
+    return Reply::fail("webview." + command + " not found");
+  }
+  if (command == "get_all_windows") return Reply::of(json::array({"main"}));
+  if (command == "scale_factor") return Reply::of(scale);
+  if (command == "inner_position" || command == "outer_position") {
+    int x = 0, y = 0;
+    gtk_window_get_position(win, &x, &y);
+    return Reply::of({{"x", x * scale}, {"y", y * scale}});
+  }
+  if (command == "inner_size") {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(shell->view), &a);
+    return Reply::of({{"width", a.width * scale}, {"height", a.height * scale}});
+  }
+  if (command == "outer_size") {
+    int w = 0, h = 0;
+    gtk_window_get_size(win, &w, &h);
+    return Reply::of({{"width", w * scale}, {"height", h * scale}});
+  }
+  if (command == "is_fullscreen") return Reply::of((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  if (command == "is_minimized") return Reply::of((state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+  if (command == "is_maximized") return Reply::of(gtk_window_is_maximized(win) != 0);
+  if (command == "is_focused") return Reply::of(gtk_window_is_active(win) != 0);
+  if (command == "is_decorated") return Reply::of(gtk_window_get_decorated(win) != 0);
+  if (command == "is_resizable" || command == "is_maximizable") return Reply::of(gtk_window_get_resizable(win) != 0);
+  if (command == "is_minimizable") return Reply::of(true);
+  if (command == "is_closable") return Reply::of(gtk_window_get_deletable(win) != 0);
+  if (command == "is_visible") return Reply::of(gtk_widget_get_visible(shell->window) != 0);
+  if (command == "is_enabled") return Reply::of(gtk_widget_get_sensitive(shell->window) != 0);
+  if (command == "is_always_on_top") return Reply::of((state & GDK_WINDOW_STATE_ABOVE) != 0);
+  if (command == "title") return Reply::of(std::string(gtk_window_get_title(win) ? gtk_window_get_title(win) : ""));
+  if (command == "current_monitor")
+    return Reply::of(monitor_json(gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr));
+  if (command == "primary_monitor") return Reply::of(monitor_json(gdk_display_get_primary_monitor(display)));
+  if (command == "available_monitors") {
+    json out = json::array();
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+      out.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+    return Reply::of(out);
+  }
+  if (command == "monitor_from_point") {
+    double x = args.value("x", 0.0), y = args.value("y", 0.0);
+    return Reply::of(monitor_json(gdk_display_get_monitor_at_point(display, int(x / scale), int(y / scale))));
+  }
+  if (command == "cursor_position") {
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    int x = 0, y = 0;
+    if (seat) gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+    return Reply::of({{"x", x * scale}, {"y", y * scale}});
+  }
+  if (command == "theme") {
+    gboolean dark = FALSE;
+    gchar* theme = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme,
+                 nullptr);
+    bool is_dark = dark || (theme && g_strrstr(theme, "dark"));
+    g_free(theme);
+    return Reply::of(is_dark ? "dark" : "light");
+  }
+  if (command == "activity_name" || command == "scene_identifier")
+    return Reply::fail("window." + command + " is not supported on this platform");
+  if (command == "internal_toggle_maximize") {
+    if (gtk_window_get_resizable(win)) {
+      if (gtk_window_is_maximized(win))
+        gtk_window_unmaximize(win);
+      else
+        gtk_window_maximize(win);
+    }
+    return Reply::of();
+  }
+  return Reply::fail("window." + command + " not found");
+}
+
+bool decode_image(const std::string& bytes, DecodedImage& out, std::string& error) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* err = nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &err) &&
+            gdk_pixbuf_loader_close(loader, &err);
+  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (!pixbuf) {
+    error = err ? err->message : "image could not be decoded";
+    if (err) g_error_free(err);
+    if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    return false;
+  }
+  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+  out.width = gdk_pixbuf_get_width(rgba);
+  out.height = gdk_pixbuf_get_height(rgba);
+  int stride = gdk_pixbuf_get_rowstride(rgba);
+  const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+  out.rgba.clear();
+  for (std::uint32_t row = 0; row < out.height; ++row)
+    out.rgba.append(reinterpret_cast<const char*>(pixels + row * stride), out.width * 4);
+  g_object_unref(rgba);
+  g_object_unref(loader);
+  return true;
+}
+
+// ---- the native open-file dialog ----
+
+void open_dialog(Shell* shell, const json& options, std::function<void(Reply)> done) {
+  bool directory = options.value("directory", false);
+  bool multiple = options.value("multiple", false);
+  std::string title = options.contains("title") && options["title"].is_string() ? options["title"].get<std::string>()
+                                                                                 : std::string();
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.empty() ? nullptr : title.c_str(), GTK_WINDOW(shell->window),
+      directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (options.contains("filters") && options["filters"].is_array()) {
+    for (const auto& f : options["filters"]) {
+      if (!f.is_object()) continue;
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, f.value("name", std::string("Files")).c_str());
+      if (f.contains("extensions") && f["extensions"].is_array())
+        for (const auto& ext : f["extensions"])
+          if (ext.is_string()) {
+            std::string pattern = "*." + ext.get<std::string>();
+            if (ext == "*") pattern = "*";
+            // Match extensions whatever their letter case.
+            std::string ci;
+            for (char c : pattern) {
+              if (g_ascii_isalpha(c)) {
+                ci += '[';
+                ci += g_ascii_tolower(c);
+                ci += g_ascii_toupper(c);
+                ci += ']';
+              } else {
+                ci += c;
+              }
+            }
+            gtk_file_filter_add_pattern(filter, ci.c_str());
+          }
+      gtk_file_chooser_add_filter(chooser, filter);
+    }
+  }
+  if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
+    std::string path = options["defaultPath"].get<std::string>();
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+      gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    else if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+      gtk_file_chooser_set_filename(chooser, path.c_str());
+  }
+  struct Pending {
+    std::function<void(Reply)> done;
+    bool multiple;
+  };
+  auto* pending = new Pending{std::move(done), multiple};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+                     auto* p = static_cast<Pending*>(data);
+                     json result = nullptr;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+                       json list = json::array();
+                       for (GSList* l = files; l; l = l->next) {
+                         list.push_back(static_cast<char*>(l->data));
+                         g_free(l->data);
+                       }
+                       g_slist_free(files);
+                       if (p->multiple)
+                         result = list;
+                       else if (!list.empty())
+                         result = list[0];
+                     }
+                     p->done(Reply::of(result));
+                     delete p;
+                     g_object_unref(d);
+                   }),
+                   pending);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+// ---- test builds: the page hook ----
+
+#ifdef BRENQUIST_TEST_BUILD
+void on_test_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  char* text = jsc_value_to_string(value);
+  json message = json::parse(text ? text : "", nullptr, false);
+  if (!shell->test_out.empty()) {
+    std::ofstream out(shell->test_out, std::ios::app);
+    out << (text ? text : "") << "\n";
+  }
+  g_free(text);
+  if (message.is_object() && message.value("type", "") == "quit") gtk_widget_destroy(shell->window);
+}
+#endif
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ShellError(std::string("cannot read ") + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+void GlibMainThread::post(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void run_application(const GeneratedContext& context, ShellRuntime& rt) {
+  int argc = 0;
+  char** argv = nullptr;
+  g_set_prgname(std::string(config::kIdentifier).c_str());
+  g_set_application_name(std::string(config::kProductName).c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = std::getenv("DISPLAY");
+    throw ShellError(std::string("cannot open display: ") + (display ? display : ""));
+  }
+
+  Shell shell{context, rt, nullptr};
+  PluginServices services;
+  services.open_url = launch_uri;
+  services.open_dialog = [&shell](const json& options, std::function<void(Reply)> done) {
+    open_dialog(&shell, options, std::move(done));
+  };
+  services.window_call = [&shell](const std::string& plugin, const std::string& command, const json& args) {
+    return window_call(&shell, plugin, command, args);
+  };
+  services.decode_image = decode_image;
+  services.shell_version = std::to_string(webkit_get_major_version()) + "." +
+                           std::to_string(webkit_get_minor_version()) + "." +
+                           std::to_string(webkit_get_micro_version());
+  services.developer_tools = kDeveloperTools;
+  shell.router = std::make_unique<PluginRouter>(rt.ctx, rt.events, std::move(services));
+  rt.events.set_deliver([&shell](const std::string& event, const json& payload, const std::vector<std::int64_t>& ids) {
+    deliver_event(&shell, event, payload, ids);
+  });
+
+  // The web view's own data (local storage included) lives under the application data folder.
+  const auto data_root = rt.ctx.paths.app_data_dir / "webview";
+  const std::string data_dir = (data_root / "data").string();
+  const std::string cache_dir = (data_root / "cache").string();
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  const std::string scheme(config::kScheme);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+
+  // The bridge: the page script at document start in the main frame, and the message handler it calls.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* bridge = webkit_user_script_new(context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, bridge);
+  webkit_user_script_unref(bridge);
+  g_signal_connect(content, "script-message-with-reply-received::brenquist", G_CALLBACK(on_bridge_message), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
+
+#ifdef BRENQUIST_TEST_BUILD
+  if (const char* script_path = std::getenv("BRENQUIST_TEST_SCRIPT"); script_path && *script_path) {
+    std::string script = read_file(script_path);
+    WebKitUserScript* hook = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, hook);
+    webkit_user_script_unref(hook);
+    if (const char* out = std::getenv("BRENQUIST_TEST_OUT")) shell.test_out = out;
+    g_signal_connect(content, "script-message-received::brenquistTest", G_CALLBACK(on_test_message), &shell);
+    webkit_user_content_manager_register_script_message_handler(content, "brenquistTest");
+  }
+#endif
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, kDeveloperTools);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, kTestBuild);
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                            content, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(shell.view, "permission-request", G_CALLBACK(on_permission_request), &shell);
+  g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+
+  // The one window.
+  const auto& wc = config::kMainWindow;
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!shell.window) throw ShellError("the window could not be created");
+  GtkWindow* win = GTK_WINDOW(shell.window);
+  gtk_window_set_title(win, std::string(wc.title).c_str());
+  gtk_window_set_default_size(win, wc.width, wc.height);
+  gtk_window_set_resizable(win, wc.resizable);
+  GdkGeometry hints{};
+  hints.min_width = wc.min_width;
+  hints.min_height = wc.min_height;
+  gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_role(win, std::string(wc.label).c_str());
+  {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(context.icon_png.data()),
+                                context.icon_png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(win, icon);
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+  }
+  gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  webkit_web_view_load_uri(shell.view, config::builtin_url(wc.start_page).c_str());
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+  gtk_main();
+  g_object_unref(web_context);
+}
+
+}  // namespace brenquist::shell

@@ -1,0 +1,39 @@
+// The desktop shell over GTK 3 + WebKitGTK 4.1: the one window, the built-in asset scheme, the page
+// bridge, events, plugins' platform services and the navigation policy. Everything platform-neutral
+// (dispatcher, capability set, plugin router) lives in src/lib.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "lib/context.h"
+#include "lib/dispatcher.h"
+#include "lib/events.h"
+#include "lib/host_api.h"
+
+namespace brenquist::shell {
+
+// Runs functions on the GTK main thread through idle sources of the default main context: posting never
+// runs the function in place, and functions run in the order they were posted.
+class GlibMainThread final : public MainThread {
+ public:
+  void post(std::function<void()> fn) override;
+};
+
+struct ShellRuntime {
+  HostContext& ctx;
+  Dispatcher& dispatcher;
+  EventHub& events;
+};
+
+// Thrown when the application cannot be built or run (no display, a refused window, ...).
+struct ShellError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Builds the application (plugins: HTTP fetch, child-process runner, URL opener, dialogs), opens the
+// window labelled "main" on the index page and runs the event loop until the application quits.
+void run_application(const GeneratedContext& context, ShellRuntime& runtime);
+
+}  // namespace brenquist::shell
