@@ -53,9 +53,11 @@ export function WoodTableFill({ layout = 'absolute', style }: { layout?: 'absolu
 /** The root frame: wood underneath, children above it. */
 export function WoodAppShell({ children }: { children?: ReactNode }) {
   const palette = useBoardPalette();
+  const mode = useThemeMode();
   return (
     <div
       data-wood-app-shell=""
+      data-theme-mode={mode}
       style={{ position: 'relative', flex: '1 1 auto', display: 'flex', minHeight: '100%', backgroundColor: palette.table }}
     >
       <WoodTableFill />
