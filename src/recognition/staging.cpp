@@ -50,9 +50,9 @@ Status write_all(int fd, const uint8_t* data, size_t size) {
   return done();
 }
 
-// Opens a regular file for reading without following a link at its last component.
-Outcome<int> open_regular(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// Opens a regular file for reading; inside the staging folder without following a link.
+Outcome<int> open_regular(const fs::path& path, bool follow_links) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
   if (fd < 0) return fail(errno_text(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -156,7 +156,7 @@ Outcome<std::string> stage_image(const HostContext& ctx, const std::string& sour
   // Staging the staged file itself copies nothing.
   if (fs::equivalent(source, target, ec) || source.lexically_normal() == target.lexically_normal())
     return target.string();
-  auto fd = open_regular(fs::absolute(source, ec));
+  auto fd = open_regular(source, /*follow_links=*/true);  // the user's own pick may be a link
   if (!fd) return fail("image_unreadable: " + fd.error());
   Fd guard(*fd);
   auto bytes = read_fd(guard.get());
@@ -169,7 +169,7 @@ Outcome<std::vector<uint8_t>> read_image_for_recognition(const HostContext& ctx,
   auto dir = recognition_temp_dir(ctx.paths.temp_dir);
   if (!dir) return fail("image_unreadable: " + dir.error());
   if (!is_staged_path(*dir, path)) return fail("image_unreadable: path is outside the staging folder");
-  auto fd = open_regular(fs::path(path).lexically_normal());
+  auto fd = open_regular(fs::path(path).lexically_normal(), /*follow_links=*/false);
   if (!fd) return fail("image_unreadable: " + fd.error());
   Fd guard(*fd);
   auto bytes = read_fd(guard.get());

@@ -23,13 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-pid_t spawn(std::vector<std::string> argv, int stdin_fd = -1) {
+pid_t spawn(std::vector<std::string> argv, int stdin_fd = -1, bool quiet = false) {
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -97,7 +98,7 @@ class Clipboard : public ::testing::Test {
   void offer(const fs::path& file, const std::string& target) {
     int fd = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    xclip_ = spawn({"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i"}, fd);
+    xclip_ = spawn({"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i"}, fd, /*quiet=*/true);
     ::close(fd);
     ASSERT_GT(xclip_, 0) << "xclip could not be started";
     for (int i = 0; i < 100; ++i) {

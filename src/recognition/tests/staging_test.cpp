@@ -45,6 +45,10 @@ TEST_F(Staging, StageImageTable) {
   for (const auto& c : cases) {
     fs::path src = dir.path() / c.source;
     write_file(src, bytes);
+    if (std::string(c.source) == "c.png") {  // a picked file may be a link to the picture
+      fs::rename(src, dir.path() / "real-c.png");
+      fs::create_symlink(dir.path() / "real-c.png", src);
+    }
     Reply r = call(recognition_stage_image, {{"sourcePath", src.string()}});
     ASSERT_TRUE(r.ok) << c.source << ": " << r.error;
     fs::path staged = r.value.get<std::string>();
