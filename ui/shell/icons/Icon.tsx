@@ -28,13 +28,26 @@ const ICONS: Record<string, string> = {
 
 export type IconName = string;
 
+/**
+ * The icon set's images draw through style classes of its own web component; spell those classes out
+ * as attributes so the image stands alone (it is used as a mask, so only its shape matters).
+ */
+export function standaloneIconUri(uri: string): string {
+  return uri
+    .replace("class='ionicon'", "fill='black' stroke='black' stroke-width='0'")
+    .replace("class='ionicon ionicon-fill-none'", "fill='none' stroke='black' stroke-width='0'")
+    .replace(/class='ionicon-fill-none ionicon-stroke-width'/g, "fill='none' stroke-width='32'")
+    .replace(/class='ionicon-fill-none'/g, "fill='none'")
+    .replace(/class='ionicon-stroke-width'/g, "stroke-width='32'");
+}
+
 export function hasIcon(name: string): boolean {
   return name in ICONS;
 }
 
 export function Icon({ name, size = 24, color = 'currentColor', style }: { name: IconName; size?: number; color?: string; style?: CSSProperties }) {
   const uri = ICONS[name];
-  const mask = uri ? `url("${uri.replace(/"/g, "'")}") center / contain no-repeat` : undefined;
+  const mask = uri ? `url("${standaloneIconUri(uri).replace(/"/g, "'").replace(/#/g, '%23')}") center / contain no-repeat` : undefined;
   return (
     <span
       aria-hidden="true"

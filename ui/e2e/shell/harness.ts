@@ -1,0 +1,92 @@
+// Builds the interface into a temporary folder, serves it on loopback like the host does (one page
+// for every route), and drives Debian's chromium with a fresh profile.
+
+import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync, statSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
+import { chromium, type BrowserContext } from 'playwright-core';
+
+const run = promisify(execFile);
+export const UI_ROOT = fileURLToPath(new URL('../..', import.meta.url));
+
+/** Builds the interface with an optional deployment profile; returns the output folder. */
+export async function buildInterface(profile?: Record<string, unknown>): Promise<string> {
+  const out = mkdtempSync(join(tmpdir(), 'brenquist-ui-'));
+  const env: NodeJS.ProcessEnv = { ...process.env, BRENQUIST_UI_OUT: out };
+  if (profile) {
+    const file = join(out, '..', `${out.split('/').pop()}-profile.json`);
+    writeFileSync(file, JSON.stringify(profile));
+    env.BRENQUIST_DEPLOY_PROFILE = file;
+  }
+  await run(process.execPath, [join(UI_ROOT, 'node_modules/vite/bin/vite.js'), 'build', '--logLevel', 'error'], { cwd: UI_ROOT, env });
+  return out;
+}
+
+export function defaultProfile(): Record<string, unknown> {
+  return JSON.parse(readFileSync(join(UI_ROOT, '../deploy/profile.json'), 'utf8'));
+}
+
+const TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.jpg': 'image/jpeg',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.webp': 'image/webp',
+};
+
+export interface StaticServer {
+  origin: string;
+  close(): Promise<void>;
+}
+
+/** Serves `root` on 127.0.0.1 at an ephemeral port; a path that is not a file gets index.html. */
+export async function serve(root: string): Promise<StaticServer> {
+  const base = resolve(root);
+  const server: Server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    let file = normalize(join(base, path));
+    if (!file.startsWith(base) || !existsSync(file) || statSync(file).isDirectory()) file = join(base, 'index.html');
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    res.end(readFileSync(file));
+  });
+  await new Promise<void>((ok) => server.listen(0, '127.0.0.1', ok));
+  const address = server.address();
+  const port = typeof address === 'object' && address ? address.port : 0;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    close: () => new Promise<void>((ok) => server.close(() => ok())),
+  };
+}
+
+export interface Browser {
+  context: BrowserContext;
+  close(): Promise<void>;
+}
+
+/** A chromium with a fresh temporary profile, in English. */
+export async function launchBrowser(): Promise<Browser> {
+  const profile = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+    locale: 'en-US',
+    viewport: { width: 1100, height: 800 },
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export function removeFolder(path: string): void {
+  rmSync(path, { recursive: true, force: true });
+}
