@@ -129,3 +129,39 @@ BoardPhoto board_photo(uint32_t w, uint32_t h, std::array<int, 4> x_bins, std::a
 }
 
 }  // namespace brenquist::recognition::fixtures
+
+#include <png.h>
+
+namespace brenquist::recognition::fixtures {
+
+namespace {
+void png_collect(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void png_noflush(png_structp) {}
+}  // namespace
+
+std::vector<uint8_t> png_raw(uint32_t w, uint32_t h, int color_type, int bit_depth, bool interlaced,
+                             const std::vector<std::vector<uint8_t>>& rows,
+                             const std::vector<std::array<uint8_t, 3>>& palette) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) throw std::runtime_error("PNG fixture failed");
+  png_set_write_fn(png, &out, png_collect, png_noflush);
+  png_set_IHDR(png, info, w, h, bit_depth, color_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> pal;
+  for (const auto& c : palette) pal.push_back({c[0], c[1], c[2]});
+  if (!pal.empty()) png_set_PLTE(png, info, pal.data(), int(pal.size()));
+  png_write_info(png, info);
+  std::vector<png_bytep> ptrs;
+  for (const auto& r : rows) ptrs.push_back(const_cast<png_bytep>(r.data()));
+  png_write_image(png, ptrs.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace brenquist::recognition::fixtures

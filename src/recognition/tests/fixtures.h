@@ -43,3 +43,11 @@ BoardPhoto board_photo(uint32_t w, uint32_t h, std::array<int, 4> x_bins, std::a
 Pt intersection_in_image(const std::array<Pt, 4>& corners, int row, int col);
 
 }  // namespace brenquist::recognition::fixtures
+
+namespace brenquist::recognition::fixtures {
+// A PNG written with libpng from raw rows of the given colour type and bit depth (16-bit samples big
+// endian), optionally Adam7-interlaced.
+std::vector<uint8_t> png_raw(uint32_t w, uint32_t h, int color_type, int bit_depth, bool interlaced,
+                             const std::vector<std::vector<uint8_t>>& rows,
+                             const std::vector<std::array<uint8_t, 3>>& palette = {});
+}  // namespace brenquist::recognition::fixtures

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -46,6 +47,68 @@ TEST(ImageDecode, PngAlphaIsDroppedNotBlended) {
   auto got = decode_image(png_rgba(src, 0));  // fully transparent: the colours stay as stored
   ASSERT_TRUE(got.ok()) << got.error();
   expect_same_pixels(*got, src);
+}
+
+// Grey, palette, 16-bit and interlaced PNGs all come out as 8-bit RGB with the right pixels.
+TEST(ImageDecode, PngColourTypesAndDepths) {
+  const RgbImage want = pattern(9, 7);  // 9 × 7 exercises every Adam7 pass
+  std::vector<std::vector<uint8_t>> rgb16, grey, grey_alpha, palette_rows;
+  std::vector<std::array<uint8_t, 3>> palette;
+  RgbImage want_grey(9, 7), want_palette(9, 7);
+  for (uint32_t y = 0; y < 7; ++y) {
+    std::vector<uint8_t> r16, g, ga, pr;
+    for (uint32_t x = 0; x < 9; ++x) {
+      const uint8_t* p = want.at(x, y);
+      for (int ch = 0; ch < 3; ++ch) r16.insert(r16.end(), {p[ch], uint8_t(0x55)});  // high byte first
+      uint8_t v = uint8_t(25 * x + 3 * y);
+      g.push_back(v);
+      ga.insert(ga.end(), {v, uint8_t(x * 20)});
+      std::fill_n(want_grey.at(x, y), 3, v);
+      uint8_t index = uint8_t((x + y) % 5);
+      pr.push_back(index);
+      uint8_t* q = want_palette.at(x, y);
+      q[0] = uint8_t(50 * index), q[1] = uint8_t(255 - 40 * index), q[2] = uint8_t(7 * index);
+    }
+    rgb16.push_back(r16), grey.push_back(g), grey_alpha.push_back(ga), palette_rows.push_back(pr);
+  }
+  for (uint8_t i = 0; i < 5; ++i) palette.push_back({uint8_t(50 * i), uint8_t(255 - 40 * i), uint8_t(7 * i)});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const RgbImage* want;
+  } cases[] = {
+      {"rgb 16-bit", png_raw(9, 7, PNG_COLOR_TYPE_RGB, 16, false, rgb16), &want},
+      {"rgb 16-bit interlaced", png_raw(9, 7, PNG_COLOR_TYPE_RGB, 16, true, rgb16), &want},
+      {"grey", png_raw(9, 7, PNG_COLOR_TYPE_GRAY, 8, false, grey), &want_grey},
+      {"grey + alpha interlaced", png_raw(9, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true, grey_alpha), &want_grey},
+      {"palette", png_raw(9, 7, PNG_COLOR_TYPE_PALETTE, 8, false, palette_rows, palette), &want_palette},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = decode_image(c.bytes);
+    ASSERT_TRUE(got.ok()) << got.error();
+    expect_same_pixels(*got, *c.want);
+  }
+}
+
+// Damaged files of every format are answered with an error text or a picture, never a crash.
+TEST(ImageDecode, DamagedFilesNeverCrash) {
+  const RgbImage src = pattern(12, 10);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff; };
+  for (auto encoded : {png_rgb(src), jpeg(src), webp_lossless(src), tiff_rgb(src)}) {
+    for (int round = 0; round < 150; ++round) {
+      std::vector<uint8_t> bytes = encoded;
+      int flips = 1 + int(next() % 6);
+      for (int i = 0; i < flips; ++i) bytes[next() % bytes.size()] = uint8_t(next());
+      if (round % 3 == 0) bytes.resize(next() % bytes.size());
+      auto got = decode_image(bytes);
+      if (got.ok())
+        EXPECT_EQ(got->pixels.size(), size_t(got->width) * got->height * 3);
+      else
+        EXPECT_FALSE(got.error().empty());
+    }
+  }
 }
 
 TEST(ImageDecode, JpegOfFlatColoursIsClose) {
