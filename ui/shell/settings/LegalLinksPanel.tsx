@@ -1,0 +1,53 @@
+// The three legal links: Vietnamese pages for the Vietnamese interface, English ones otherwise.
+
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Icon } from '../icons/Icon';
+import { ms, useTheme } from '../theme';
+import { legalLocaleFromLanguage, licensesUrl, privacyPolicyUrl, termsOfUseUrl } from './links';
+import { openExternalUrl } from './openExternalUrl';
+
+function LinkRow({ label, href }: { label: string; href: string }) {
+  const theme = useTheme();
+  const [pressed, setPressed] = useState(false);
+  return (
+    <a
+      href={href}
+      role="link"
+      data-href={href}
+      onClick={(event) => {
+        event.preventDefault();
+        void openExternalUrl(href);
+      }}
+      onPointerDown={() => setPressed(true)}
+      onPointerUp={() => setPressed(false)}
+      onPointerLeave={() => setPressed(false)}
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        minHeight: 48,
+        gap: 8,
+        textDecoration: 'none',
+        color: theme.text,
+        fontSize: ms(16),
+        opacity: pressed ? 0.6 : 1,
+        cursor: 'pointer',
+      }}
+    >
+      <span style={{ flex: '1 1 auto' }}>{label}</span>
+      <Icon name="chevron-forward" size={18} color={theme.textSecondary} />
+    </a>
+  );
+}
+
+export function LegalLinksPanel() {
+  const { t, i18n } = useTranslation();
+  const locale = legalLocaleFromLanguage(i18n.resolvedLanguage ?? i18n.language);
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column' }}>
+      <LinkRow label={t('legal.privacyPolicy')} href={privacyPolicyUrl(locale)} />
+      <LinkRow label={t('legal.termsOfUse')} href={termsOfUseUrl(locale)} />
+      <LinkRow label={t('legal.openSourceLicenses')} href={licensesUrl(locale)} />
+    </div>
+  );
+}
