@@ -1,5 +1,6 @@
 // The user's choice of board skin and piece skin, kept under "board-skin-preference".
 
+import { createContext, useContext } from 'react';
 import { createPersistedStore } from '../../shell/persistence';
 import {
   DEFAULT_BOARD_SKIN_ID,
@@ -32,12 +33,24 @@ export const useBoardSkinStore = createPersistedStore<BoardSkinState, { boardSki
   }),
 );
 
+/** Skins that a part of the tree draws with instead of the stored choice (previews, test pages). */
+export interface SkinOverride {
+  boardSkin?: string;
+  pieceSkin?: string;
+}
+
+export const SkinOverrideContext = createContext<SkinOverride | null>(null);
+
 /** The piece skin of the stored choice. */
 export function usePieceSkin(): PieceSkin {
-  return pieceSkinById(useBoardSkinStore((s) => s.pieceSkin));
+  const stored = useBoardSkinStore((s) => s.pieceSkin);
+  const override = useContext(SkinOverrideContext);
+  return pieceSkinById(override?.pieceSkin ?? stored);
 }
 
 /** The board skin of the stored choice. */
 export function useBoardSkin(): BoardSkin {
-  return boardSkinById(useBoardSkinStore((s) => s.boardSkin));
+  const stored = useBoardSkinStore((s) => s.boardSkin);
+  const override = useContext(SkinOverrideContext);
+  return boardSkinById(override?.boardSkin ?? stored);
 }
