@@ -75,6 +75,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  // The page's own fetches of built-in files go through the scheme's CORS checks.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(config::kOrigin).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -414,9 +416,9 @@ void open_dialog(Shell* shell, const json& options, std::function<void(Reply)> d
 // ---- test builds: the page hook ----
 
 #ifdef BRENQUIST_TEST_BUILD
-void on_test_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  char* text = jsc_value_to_string(value);
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   json message = json::parse(text ? text : "", nullptr, false);
   if (!shell->test_out.empty()) {
     std::ofstream out(shell->test_out, std::ios::app);

@@ -1,0 +1,264 @@
+// End-to-end checks of the host: the real application in its own Xvfb display, driven by a page script
+// that test builds inject (the shipped executable has no such hook), and looked at from outside with X
+// tools.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Starts a program with the given environment (on top of ours; an empty value removes the variable).
+pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const fs::path& out = "/dev/null", const fs::path& err = "/dev/null") {
+  std::map<std::string, std::string> merged;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    auto eq = kv.find('=');
+    if (eq != std::string::npos) merged[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& [k, v] : env) {
+    if (v.empty())
+      merged.erase(k);
+    else
+      merged[k] = v;
+  }
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : merged) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp, args;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_copy = argv;
+  for (auto& s : argv_copy) args.push_back(s.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  return pid;
+}
+
+std::optional<int> wait_exit(pid_t pid, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(50ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return std::nullopt;
+}
+
+std::string run_capture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  fs::path out = fs::temp_directory_path() / ("bq-e2e-cap-" + std::to_string(getpid()));
+  pid_t pid = spawn(argv, env, out);
+  if (pid < 0) return "";
+  wait_exit(pid, 30s);
+  std::string text = slurp(out);
+  fs::remove(out);
+  return text;
+}
+
+class HostWindow : public ::testing::Test {
+ protected:
+  static inline pid_t xvfb_ = -1;
+  static inline std::string display_;
+  static inline fs::path root_;
+
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("bq-e2e-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    // A display number nobody uses.
+    for (int n = 90 + getpid() % 200; n < 600; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      display_ = ":" + std::to_string(n);
+      xvfb_ = spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                    root_ / "xvfb.log", root_ / "xvfb.err");
+      auto socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+      int status = 0;
+      if (fs::exists(socket) && waitpid(xvfb_, &status, WNOHANG) == 0) return;
+      kill(xvfb_, SIGKILL);
+      waitpid(xvfb_, nullptr, 0);
+      xvfb_ = -1;
+    }
+  }
+  static void TearDownTestSuite() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      wait_exit(xvfb_, 10s);
+    }
+    fs::remove_all(root_);
+  }
+
+  void SetUp() override { ASSERT_GT(xvfb_, 0) << "Xvfb did not start"; }
+
+  struct Run {
+    std::optional<int> status;
+    std::map<std::string, json> results;
+    std::vector<json> messages;
+    std::string stderr_text;
+  };
+
+  // Runs the test host with a page script until the script asks it to quit.
+  Run run_host(const std::string& page_script, const fs::path& data_home,
+               const std::function<void(pid_t)>& while_ready = nullptr) {
+    fs::path script = root_ / "page.js";
+    std::ofstream(script) << slurp(fs::path(BQ_PAGES_DIR) / "common.js") << "\n"
+                          << slurp(fs::path(BQ_PAGES_DIR) / page_script);
+    fs::path out = root_ / "out.jsonl";
+    fs::remove(out);
+    pid_t pid = spawn({BQ_TEST_HOST},
+                      {{"DISPLAY", display_},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"XDG_DATA_HOME", data_home.string()},
+                       {"BRENQUIST_TEST_SCRIPT", script.string()},
+                       {"BRENQUIST_TEST_OUT", out.string()},
+                       {"BRENQUIST_TEST_OPENER_LOG", (root_ / "opened.txt").string()}},
+                      root_ / "host.out", root_ / "host.err");
+    EXPECT_GT(pid, 0);
+    Run run;
+    if (while_ready) {
+      auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (std::chrono::steady_clock::now() < deadline && slurp(out).find("\"ready\"") == std::string::npos)
+        std::this_thread::sleep_for(100ms);
+      while_ready(pid);
+    }
+    run.status = wait_exit(pid, 90s);
+    std::istringstream lines(slurp(out));
+    for (std::string line; std::getline(lines, line);) {
+      json m = json::parse(line, nullptr, false);
+      if (m.is_discarded()) continue;
+      run.messages.push_back(m);
+      if (m.value("type", "") == "result") run.results[m["name"].get<std::string>()] = m["result"];
+    }
+    run.stderr_text = slurp(root_ / "host.err");
+    return run;
+  }
+};
+
+TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) {
+  fs::path data = root_ / "data";
+  fs::remove(root_ / "opened.txt");
+  std::string window_geometry, size_hints;
+  Run first = run_host("first-run.js", data, [&](pid_t) {
+    // Look at the window from outside while the page waits.
+    std::string tree = run_capture({"/usr/bin/xwininfo", "-root", "-tree"}, {{"DISPLAY", display_}});
+    std::smatch m;
+    std::regex line(R"((0x[0-9a-f]+) "Brenquist": \([^)]*\)\s+(\d+)x(\d+)\+)");
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it) {
+      if ((*it)[2] == "10") continue;  // the toolkit's hidden leader window
+      window_geometry = (*it)[2].str() + "x" + (*it)[3].str();
+      size_hints = run_capture({"/usr/bin/xprop", "-id", (*it)[1].str(), "WM_NORMAL_HINTS"}, {{"DISPLAY", display_}});
+    }
+    run_capture({"/usr/bin/import", "-window", "root", (fs::path(BQ_ARTIFACTS_DIR) / "main-window.png").string()},
+                {{"DISPLAY", display_}});
+    fs::create_directories(data / "app.brenquist.desktop" / "kv");
+    std::ofstream(data / "app.brenquist.desktop" / "kv" / "e2e-release.json") << "go";
+  });
+  ASSERT_EQ(first.status, 0) << first.stderr_text;
+  auto& r = first.results;
+
+  EXPECT_EQ(r["page"]["href"], "brenquist://app/");
+  EXPECT_EQ(r["page"]["title"], "Brenquist");
+  EXPECT_EQ(r["page"]["hostGlobal"], true);
+  EXPECT_EQ(r["page"]["secure"], true);
+  EXPECT_EQ(r["page"]["subtle"], true);
+
+  EXPECT_EQ(r["kv_set"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(r["kv_get"], json({{"ok", true}, {"value", "Xin chào – 象棋 ✓ \"quoted\" </script>"}}));
+  EXPECT_EQ(r["kv_get_absent"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(r["kv_invalid"], json({{"ok", false}, {"error", "invalid kv key"}}));
+  EXPECT_EQ(r["unknown"], json({{"ok", false}, {"error", "Command kv_gets not found"}}));
+  EXPECT_EQ(r["missing_arg"],
+            json({{"ok", false},
+                  {"error", "invalid args `value` for command `kv_set`: command kv_set missing required key value"}}));
+  EXPECT_EQ(r["wrong_type"]["error"],
+            "invalid args `id` for command `http_read_cdn_chunk`: invalid type: string \"1\", expected u64");
+  EXPECT_EQ(r["version"], json({{"ok", true}, {"value", "1.2.9"}}));
+  EXPECT_EQ(r["refused_plugin"]["ok"], false);
+  EXPECT_NE(r["refused_plugin"]["error"].get<std::string>().find("not allowed"), std::string::npos);
+  EXPECT_EQ(r["tray"], json({{"ok", false}, {"error", "plugin tray not found"}}));
+  EXPECT_EQ(r["open_file_url"],
+            json({{"ok", false}, {"error", "url not allowed on the configured scope: file:///etc/passwd"}}));
+  EXPECT_EQ(r["open_https"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(r["inner_size"]["value"], json({{"width", 1100}, {"height", 800}}));
+
+  EXPECT_EQ(r["event"]["got"].size(), 1u) << r["event"];
+  EXPECT_EQ(r["event"]["same"], true) << r["event"];
+
+  EXPECT_EQ(r["fetch_route"]["status"], 200);
+  EXPECT_EQ(r["fetch_route"]["index"], true);
+  EXPECT_EQ(r["local_storage"], "kept");
+  EXPECT_EQ(r["navigation"], "brenquist://app/") << "a file URL replaced the page";
+
+  // The opener saw the https URL and the clicked link, and nothing else.
+  EXPECT_EQ(slurp(root_ / "opened.txt"), "https://brenquist.app/e2e\nhttps://brenquist.app/clicked\n");
+
+  // The window: 1100 by 800, no smaller than 800 by 600.
+  EXPECT_EQ(window_geometry, "1100x800");
+  EXPECT_NE(size_hints.find("minimum size: 800 by 600"), std::string::npos) << size_hints;
+  EXPECT_TRUE(fs::exists(fs::path(BQ_ARTIFACTS_DIR) / "main-window.png"));
+
+  // Nothing is written beside the executable; the web view's data sits in the application data folder.
+  EXPECT_TRUE(fs::exists(data / "app.brenquist.desktop" / "webview"));
+
+  Run second = run_host("restart.js", data);
+  ASSERT_EQ(second.status, 0) << second.stderr_text;
+  EXPECT_EQ(second.results["kv_get"], json({{"ok", true}, {"value", "Xin chào – 象棋 ✓ \"quoted\" </script>"}}));
+  EXPECT_EQ(second.results["local_storage"], "kept");
+  EXPECT_EQ(second.results["kv_remove"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(second.results["kv_get_removed"], json({{"ok", true}, {"value", nullptr}}));
+}
+
+TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {
+  fs::path err = root_ / "nodisplay.err";
+  pid_t pid = spawn({BQ_SHIPPED_HOST},
+                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", (root_ / "nd").string()}},
+                    "/dev/null", err);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(wait_exit(pid, 60s), 101);
+  EXPECT_NE(slurp(err).find("error while running the application: cannot open display"), std::string::npos)
+      << slurp(err);
+}
+
+TEST_F(HostWindow, TheShippedExecutableHasNoTestHooks) {
+  std::string binary = slurp(BQ_SHIPPED_HOST);
+  for (const char* hook : {"BRENQUIST_TEST_SCRIPT", "BRENQUIST_TEST_OPENER_LOG", "brenquistTest"})
+    EXPECT_EQ(binary.find(hook), std::string::npos) << hook;
+  std::string test_binary = slurp(BQ_TEST_HOST);
+  EXPECT_NE(test_binary.find("BRENQUIST_TEST_SCRIPT"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// First run: the bridge, the dispatcher's errors, the capability set, the opener, events and storage.
+(async () => {
+  await runChecks([
+    ['page', async () => ({
+      href: location.href,
+      title: document.title,
+      hostGlobal: typeof window.__BRENQUIST__ === 'object',
+      secure: window.isSecureContext,
+      subtle: typeof crypto.subtle?.digest === 'function',
+    })],
+    ['kv_set', () => outcome(ipc().invoke('kv_set', { key: 'e2e-store', value: 'Xin chào – 象棋 ✓ "quoted" </script>' }))],
+    ['kv_get', () => outcome(ipc().invoke('kv_get', { key: 'e2e-store' }))],
+    ['kv_get_absent', () => outcome(ipc().invoke('kv_get', { key: 'never-written' }))],
+    ['kv_invalid', () => outcome(ipc().invoke('kv_set', { key: '../escape', value: 'x' }))],
+    ['unknown', () => outcome(ipc().invoke('kv_gets', { key: 'a' }))],
+    ['missing_arg', () => outcome(ipc().invoke('kv_set', { key: 'a' }))],
+    ['wrong_type', () => outcome(ipc().invoke('http_read_cdn_chunk', { id: '1', offset: 0 }))],
+    ['version', () => outcome(ipc().invoke('plugin:app|version', {}))],
+    ['refused_plugin', () => outcome(ipc().invoke('plugin:window|set_title', { title: 'x' }))],
+    ['tray', () => outcome(ipc().invoke('plugin:tray|new', {}))],
+    ['open_file_url', () => outcome(ipc().invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }))],
+    ['open_https', () => outcome(ipc().invoke('plugin:opener|open_url', { url: 'https://brenquist.app/e2e' }))],
+    ['inner_size', () => outcome(ipc().invoke('plugin:window|inner_size', {}))],
+    ['event', async () => {
+      const got = [];
+      const id = await ipc().listen('e2e:ping', (p) => got.push(p));
+      const payload = { n: 1, text: '</script><b>"\'\\\u2028' };
+      await ipc().invoke('plugin:event|emit', { event: 'e2e:ping', payload });
+      await sleep(200);
+      await ipc().unlisten('e2e:ping', id);
+      await ipc().invoke('plugin:event|emit', { event: 'e2e:ping', payload: 'after unlisten' });
+      await sleep(200);
+      return { got, same: JSON.stringify(got[0]) === JSON.stringify(payload) };
+    }],
+    ['fetch_route', async () => {
+      const r = await fetch('/some/deep/route');
+      return { status: r.status, type: r.headers.get('content-type'), index: (await r.text()).includes('Brenquist') };
+    }],
+    ['local_storage', () => {
+      localStorage.setItem('e2e-ls', 'kept');
+      return localStorage.getItem('e2e-ls');
+    }],
+    ['navigation', async () => {
+      // A web link goes to the opener; a file URL goes nowhere; the page stays.
+      const a = document.createElement('a');
+      a.href = 'https://brenquist.app/clicked';
+      a.target = '_blank';
+      document.body.appendChild(a);
+      a.click();
+      location.href = 'file:///etc/hosts';
+      await sleep(500);
+      return location.href;
+    }],
+  ]);
+  report({ type: 'ready' });
+  // Stay open until the test has looked at the window from outside; it then writes the key "e2e-release".
+  for (let i = 0; i < 600; i++) {
+    const released = await outcome(ipc().invoke('kv_get', { key: 'e2e-release' }));
+    if (released.ok && released.value !== null) break;
+    await sleep(100);
+  }
+  report({ type: 'quit' });
+})();
