@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LocalePreferenceControl, changeLanguage, useLocaleStore } from './index';
 
@@ -17,6 +17,7 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
+  cleanup();
   if (languagesDescriptor) Object.defineProperty(window.navigator, 'languages', languagesDescriptor);
   else delete (window.navigator as unknown as Record<string, unknown>).languages;
   await changeLanguage('vi');

@@ -1,10 +1,11 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { useTranslation } from 'react-i18next';
 import { afterEach, describe, expect, it } from 'vitest';
 import { changeLanguage, i18n } from './index';
 import { LOCALE_CODES } from './locales';
 
 afterEach(async () => {
+  cleanup();
   await changeLanguage('vi');
 });
 

@@ -40,6 +40,17 @@ export function initI18n(lng: LocaleCode = detectSystemLocale()): I18n {
 
 export const i18n: I18n = initI18n();
 
+// the page's language follows the interface (right glyph forms for Chinese, screen readers)
+function markDocumentLanguage(lng: string): void {
+  if (typeof document !== 'undefined' && isLocaleCode(lng)) document.documentElement.lang = lng;
+}
+markDocumentLanguage(i18n.language);
+const marked = i18n as I18n & { __documentLanguageMarked?: boolean };
+if (!marked.__documentLanguageMarked) {
+  marked.__documentLanguageMarked = true;
+  i18n.on('languageChanged', (lng: string) => markDocumentLanguage(lng));
+}
+
 /** Switches the interface language. */
 export function changeLanguage(code: LocaleCode): Promise<unknown> {
   return i18n.changeLanguage(code).catch(() => undefined);
