@@ -3,6 +3,8 @@ import {
   BOARD_IMAGE_GRID,
   BOARD_IMAGE_HEIGHT,
   BOARD_IMAGE_WIDTH,
+  NARROW_BOARD_INSET,
+  WIDE_BOARD_SLOT_INSET,
   boardMetrics,
   boardWoodLayout,
   coordFromBoardPoint,
@@ -69,16 +71,21 @@ describe('board sizes', () => {
   });
 
   it('the inner slot keeps the narrow inset', () => {
-    expect(innerBoardSlot(400, 600)).toEqual({ width: 384, height: 592 });
-    expect(innerBoardSlot(10, 4)).toEqual({ width: 0, height: 0 });
+    const h = NARROW_BOARD_INSET.horizontal;
+    const t = NARROW_BOARD_INSET.top;
+    expect(h).toBeGreaterThan(0);
+    expect(innerBoardSlot(400, 600)).toEqual({ width: 400 - 2 * h, height: 600 - t });
+    expect(innerBoardSlot(2 * h - 1, t - 1)).toEqual({ width: 0, height: 0 });
   });
 
   it('viewer board size: measured slot, wide and narrow layouts', () => {
     const base = { windowWidth: 1400, windowHeight: 900, headerHeight: 56, bottomChrome: 100 };
     // a measured slot wins
     expect(cucViewerBoardSize({ ...base, slotWidth: 500, slotHeight: 450, wide: true })).toBe(405);
-    // wide, unmeasured: width 1400-408 = 992 -> 800; height 900-56-100-8 = 736 -> 662
-    expect(cucViewerBoardSize({ ...base, slotWidth: 0, slotHeight: 0, wide: true, tabBar: 50 })).toBe(662);
+    // wide, unmeasured: width 1400-408 = 992 -> 800; the tab bar does not count, the slot inset does
+    expect(cucViewerBoardSize({ ...base, slotWidth: 0, slotHeight: 0, wide: true, tabBar: 50 })).toBe(
+      Math.floor(((900 - 56 - 100 - WIDE_BOARD_SLOT_INSET) * 9) / 10),
+    );
     // narrow: the tab bar and the narrow inset count
     expect(
       cucViewerBoardSize({

@@ -1,77 +1,47 @@
 // The few things the board takes from the interface shell (theme mode and colours, scaling, strings,
-// analytics, the feedback preferences), gathered in one module so the board's own files never reach
-// into the shell directly. Pieces the shell does not provide yet are small stand-ins with the same
-// shape and light-mode defaults.
+// analytics, the feedback preferences), gathered in one module so the board's own files reach the
+// shell through one door.
 
 import i18next from 'i18next';
-import { create } from 'zustand';
-import { BOARD_PALETTE } from './palette';
+import { useSyncExternalStore } from 'react';
+import {
+  Fonts,
+  PLAY_ACCENT,
+  Spacing,
+  ms,
+  useTheme,
+  useThemeMode as useShellThemeMode,
+  type AppTheme,
+  type ThemeMode,
+} from '../shell/theme';
+import {
+  trackPreferenceChange as shellTrackPreferenceChange,
+  trackShareBoardResult as shellTrackShareBoardResult,
+  trackShareBoardStart as shellTrackShareBoardStart,
+} from '../shell/remote/analytics';
+import { useFeedbackPreferenceStore } from '../shell/settings/feedbackPreference';
 
-export type ThemeMode = 'light' | 'dark';
+export { Fonts, Spacing, ms, useTheme, useFeedbackPreferenceStore };
+export type { AppTheme, ThemeMode };
 
-export interface AppTheme {
-  text: string;
-  background: string;
-  backgroundElement: string;
-  backgroundSelected: string;
-  textSecondary: string;
-}
-
-const WOOD_APP_THEME: Record<ThemeMode, AppTheme> = {
-  light: {
-    text: BOARD_PALETTE.light.line,
-    background: BOARD_PALETTE.light.woodLight,
-    backgroundElement: BOARD_PALETTE.light.tableElement,
-    backgroundSelected: BOARD_PALETTE.light.tableBorder,
-    textSecondary: BOARD_PALETTE.light.muted,
-  },
-  dark: {
-    text: '#efe6d4',
-    background: BOARD_PALETTE.dark.woodLight,
-    backgroundElement: BOARD_PALETTE.dark.tableElement,
-    backgroundSelected: BOARD_PALETTE.dark.tableBorder,
-    textSecondary: BOARD_PALETTE.dark.muted,
-  },
-};
-
-export const PLAY_ACCENT_PRIMARY: Record<ThemeMode, string> = { light: '#2f7a4f', dark: '#7ec79b' };
-
-/** Theme mode override used by the board's test page (null: follow the shell). */
+/** Theme mode forced by the board's test page (null: follow the shell). */
 let themeModeOverride: ThemeMode | null = null;
 export function setBoardThemeModeOverride(mode: ThemeMode | null): void {
   themeModeOverride = mode;
 }
 
 export function useThemeMode(): ThemeMode {
-  return themeModeOverride ?? 'light';
-}
-
-export function useTheme(): AppTheme {
-  return WOOD_APP_THEME[useThemeMode()];
+  const mode = useShellThemeMode();
+  return themeModeOverride ?? mode;
 }
 
 export function usePlayAccent(): string {
-  return PLAY_ACCENT_PRIMARY[useThemeMode()];
+  return PLAY_ACCENT[useThemeMode()].primary;
 }
-
-/** Moderate scaling of text and spacing sizes. */
-export function ms(size: number): number {
-  return size;
-}
-
-export const Spacing = {
-  half: ms(2),
-  one: ms(4),
-  two: ms(8),
-  three: ms(16),
-  four: ms(24),
-  five: ms(32),
-  six: ms(64),
-} as const;
 
 // ---- strings ---------------------------------------------------------------------------------
 
-/** English texts of the keys the board uses, shown when the string tables do not hold the key. */
+/** English texts of the keys the board uses, shown when the string tables are not loaded. */
 export const BOARD_STRING_DEFAULTS: Readonly<Record<string, string>> = {
   'library.appTitle': 'Brenquist',
   'board.boardLabel': 'Xiangqi board',
@@ -124,34 +94,31 @@ export function boardT(key: string, params?: Record<string, unknown>): string {
   return interpolate(BOARD_STRING_DEFAULTS[key] ?? key, params);
 }
 
+function subscribeLanguage(onChange: () => void): () => void {
+  i18next.on('languageChanged', onChange);
+  return () => i18next.off('languageChanged', onChange);
+}
+
+/** The interface language; a component that shows texts re-renders when it changes. */
+export function useBoardLanguage(): string {
+  return useSyncExternalStore(
+    subscribeLanguage,
+    () => i18next.language ?? '',
+    () => '',
+  );
+}
+
 // ---- analytics -------------------------------------------------------------------------------
 
 export type ShareResult = 'shared' | 'saved' | 'cancelled' | 'error';
 export type ShareSource = 'board_setup' | 'solve' | 'play' | 'game_review';
 
-export function trackPreferenceChange(_kind: string, _value: string): void {}
-export function trackShareBoardStart(_source: ShareSource): void {}
-export function trackShareBoardResult(_source: ShareSource, _result: ShareResult): void {}
-
-// ---- feedback preferences --------------------------------------------------------------------
-
-interface FeedbackPreferenceState {
-  soundEnabled: boolean;
-  hapticsEnabled: boolean;
-  setSoundEnabled: (value: boolean) => void;
-  setHapticsEnabled: (value: boolean) => void;
+export function trackPreferenceChange(kind: 'board_skin' | 'piece_skin', value: string): void {
+  shellTrackPreferenceChange(kind, value);
 }
-
-export const useFeedbackPreferenceStore = create<FeedbackPreferenceState>((set) => ({
-  soundEnabled: true,
-  hapticsEnabled: true,
-  setSoundEnabled: (soundEnabled) => set({ soundEnabled }),
-  setHapticsEnabled: (hapticsEnabled) => set({ hapticsEnabled }),
-}));
-
-export const Fonts = {
-  sans: 'var(--font-display)',
-  serif: 'var(--font-serif)',
-  rounded: 'var(--font-rounded)',
-  mono: 'var(--font-mono)',
-} as const;
+export function trackShareBoardStart(source: ShareSource): void {
+  shellTrackShareBoardStart(source);
+}
+export function trackShareBoardResult(source: ShareSource, result: ShareResult): void {
+  shellTrackShareBoardResult(source, result);
+}

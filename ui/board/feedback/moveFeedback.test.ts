@@ -125,9 +125,13 @@ describe('sound players', () => {
     expect(made).toHaveLength(0);
     rerender({ m: move({ captured: cannon, notation: 'X5.4' }) });
     expect(made.map((x) => x.url)).toEqual([MOVE_SOUND_URLS.capture]);
-    act(() => useFeedbackPreferenceStore.setState({ soundEnabled: false }));
+    act(() => {
+      useFeedbackPreferenceStore.setState({ soundEnabled: false });
+    });
     rerender({ m: move({ notation: 'X5.5' }) });
     expect(made).toHaveLength(1);
-    act(() => useFeedbackPreferenceStore.setState({ soundEnabled: true }));
+    act(() => {
+      useFeedbackPreferenceStore.setState({ soundEnabled: true });
+    });
   });
 });

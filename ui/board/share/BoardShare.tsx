@@ -15,6 +15,7 @@ import {
   boardT,
   trackShareBoardResult,
   trackShareBoardStart,
+  useBoardLanguage,
   usePlayAccent,
   useTheme,
   type ShareResult,
@@ -176,6 +177,7 @@ export interface ShareBoardButtonProps {
 export function ShareBoardButton({ onShare, busy, testID }: ShareBoardButtonProps) {
   const theme = useTheme();
   const accent = usePlayAccent();
+  useBoardLanguage();
   const [mark, setMark] = useState<Mark>(null);
   const [pressed, setPressed] = useState(false);
   const running = useRef(false);

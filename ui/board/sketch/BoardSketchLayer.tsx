@@ -17,6 +17,8 @@ export interface BoardSketchLayerProps {
   allowDraw?: boolean;
   onSquarePress?: (coord: Coord) => void;
   threatMarkCount?: number;
+  /** The interface language: the accessible name is redrawn when it changes. */
+  lang?: string;
 }
 
 const noop = () => undefined;

@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { BOARD_IMAGE_HEIGHT, BOARD_IMAGE_WIDTH } from '../geometry';
-import { boardT, ms, Spacing, trackPreferenceChange, useTheme } from '../shellDeps';
+import { boardT, ms, Spacing, trackPreferenceChange, useBoardLanguage, useTheme } from '../shellDeps';
 import { BOARD_SKINS, PIECE_SKINS, boardSkinSource, pieceSkinSource } from './skins';
 import { useBoardSkinStore } from './skinStore';
 
@@ -60,6 +60,7 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
 /** Lets the user choose the board skin and the piece skin. */
 export function BoardSkinPicker() {
   const theme = useTheme();
+  useBoardLanguage();
   const boardSkin = useBoardSkinStore((s) => s.boardSkin);
   const pieceSkin = useBoardSkinStore((s) => s.pieceSkin);
   const setBoardSkin = useBoardSkinStore((s) => s.setBoardSkin);

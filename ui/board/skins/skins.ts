@@ -4,12 +4,15 @@
 
 import type { PieceType, Side } from '../rules/model';
 import { BOARD_IMAGE_HEIGHT, BOARD_IMAGE_WIDTH } from '../geometry';
+import { bundledWebImageSource } from '../../shell/theme/wood';
 
-export interface SkinImage {
+export { bundledWebImageSource };
+
+export type SkinImage = {
   uri: string;
   width: number;
   height: number;
-}
+};
 
 export interface BoardSkin {
   id: string;
@@ -122,14 +125,6 @@ export function boardSkinById(id: string | null | undefined): BoardSkin {
 
 export function pieceSkinById(id: string | null | undefined): PieceSkin {
   return (id != null && pieceById.get(id)) || DEFAULT_PIECE_SKIN;
-}
-
-/** An image source with an absolute URI on the page's origin for a built-in asset. */
-export function bundledWebImageSource<T extends { uri: string }>(source: T): T {
-  if (typeof window === 'undefined' || typeof window.location === 'undefined') return source;
-  if (/^(https?|data|blob):/i.test(source.uri)) return source;
-  const rest = source.uri.replace(/^\.\//, '').replace(/^\//, '');
-  return { ...source, uri: `${window.location.origin}/${rest}` };
 }
 
 export function pieceSkinSource(type: PieceType, side: Side, skin: PieceSkin = DEFAULT_PIECE_SKIN): SkinImage {

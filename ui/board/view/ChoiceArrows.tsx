@@ -77,6 +77,8 @@ interface ChoiceArrowsProps {
   cell: number;
   pieceSize: number;
   onChoicePress?: (index: number) => void;
+  /** The interface language: labels are redrawn when it changes. */
+  lang?: string;
 }
 
 function ChoiceArrowView({

@@ -13,6 +13,8 @@ export interface ClickLayerProps {
   selectedSquare: Coord | null;
   legalTargetSquares: readonly Coord[];
   onSquarePress: (coord: Coord) => void;
+  /** The interface language: the square names are redrawn when it changes. */
+  lang?: string;
 }
 
 const SQUARES: readonly Coord[] = Array.from({ length: 90 }, (_, i) => ({ col: i % 9, row: Math.floor(i / 9) }));

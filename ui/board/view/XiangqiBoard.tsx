@@ -3,7 +3,7 @@ import type { Board, Coord, GameMove, Side } from '../rules/model';
 import { moveArrowColor, sideColor } from '../palette';
 import { PIECE_CELL_RATIO, boardMetrics, pieceDiscSize, squarePoints } from '../geometry';
 import { useBoardPalette } from '../usePalette';
-import { boardT, useThemeMode } from '../shellDeps';
+import { boardT, useBoardLanguage, useThemeMode } from '../shellDeps';
 import { useBoardSkin } from '../skins/skinStore';
 import { useMoveFeedback } from '../feedback/moveFeedback';
 import { BoardSketchLayer } from '../sketch/BoardSketchLayer';
@@ -129,6 +129,7 @@ function XiangqiBoardInner(props: XiangqiBoardProps) {
   const palette = useBoardPalette();
   const mode = useThemeMode();
   const skin = useBoardSkin();
+  const lang = useBoardLanguage();
   useMoveFeedback(lastMove, board);
 
   const { width, height, cell } = boardMetrics(size);
@@ -275,6 +276,7 @@ function XiangqiBoardInner(props: XiangqiBoardProps) {
             selectedSquare={selectedSquare}
             legalTargetSquares={legalTargetSquares}
             onSquarePress={onSquarePress}
+            lang={lang}
           />
         </div>
       )}
@@ -287,7 +289,7 @@ function XiangqiBoardInner(props: XiangqiBoardProps) {
       {/* 13. choice arrows */}
       {choiceArrows.length > 0 && (
         <div style={layer(6)}>
-          <ChoiceArrows arrows={choiceArrows} points={points} cell={cell} pieceSize={pieceSize} onChoicePress={onChoicePress} />
+          <ChoiceArrows arrows={choiceArrows} points={points} cell={cell} pieceSize={pieceSize} onChoicePress={onChoicePress} lang={lang} />
         </div>
       )}
       {/* 14. user sketches */}
@@ -317,6 +319,7 @@ function XiangqiBoardInner(props: XiangqiBoardProps) {
             allowDraw={modes.allowDraw}
             onSquarePress={modes.sketchMode ? onSquarePress : undefined}
             threatMarkCount={threatMarkedSquares.length}
+            lang={lang}
           />
         </div>
       )}
