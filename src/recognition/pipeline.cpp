@@ -10,12 +10,13 @@
 namespace brenquist::recognition {
 
 namespace {
-// Round half away from zero, then clamp to a byte.
-uint8_t to_byte(double v) {
-  double r = std::round(v);
-  if (r < 0) return 0;
-  if (r > 255) return 255;
-  return uint8_t(r);
+// Round half away from zero, then clamp to a byte. (For v in (0, 255) the integer part is exact and
+// v − ⌊v⌋ is computed without error, so this equals std::round.)
+inline uint8_t to_byte(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  const int i = int(v);
+  return uint8_t(i + (v - i >= 0.5 ? 1 : 0));
 }
 }  // namespace
 
@@ -45,13 +46,33 @@ Outcome<RgbImage> resize_bilinear(const RgbImage& img, uint32_t new_width, uint3
   const double max_x = double(img.width) - 1.000001, max_y = double(img.height) - 1.000001;
   const double scale_x = double(img.width) / double(new_width);
   const double scale_y = double(img.height) / double(new_height);
+  // The clamp keeps every sample strictly inside the source (0 ≤ s < side − 1), so each sample is
+  // sample_rgb's interior case; the column positions are worked out once per column.
+  std::vector<uint32_t> col_x0(new_width);
+  std::vector<double> col_fx(new_width);
+  for (uint32_t i = 0; i < new_width; ++i) {
+    double sx = std::clamp(scale_x * (i + 0.5) - 0.5, 0.0, max_x);
+    double fl = std::floor(sx);
+    col_x0[i] = uint32_t(fl);
+    col_fx[i] = sx - fl;
+  }
   for (uint32_t j = 0; j < new_height; ++j) {
-    double sy = std::clamp(scale_y * (j + 0.5) - 0.5, 0.0, max_y);
-    for (uint32_t i = 0; i < new_width; ++i) {
-      double sx = std::clamp(scale_x * (i + 0.5) - 0.5, 0.0, max_x);
-      Rgb p = sample_rgb(img, sx, sy);
-      uint8_t* o = out.at(i, j);
-      o[0] = p.r, o[1] = p.g, o[2] = p.b;
+    const double sy = std::clamp(scale_y * (j + 0.5) - 0.5, 0.0, max_y);
+    const double fly = std::floor(sy);
+    const auto y0 = uint32_t(fly);
+    const double fy = sy - fly;
+    const uint8_t* row0 = img.at(0, y0);
+    const uint8_t* row1 = img.at(0, y0 + 1);
+    uint8_t* o = out.at(0, j);
+    for (uint32_t i = 0; i < new_width; ++i, o += 3) {
+      const size_t x = size_t(col_x0[i]) * 3;
+      const double fx = col_fx[i];
+      for (int ch = 0; ch < 3; ++ch) {
+        const double p00 = row0[x + ch], p10 = row0[x + 3 + ch], p01 = row1[x + ch], p11 = row1[x + 3 + ch];
+        const double top = p00 + (p10 - p00) * fx;
+        const double bottom = p01 + (p11 - p01) * fx;
+        o[ch] = to_byte(top + (bottom - top) * fy);
+      }
     }
   }
   return out;

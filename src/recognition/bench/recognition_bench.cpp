@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
   Homography hom{};
   std::vector<Tensor> pose_out, layout_out;
   const double t_decode = median_ms(runs, [&] { decoded = must(decode_image(jpeg), "decode"); });
-  const double t_down = median_ms(runs, [&] { scaled = must(downscale(decoded), "downscale"); });
+  const Size target = downscaled_size(decoded.width, decoded.height);
+  const double t_down =
+      median_ms(runs, [&] { scaled = must(resize_bilinear(decoded, target.width, target.height), "downscale"); });
   const double t_crop = median_ms(runs, [&] {
     aff = must(pose_affine(scaled.width, scaled.height), "affine");
     crop = pose_crop(scaled, aff);

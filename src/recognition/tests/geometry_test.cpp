@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,20 @@ TEST(SampleRgb, BordersAndRounding) {
   RgbImage thin = solid(1, 5, {200, 200, 200});
   EXPECT_EQ(sample_rgb(thin, 0, 0), (Rgb{0, 0, 0}));
   EXPECT_EQ(sample_rgb(thin, 0, 2.5), (Rgb{0, 0, 0}));
+}
+
+// Rounding of interpolated values: halves away from zero, clamped to 0..255, for values just around
+// every half.
+TEST(SampleRgb, RoundingMatchesHalfAwayFromZero) {
+  RgbImage img(3, 2);
+  for (int a = 0; a < 256; a += 17)
+    for (double fx : {0.5, 0.25, 0.4999999999999999, 0.5000000000000001, 0.75}) {
+      img.pixels[0] = uint8_t(a), img.pixels[3] = uint8_t(255 - a);
+      img.pixels[9] = uint8_t(a), img.pixels[12] = uint8_t(255 - a);
+      double v = a + (double(255 - a) - a) * fx;
+      double want = std::clamp(std::round(v), 0.0, 255.0);
+      EXPECT_EQ(sample_rgb(img, fx, 0).r, uint8_t(want)) << a << " " << fx;
+    }
 }
 
 TEST(Downscale, SizeBoundaries) {
@@ -93,6 +108,25 @@ TEST(ResizeBilinear, PixelCentresAndClamp) {
   auto empty = resize_bilinear(img, 0, 4);
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->pixels.empty());
+}
+
+// The resize equals sampling each pixel-centre point with sample_rgb, clamped inside the source.
+TEST(ResizeBilinear, EqualsSamplingEveryClampedCentre) {
+  RgbImage src(37, 23);
+  uint32_t seed = 7;
+  for (auto& b : src.pixels) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (auto [nw, nh] : {std::pair{16u, 9u}, std::pair{80u, 50u}, std::pair{37u, 23u}, std::pair{5u, 61u}}) {
+    auto got = resize_bilinear(src, nw, nh);
+    ASSERT_TRUE(got.ok());
+    for (uint32_t j = 0; j < nh; ++j)
+      for (uint32_t i = 0; i < nw; ++i) {
+        double sx = std::clamp(37.0 / nw * (i + 0.5) - 0.5, 0.0, 37 - 1.000001);
+        double sy = std::clamp(23.0 / nh * (j + 0.5) - 0.5, 0.0, 23 - 1.000001);
+        Rgb want = sample_rgb(src, sx, sy);
+        const uint8_t* p = got->at(i, j);
+        ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want) << nw << "x" << nh << " at " << i << "," << j;
+      }
+  }
 }
 
 TEST(ToNchw, ChannelPlanesAndNormalisation) {

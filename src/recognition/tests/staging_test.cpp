@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "cdn/blobs.h"
 #include "cdn/cdn_module.h"
 #include "cdn/testing/tls_test_server.h"
@@ -151,6 +153,35 @@ TEST_F(Staging, FolderOwnershipAndMode) {
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.error().find("another user"), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace brenquist::recognition
+
+namespace brenquist::recognition {
+namespace {
+
+class RecordingRegistry : public CommandRegistry {
+ public:
+  void set_body(const std::string& command, CommandBody body) override { bodies[command] = std::move(body); }
+  std::map<std::string, CommandBody> bodies;
+};
+
+TEST(RecognitionModule, InstallsTheSevenBodies) {
+  RecordingRegistry registry;
+  install_commands(registry);
+  std::vector<std::string> names;
+  for (const auto& [name, body] : registry.bodies) {
+    names.push_back(name);
+    EXPECT_TRUE(bool(body)) << name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"recognition_ensure_models", "recognition_models_cached",
+                                             "recognition_paste_clipboard_image", "recognition_read_image",
+                                             "recognition_save_cropped_image", "recognition_stage_image",
+                                             "recognize_xiangqi_board"}));
+  ManagedState state;
+  register_state(state);  // registers nothing, so the other modules' state is not disturbed
+  EXPECT_FALSE(state.has<int>());
 }
 
 }  // namespace
