@@ -187,8 +187,9 @@ describe('board test page in chromium', () => {
     const page = await open('scene=share');
     await page.waitForFunction(() => document.querySelector('[data-testid="card-ready"]')?.textContent === 'true');
     const pic = await page.evaluate(() => window.__makePicture!());
-    expect(pic.width).toBe(664);
-    expect(Math.abs(pic.height - 731)).toBeLessThanOrEqual(1);
+    expect(pic.pad).toBeGreaterThan(0);
+    expect(pic.width).toBe((300 + 2 * pic.pad) * 2);
+    expect(Math.abs(pic.height - (3000 / 9 + 2 * pic.pad) * 2)).toBeLessThanOrEqual(1);
     for (const n of pic.pieceSamples) expect(n).toBeGreaterThan(3);
     const file = join(shotDir, 'board-picture.png');
     writeFileSync(file, Buffer.from(pic.dataUrl.split(',')[1], 'base64'));

@@ -24,7 +24,7 @@ declare global {
     __demoReady?: boolean;
     __events?: unknown[];
     __checkSkins?: () => Promise<{ boards: ImageReport[]; pieces: ImageReport[] }>;
-    __makePicture?: () => Promise<{ width: number; height: number; pieceSamples: number[]; dataUrl: string }>;
+    __makePicture?: () => Promise<{ width: number; height: number; pad: number; pieceSamples: number[]; dataUrl: string }>;
   }
 }
 window.__events = [];
@@ -196,18 +196,19 @@ function ShareScene() {
     canvas.height = bitmap.height;
     const ctx = canvas.getContext('2d')!;
     ctx.drawImage(bitmap, 0, 0);
-    // the card has 16 px of padding at scale 2; sample the centre of each piece of the back ranks
+    // sample the centre of each piece of the back ranks, inside the card's padding, at scale 2
+    const pad = parseFloat(getComputedStyle(cardRef.current!).paddingLeft);
     const cell = 300 / 9;
     const samples: number[] = [];
     for (const [col, row] of [[4, 0], [0, 0], [4, 9], [8, 9]]) {
-      const x = Math.round((16 + cell / 2 + col * cell) * 2);
-      const y = Math.round((16 + cell / 2 + (9 - row) * cell) * 2);
+      const x = Math.round((pad + cell / 2 + col * cell) * 2);
+      const y = Math.round((pad + cell / 2 + (9 - row) * cell) * 2);
       const d = ctx.getImageData(x - 3, y - 3, 7, 7).data;
       let dark = 0;
       for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 240 || d[i] > 150 && d[i + 1] < 90) dark++;
       samples.push(dark);
     }
-    return { width: bitmap.width, height: bitmap.height, pieceSamples: samples, dataUrl: canvas.toDataURL('image/png') };
+    return { width: bitmap.width, height: bitmap.height, pad, pieceSamples: samples, dataUrl: canvas.toDataURL('image/png') };
   };
   return (
     <div className="grid">
