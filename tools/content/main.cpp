@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     if (cmd == "pack" && argc == 4) {
       Bytes raw = read_bytes(argv[2]);
       std::string text(raw.begin(), raw.end());
-      (void)nlohmann::json::parse(text);  // only JSON is packed
+      [[maybe_unused]] auto parsed = nlohmann::json::parse(text);  // only JSON is packed
       write_bytes_atomically(argv[3], encipher(text, key));
       return 0;
     }

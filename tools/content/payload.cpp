@@ -180,7 +180,7 @@ BuildReport build_folder(const fs::path& source, const fs::path& out, const Key&
       Bytes raw = read_bytes(it->path());
       std::string text(raw.begin(), raw.end());
       try {
-        (void)nlohmann::json::parse(text);
+        [[maybe_unused]] auto parsed = nlohmann::json::parse(text);
       } catch (const std::exception& e) {
         throw std::runtime_error(rel.string() + " is not JSON: " + e.what());
       }
@@ -214,7 +214,7 @@ VerifyReport verify_folder(const fs::path& folder, const Key& key) {
       continue;
     }
     try {
-      (void)nlohmann::json::parse(d.plaintext);
+      [[maybe_unused]] auto parsed = nlohmann::json::parse(d.plaintext);
     } catch (const std::exception& e) {
       report.failures.push_back(name + ": not JSON: " + e.what());
     }

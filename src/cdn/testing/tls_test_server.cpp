@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -121,6 +122,29 @@ TestPki TestPki::make(const std::filesystem::path& dir, std::string_view ca_name
   std::filesystem::create_directories(dir);
   PKey ca_key = new_key();
   Cert ca = new_cert(ca_key.get(), std::string(ca_name), nullptr, nullptr, true);
+  PKey server_key = new_key();
+  Cert server = new_cert(server_key.get(), "localhost", ca.get(), ca_key.get(), false);
+  TestPki pki;
+  pki.dir = dir;
+  pki.ca_pem = cert_pem(ca.get());
+  pki.ca_file = dir / "ca.pem";
+  pki.cert_file = dir / "server.pem";
+  pki.key_file = dir / "server.key";
+  write_text(pki.ca_file, pki.ca_pem);
+  write_text(pki.cert_file, cert_pem(server.get()));
+  write_text(pki.key_file, key_pem(server_key.get()));
+  return pki;
+}
+
+TestPki TestPki::signed_by(const std::filesystem::path& dir, const std::filesystem::path& ca_cert_file,
+                           const std::filesystem::path& ca_key_file) {
+  std::filesystem::create_directories(dir);
+  std::unique_ptr<FILE, decltype(&fclose)> cf(fopen(ca_cert_file.c_str(), "r"), &fclose);
+  std::unique_ptr<FILE, decltype(&fclose)> kf(fopen(ca_key_file.c_str(), "r"), &fclose);
+  check(cf && kf, "reading the CA files");
+  Cert ca(PEM_read_X509(cf.get(), nullptr, nullptr, nullptr), &X509_free);
+  PKey ca_key(PEM_read_PrivateKey(kf.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+  check(ca && ca_key, "parsing the CA files");
   PKey server_key = new_key();
   Cert server = new_cert(server_key.get(), "localhost", ca.get(), ca_key.get(), false);
   TestPki pki;

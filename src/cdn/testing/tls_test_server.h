@@ -20,6 +20,10 @@ struct TestPki {
   std::filesystem::path ca_file, cert_file, key_file;
 
   static TestPki make(const std::filesystem::path& dir, std::string_view ca_name = "Brenquist test CA");
+  // A server certificate signed by an existing CA (PEM certificate and key files), e.g. the development
+  // CA that a build carries in its built-in root set.
+  static TestPki signed_by(const std::filesystem::path& dir, const std::filesystem::path& ca_cert_file,
+                           const std::filesystem::path& ca_key_file);
 };
 
 // A fresh temporary folder removed at destruction.
