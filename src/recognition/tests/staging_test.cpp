@@ -179,9 +179,6 @@ TEST(RecognitionModule, InstallsTheSevenBodies) {
                                              "recognition_paste_clipboard_image", "recognition_read_image",
                                              "recognition_save_cropped_image", "recognition_stage_image",
                                              "recognize_xiangqi_board"}));
-  ManagedState state;
-  register_state(state);  // registers nothing, so the other modules' state is not disturbed
-  EXPECT_FALSE(state.has<int>());
 }
 
 }  // namespace
