@@ -89,7 +89,13 @@ if(NOT BRENQUIST_DATA_SERVER_PORT)
 endif()
 
 # The content key: a build setting whose default is the profile's key.
+# A value that was only the default of an earlier profile follows the profile in force; a value set by
+# hand (-DBRENQUIST_CONTENT_KEY_HEX=...) stays.
+if(DEFINED _BRENQUIST_CONTENT_KEY_DEFAULT AND BRENQUIST_CONTENT_KEY_HEX STREQUAL _BRENQUIST_CONTENT_KEY_DEFAULT)
+  set(BRENQUIST_CONTENT_KEY_HEX "${_bq_profile_key}" CACHE STRING "Content key (64 hex digits); default: the profile's" FORCE)
+endif()
 set(BRENQUIST_CONTENT_KEY_HEX "${_bq_profile_key}" CACHE STRING "Content key (64 hex digits); default: the profile's")
+set(_BRENQUIST_CONTENT_KEY_DEFAULT "${_bq_profile_key}" CACHE INTERNAL "")
 mark_as_advanced(BRENQUIST_CONTENT_KEY_HEX)
 if(NOT BRENQUIST_CONTENT_KEY_HEX MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "BRENQUIST_CONTENT_KEY_HEX must be 64 hexadecimal digits")

@@ -125,6 +125,19 @@ TEST(HttpsClient, TrustTable) {
   }
 }
 
+TEST(HttpsClient, OpenSslEnvironmentVariablesNeverWidenTrust) {
+  Fixture f;
+  f.trust(f.other.ca_pem, f.other.ca_file);
+  ::setenv("SSL_CERT_FILE", f.pki.ca_file.c_str(), 1);
+  ::setenv("SSL_CERT_DIR", f.pki.dir.c_str(), 1);
+  ::setenv("CURL_CA_BUNDLE", f.pki.ca_file.c_str(), 1);
+  auto out = f.fetch("/ok");
+  ::unsetenv("SSL_CERT_FILE");
+  ::unsetenv("SSL_CERT_DIR");
+  ::unsetenv("CURL_CA_BUNDLE");
+  EXPECT_EQ(out.stage, GetOutcome::Stage::Request) << "the server's CA was trusted through the environment";
+}
+
 TEST(HttpsClient, DamagedSystemFileFallsBackToTheBuiltInSet) {
   Fixture f;
   auto damaged = f.tmp.path() / "damaged.crt";
