@@ -58,8 +58,10 @@ struct Sessions {
 };
 
 // One process-wide lock over an optional cache. A holder that leaves by an exception poisons it.
+// The cache is never destroyed: sessions live until the process ends, and releasing them from a static
+// destructor could run after the inference library's own statics are gone.
 std::mutex g_mutex;
-std::optional<Sessions> g_sessions;
+std::optional<Sessions>& g_sessions = *new std::optional<Sessions>();
 bool g_poisoned = false;
 
 class CacheLock {
