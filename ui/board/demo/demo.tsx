@@ -12,7 +12,7 @@ import { BOARD_SKINS, PIECE_SKINS, boardSkinSource, pieceSkinSource } from '../s
 import { XiangqiBoard } from '../view/XiangqiBoard';
 import { useBoardMarks, useBoardSketches } from '../sketch/useBoardSketches';
 import { BoardShareCard } from '../share/BoardShare';
-import { shareBoardImage } from '../share/shareBoardImage';
+import { defaultShareEnvironment, shareBoardImage } from '../share/shareBoardImage';
 import { checkBoardImage, checkPieceImage, type ImageReport } from './conformance';
 
 const params = new URLSearchParams(location.search);
@@ -178,7 +178,7 @@ function ShareScene() {
       cardRef,
       { title: 'Board picture' },
       {
-        render: (await import('../share/shareBoardImage')).defaultShareEnvironment.render,
+        render: defaultShareEnvironment.render,
         canShareFile: () => false,
         shareFile: async () => undefined,
         inHost: () => false,
