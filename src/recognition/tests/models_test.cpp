@@ -199,6 +199,13 @@ TEST_F(Provisioning, UrlsMustBeHttpsOnTheAllowList) {
   Reply refused = recognition_ensure_models(a, host.ctx);
   ASSERT_FALSE(refused.ok);
   EXPECT_EQ(refused.error, "model download failed: host not allowed: models.example.org");
+  // A fallback that cannot be reached at all: the transport's cause follows the prefix.
+  a["poseFallbackUrl"] = "https://localhost:1/pose.onnx";
+  Reply unreachable = recognition_ensure_models(a, host.ctx);
+  ASSERT_FALSE(unreachable.ok);
+  EXPECT_EQ(unreachable.error.rfind("model download failed: ", 0), 0u) << unreachable.error;
+  EXPECT_GT(unreachable.error.size(), std::string("model download failed: ").size());
+  EXPECT_FALSE(fs::exists(model_dir() / kPoseModelFile));
 }
 
 TEST_F(Provisioning, PoseStaysWhenLayoutFails) {
