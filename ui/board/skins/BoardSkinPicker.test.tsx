@@ -1,0 +1,49 @@
+import { act, fireEvent, render, within } from '@testing-library/react';
+import { BoardSkinPicker } from './BoardSkinPicker';
+import { useBoardSkinStore } from './skinStore';
+
+const tracked = vi.hoisted(() => [] as [string, string][]);
+vi.mock('../../shell/remote/analytics', async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  trackPreferenceChange: (kind: string, value: string) => tracked.push([kind, value]),
+}));
+
+beforeEach(() => {
+  tracked.length = 0;
+  act(() => {
+    useBoardSkinStore.setState({ boardSkin: 'pc-board-2', pieceSkin: 'pc-piece-10' });
+  });
+});
+
+describe('skin picker', () => {
+  it('offers every skin as a numbered radio button with the stored choice checked', () => {
+    const { getAllByRole } = render(<BoardSkinPicker />);
+    const [boards, pieces] = getAllByRole('radiogroup');
+    const boardOptions = within(boards).getAllByRole('radio');
+    expect(boardOptions).toHaveLength(37);
+    expect(boardOptions[24].getAttribute('aria-label')).toBe('Style 25'); // pc-board-26
+    expect(boardOptions[1].getAttribute('aria-checked')).toBe('true');
+    expect(boardOptions.filter((o) => o.getAttribute('aria-checked') === 'true')).toHaveLength(1);
+    const pieceOptions = within(pieces).getAllByRole('radio');
+    expect(pieceOptions).toHaveLength(24);
+    expect(pieceOptions[9].getAttribute('aria-checked')).toBe('true');
+    // each piece option shows the two kings
+    expect(pieceOptions[0].querySelectorAll('img')).toHaveLength(2);
+    expect(pieceOptions[0].querySelectorAll('img')[0].getAttribute('src')).toContain('red_king');
+  });
+
+  it('logs the change before storing it, and ignores a press on the current choice', () => {
+    const { getAllByRole } = render(<BoardSkinPicker />);
+    const [boards, pieces] = getAllByRole('radiogroup');
+    fireEvent.click(within(boards).getAllByRole('radio')[1]); // already chosen
+    expect(tracked).toEqual([]);
+    fireEvent.click(within(boards).getAllByRole('radio')[36]);
+    fireEvent.click(within(pieces).getAllByRole('radio')[21]);
+    expect(tracked).toEqual([
+      ['board_skin', 'shark-dark-wood'],
+      ['piece_skin', 'engraved-wood'],
+    ]);
+    expect(useBoardSkinStore.getState()).toMatchObject({ boardSkin: 'shark-dark-wood', pieceSkin: 'engraved-wood' });
+    expect(within(boards).getAllByRole('radio')[36].getAttribute('aria-checked')).toBe('true');
+  });
+});
