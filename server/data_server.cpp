@@ -185,6 +185,7 @@ struct DataServer::Impl {
     });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serve_file(req, res); });
     server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) { cors(req, res); });
+    server.set_tcp_nodelay(true);  // headers and body go out at once, without waiting for an ACK
     server.set_keep_alive_max_count(100);
     server.set_read_timeout(15, 0);
     server.set_write_timeout(30, 0);
