@@ -1,0 +1,176 @@
+// CCBridge records (".cbr") and libraries (".cbl"). Texts are UTF-16LE; integers little-endian. Every offset
+// and length read from the file is checked against the data before use.
+
+import { findKing } from '../../board/rules/legality';
+import { type Board, type PieceType, type Side, emptyBoard, pieceOf } from '../../board/rules/model';
+import { moveToUci } from '../../board/rules/uci';
+import { type MoveRecordStep, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { compactGameInfo } from './tree';
+import type { ImportedGame, MoveTreeNode } from './types';
+
+export const CBR_MAGIC = 'CCBridge Record\0';
+export const CBL_MAGIC = 'CCBridgeLibrary\0';
+export const CBR_MIN_LENGTH = 2218;
+
+export const CBR_OFFSETS = {
+  title: 180,
+  event: 692,
+  red: 1076,
+  black: 1300,
+  side: 2116,
+  board: 2120,
+  commentMarker: 2214,
+  commentLength: 2218,
+  comment: 2222,
+} as const;
+
+const CBR_PIECE_TYPES: readonly PieceType[] = ['X', 'M', 'T', 'S', 'Tg', 'P', 'C'];
+
+const utf16 = new TextDecoder('utf-16le');
+
+function hasMagic(bytes: Uint8Array, at: number, magic: string): boolean {
+  if (at < 0 || at + magic.length > bytes.length) return false;
+  for (let i = 0; i < magic.length; i++) if (bytes[at + i] !== magic.charCodeAt(i)) return false;
+  return true;
+}
+
+function view(bytes: Uint8Array): DataView {
+  return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+}
+
+/**
+ * A UTF-16LE text of at most size bytes at offset, clipped at the end of the data, ending at the first zero
+ * unit; trailing NULs and white space removed, trimmed.
+ */
+export function decodeUtf16Field(bytes: Uint8Array, offset: number, size: number): string {
+  if (!(offset >= 0) || offset >= bytes.length || !(size > 0)) return '';
+  const end = Math.min(bytes.length, offset + size);
+  let units = Math.floor((end - offset) / 2);
+  for (let i = 0; i < units; i++) {
+    if (bytes[offset + 2 * i] === 0 && bytes[offset + 2 * i + 1] === 0) {
+      units = i;
+      break;
+    }
+  }
+  return utf16
+    .decode(bytes.subarray(offset, offset + 2 * units))
+    .replace(/[\0\s]+$/, '')
+    .trim();
+}
+
+/** The piece of a board byte: 17-23 Red, 33-39 Black (rook, horse, elephant, advisor, king, cannon, pawn). */
+function cbrPiece(code: number) {
+  if (code >= 17 && code <= 23) return pieceOf(CBR_PIECE_TYPES[code - 17], 'red');
+  if (code >= 33 && code <= 39) return pieceOf(CBR_PIECE_TYPES[code - 33], 'black');
+  return null;
+}
+
+/** Square index 0-89: col = i mod 9, row = 9 − floor(i / 9). */
+function squareOfIndex(index: number) {
+  return { col: index % 9, row: 9 - Math.floor(index / 9) };
+}
+
+/** Reads a CCBridge move list starting at offset: 4-byte records, optional comments, four zero bytes end a list. */
+function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Side): MoveTreeNode[] {
+  const dv = view(bytes);
+  let pos = offset;
+  return readMoveRecords(board, side, (b, s): MoveRecordStep | null => {
+    if (bytes.length - pos < 4) return null;
+    const flags = bytes[pos];
+    const fromIndex = bytes[pos + 2];
+    const toIndex = bytes[pos + 3];
+    const terminator = flags === 0 && bytes[pos + 1] === 0 && fromIndex === 0 && toIndex === 0;
+    pos += 4;
+    if (terminator) return null;
+    let comment = '';
+    if (flags & 4) {
+      if (bytes.length - pos < 4) return null;
+      const length = dv.getInt32(pos, true);
+      if (length < 0 || length > bytes.length - pos - 4) return null;
+      comment = decodeUtf16Field(bytes, pos + 4, length);
+      pos += 4 + length;
+    }
+    if (fromIndex > 89 || toIndex > 89) return null;
+    const from = squareOfIndex(fromIndex);
+    const to = squareOfIndex(toIndex);
+    const after = playCheckedMove(b, from, to, s);
+    if (!after) return null;
+    const node: MoveTreeNode = { uci: moveToUci(from, to), children: [] };
+    if (comment) node.comment = comment;
+    return { node, after, children: (flags & 1) === 0, alternative: (flags & 2) !== 0 };
+  });
+}
+
+/** Reads one CCBridge record (a ".cbr" file or one record of a library). */
+export function parseCbrPosition(bytes: Uint8Array): ImportedGame {
+  if (!(bytes instanceof Uint8Array) || bytes.length < CBR_MIN_LENGTH) throw new Error('CBR: file quá ngắn');
+  if (!hasMagic(bytes, 0, CBR_MAGIC)) throw new Error('CBR: không phải file CBR');
+  const dv = view(bytes);
+  const board = emptyBoard();
+  for (let i = 0; i < 90; i++) {
+    const piece = cbrPiece(bytes[CBR_OFFSETS.board + i]);
+    if (piece) {
+      const { col, row } = squareOfIndex(i);
+      board[row][col] = piece;
+    }
+  }
+  if (!findKing(board, 'red') || !findKing(board, 'black')) throw new Error('CBR: thiếu Tướng');
+  const side: Side = dv.getUint16(CBR_OFFSETS.side, true) === 1 ? 'red' : 'black';
+
+  let openingComment = '';
+  let movesAt: number | null = CBR_OFFSETS.commentLength;
+  if (dv.getInt32(CBR_OFFSETS.commentMarker, true) !== 0) {
+    if (bytes.length < CBR_OFFSETS.comment) movesAt = null;
+    else {
+      const length = dv.getInt32(CBR_OFFSETS.commentLength, true);
+      if (length <= 0) movesAt = CBR_OFFSETS.comment;
+      else if (length > bytes.length - CBR_OFFSETS.comment) movesAt = null;
+      else {
+        openingComment = decodeUtf16Field(bytes, CBR_OFFSETS.comment, length);
+        movesAt = CBR_OFFSETS.comment + length;
+      }
+    }
+  }
+  const moveTree = movesAt !== null && bytes.length - movesAt >= 4 ? readCbrMoves(bytes, movesAt, board, side) : [];
+
+  const field = (offset: number, size: number) => decodeUtf16Field(bytes, offset, size);
+  const event = field(CBR_OFFSETS.event, 64);
+  const red = field(CBR_OFFSETS.red, 64);
+  const black = field(CBR_OFFSETS.black, 64);
+  const title = field(CBR_OFFSETS.title, 128) || event || (red && black ? `${red} – ${black}` : undefined);
+  const gameInfo = compactGameInfo({ event, red, black, openingComment });
+  return importedGame(board, side, moveTree, title, gameInfo);
+}
+
+/** Reads a CCBridge library: every record found by its magic; records that cannot be read are counted. */
+export function parseCblLibrary(bytes: Uint8Array): { ok: ImportedGame[]; invalidCount: number; libName?: string } {
+  if (!(bytes instanceof Uint8Array) || bytes.length < 16) throw new Error('CBL: file quá ngắn');
+  if (!hasMagic(bytes, 0, CBL_MAGIC)) throw new Error('CBL: không phải file CBL');
+  let libName: string | undefined;
+  if (bytes.length > 64) {
+    const declared = view(bytes).getInt32(60, true);
+    const length = declared >= 1 && declared <= 512 && bytes.length - 64 >= declared ? declared : 128;
+    libName = decodeUtf16Field(bytes, 64, length) || undefined;
+  }
+  const starts: number[] = [];
+  const first = CBR_MAGIC.charCodeAt(0);
+  for (let at = bytes.indexOf(first); at >= 0; ) {
+    if (hasMagic(bytes, at, CBR_MAGIC)) {
+      starts.push(at);
+      at = bytes.indexOf(first, at + CBR_MAGIC.length);
+    } else at = bytes.indexOf(first, at + 1);
+  }
+  const withName = <T extends object>(value: T): T & { libName?: string } => (libName ? { ...value, libName } : value);
+  if (starts.length === 0) return withName({ ok: [], invalidCount: 1 });
+  const ok: ImportedGame[] = [];
+  let invalidCount = 0;
+  for (let k = 0; k < starts.length; k++) {
+    const end = k + 1 < starts.length ? starts[k + 1] : bytes.length;
+    try {
+      ok.push(parseCbrPosition(bytes.subarray(starts[k], end)));
+    } catch {
+      invalidCount += 1;
+    }
+  }
+  return withName({ ok, invalidCount });
+}

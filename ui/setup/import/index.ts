@@ -1,0 +1,38 @@
+// The record importers: FEN lists, PGN, CCBridge and XQF files, the variation-tree helpers and the pickers.
+// Reached by the rest of the interface through the rules entry point (ui/board/index.ts).
+
+export type { GameInfo, ImportFailureReason, ImportPickResult, ImportRow, ImportedGame, MoveTreeNode } from './types';
+export {
+  appendComment,
+  clampTreePath,
+  cleanInfoText,
+  commentAtPly,
+  compactGameInfo,
+  countTreeMoves,
+  extendPathMainline,
+  formatPlayers,
+  mainlineFromTree,
+  mainlinePath,
+  treeChoicesAt,
+  treeNodeAtPly,
+  uciPathFromTree,
+  userBookItemSubtitle,
+  withNodeComment,
+} from './tree';
+export { parseImportFens, splitFenLines, titleFromFileName, titlesForFileFens } from './fenList';
+export {
+  compareImportNames,
+  groupPathFromWebRelativePath,
+  isCblFileName,
+  isCbrFileName,
+  isImportablePositionFile,
+  isPgnFileName,
+  isPickerCancelled,
+  isXqfFileName,
+} from './fileNames';
+export { MAX_IMPORT_FILE_BYTES, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
+export { type FileChooser, type PickedFile, pickImportFiles, pickImportFolder } from './pick';
+export { parsePgnGames } from './pgn';
+export { parseCblLibrary, parseCbrPosition } from './ccbridge';
+export { parseXqfPosition } from './xqf';
+export { decodeGbk, decodeImportText } from './gbk';

@@ -1,0 +1,105 @@
+// Picking files or a whole folder and turning them into import rows.
+
+import { compareImportNames, groupPathFromWebRelativePath, isImportablePositionFile, isPickerCancelled } from './fileNames';
+import { type ImportFileSource, rowsFromImportFile } from './importFile';
+import type { ImportPickResult, ImportRow } from './types';
+
+/** The part of a picked file the import reads (a DOM File has all of it). */
+export interface PickedFile {
+  name: string;
+  size?: number;
+  webkitRelativePath?: string;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
+export type FileChooser = () => Promise<PickedFile[]>;
+
+/** The types offered by the file picker: text and binary records alike. */
+export const IMPORT_FILE_ACCEPT = 'text/plain,text/*,application/octet-stream,*/*';
+
+/**
+ * Opens the system picker through a hidden file input; resolves with the chosen files, or with none when the
+ * dialog is dismissed. The input is removed afterwards.
+ */
+export function chooseWithFileInput(folder: boolean): Promise<PickedFile[]> {
+  return new Promise((resolve) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    if (folder) {
+      input.setAttribute('webkitdirectory', '');
+      input.setAttribute('directory', '');
+    } else input.accept = IMPORT_FILE_ACCEPT;
+    input.style.display = 'none';
+    let settled = false;
+    const finish = (files: PickedFile[]) => {
+      if (settled) return;
+      settled = true;
+      window.removeEventListener('focus', onFocus);
+      input.remove();
+      resolve(files);
+    };
+    // Web views without a "cancel" event only give the focus back; a change still pending then is awaited briefly.
+    const onFocus = () => setTimeout(() => finish(Array.from(input.files ?? [])), 1000);
+    input.addEventListener('change', () => finish(Array.from(input.files ?? [])));
+    input.addEventListener('cancel', () => finish([]));
+    document.body.appendChild(input);
+    window.addEventListener('focus', onFocus);
+    input.click();
+  });
+}
+
+function sourceOf(file: PickedFile, groupPath?: string[]): ImportFileSource {
+  const source: ImportFileSource = {
+    name: file.name,
+    readBytes: async () => new Uint8Array(await file.arrayBuffer()),
+  };
+  if (typeof file.size === 'number') source.size = file.size;
+  if (groupPath && groupPath.length > 0) source.groupPath = groupPath;
+  return source;
+}
+
+async function readAll(sources: ImportFileSource[]): Promise<{ rows: ImportRow[]; invalidCount: number }> {
+  const rows: ImportRow[] = [];
+  let invalidCount = 0;
+  for (const source of sources) {
+    const read = await rowsFromImportFile(source);
+    rows.push(...read.rows);
+    invalidCount += read.invalidCount;
+  }
+  return { rows, invalidCount };
+}
+
+function failure(error: unknown): ImportPickResult {
+  return { ok: false, reason: isPickerCancelled(error) ? 'cancelled' : 'read' };
+}
+
+/** Picks several files of any type and reads them in the order picked. */
+export async function pickImportFiles(choose: FileChooser = () => chooseWithFileInput(false)): Promise<ImportPickResult> {
+  try {
+    const files = await choose();
+    if (!files || files.length === 0) return { ok: false, reason: 'cancelled' };
+    const { rows, invalidCount } = await readAll(files.map((f) => sourceOf(f)));
+    if (rows.length > 0) return { ok: true, rows, invalidCount };
+    return invalidCount > 0 ? { ok: false, reason: 'none_valid', invalidCount } : { ok: false, reason: 'read', invalidCount };
+  } catch (error) {
+    return failure(error);
+  }
+}
+
+/** Picks a folder and reads its record files in natural name order, each with its folder path as group. */
+export async function pickImportFolder(choose: FileChooser = () => chooseWithFileInput(true)): Promise<ImportPickResult> {
+  try {
+    const files = await choose();
+    if (!files || files.length === 0) return { ok: false, reason: 'cancelled' };
+    const wanted = files.filter((f) => isImportablePositionFile(f.name));
+    if (wanted.length === 0) return { ok: false, reason: 'empty' };
+    const pathOf = (f: PickedFile) => f.webkitRelativePath || f.name;
+    wanted.sort((a, b) => compareImportNames(a.name, b.name) || compareImportNames(pathOf(a), pathOf(b)));
+    const { rows, invalidCount } = await readAll(wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f)))));
+    if (rows.length > 0) return { ok: true, rows, invalidCount };
+    return invalidCount > 0 ? { ok: false, reason: 'none_valid', invalidCount } : { ok: false, reason: 'empty', invalidCount };
+  } catch (error) {
+    return failure(error);
+  }
+}
