@@ -171,7 +171,7 @@ class HostWindow : public ::testing::Test {
 TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) {
   fs::path data = root_ / "data";
   fs::remove(root_ / "opened.txt");
-  std::string window_geometry, size_hints;
+  std::string window_geometry, size_hints, icon;
   Run first = run_host("first-run.js", data, [&](pid_t) {
     // Look at the window from outside while the page waits.
     std::string tree = run_capture({"/usr/bin/xwininfo", "-root", "-tree"}, {{"DISPLAY", display_}});
@@ -181,6 +181,7 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
       if ((*it)[2] == "10") continue;  // the toolkit's hidden leader window
       window_geometry = (*it)[2].str() + "x" + (*it)[3].str();
       size_hints = run_capture({"/usr/bin/xprop", "-id", (*it)[1].str(), "WM_NORMAL_HINTS"}, {{"DISPLAY", display_}});
+      icon = run_capture({"/usr/bin/xprop", "-id", (*it)[1].str(), "_NET_WM_ICON"}, {{"DISPLAY", display_}}).substr(0, 200);
     }
     run_capture({"/usr/bin/import", "-window", "root", (fs::path(BQ_ARTIFACTS_DIR) / "main-window.png").string()},
                 {{"DISPLAY", display_}});
@@ -229,6 +230,7 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   // The window: 1100 by 800, no smaller than 800 by 600.
   EXPECT_EQ(window_geometry, "1100x800");
   EXPECT_NE(size_hints.find("minimum size: 800 by 600"), std::string::npos) << size_hints;
+  EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
   EXPECT_TRUE(fs::exists(fs::path(BQ_ARTIFACTS_DIR) / "main-window.png"));
 
   // Nothing is written beside the executable; the web view's data sits in the application data folder.
