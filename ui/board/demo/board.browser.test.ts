@@ -26,7 +26,10 @@ beforeAll(async () => {
     root: uiDir,
     logLevel: 'error',
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [repoDir] } },
-    optimizeDeps: { include: ['react', 'react-dom/client', 'zustand', 'zustand/middleware', 'i18next', 'html-to-image'] },
+    optimizeDeps: {
+      entries: ['board/demo/index.html'],
+      include: ['react', 'react-dom/client', 'react/jsx-dev-runtime', 'zustand', 'zustand/middleware', 'i18next', 'react-i18next', 'html-to-image', 'ionicons/icons'],
+    },
   });
   await server.listen();
   const port = (server.httpServer!.address() as AddressInfo).port;
