@@ -153,6 +153,18 @@ TEST_F(Kv, ReadersSeeOldOrNewButNeverAbsenceDuringRewrites) {
   EXPECT_EQ(bad, 0) << "a reader saw the key absent or partial while it was being replaced";
 }
 
+TEST_F(Kv, ALostBlockingTaskIsReportedAndWritesNothing) {
+  struct DroppingPool : TaskPool {
+    void post(std::function<void()>) override {}  // the task is destroyed unrun
+  } dropping;
+  host_->ctx.blocking = &dropping;
+  for (Reply r : {get("k"), set("k", "v"), remove("k")}) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "background task failed");
+  }
+  EXPECT_FALSE(fs::exists(dir() / "k.json"));
+}
+
 TEST_F(Kv, ModuleInstallsTheThreeBodies) {
   struct Recorder : CommandRegistry {
     std::vector<std::string> names;
