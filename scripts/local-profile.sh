@@ -2,8 +2,9 @@
 # The local profile: our own data server on loopback with a development CA.
 #
 #   scripts/local-profile.sh start    make (once) the development CA and the loopback server certificate,
-#                                     build the server's content folder from content/, start the data
-#                                     server in the background; nothing happens when it already runs
+#                                     build the server's content folder from content/ (plus the generated
+#                                     files under <build>/data-server/), start the data server in the
+#                                     background unless it already runs
 #   scripts/local-profile.sh stop     stop the data server started here
 #   scripts/local-profile.sh status
 #
@@ -91,6 +92,12 @@ start() {
   # The content folder, built aside and swapped in.
   rm -rf "$local_dir/content.new"
   "$tool_bin" build "$root/content" "$local_dir/content.new" >/dev/null
+  # Files that other parts of the build generate for the server (the engine's network file, the
+  # recognition models) lie under <build>/data-server/ at their served paths; hard links where possible.
+  if [ -d "$build/data-server" ]; then
+    cp -al "$build/data-server/." "$local_dir/content.new/" 2>/dev/null ||
+      cp -a "$build/data-server/." "$local_dir/content.new/"
+  fi
   rm -rf "$local_dir/content.old"
   [ -d "$local_dir/content" ] && mv "$local_dir/content" "$local_dir/content.old"
   mv "$local_dir/content.new" "$local_dir/content"
