@@ -111,6 +111,10 @@ TEST(CdnBlobs, ReadsAtOrPastTheEndUnknownIdsAndHugeOffsets) {
   EXPECT_EQ(*store.read_chunk(c, std::numeric_limits<std::uint64_t>::max() - 5), "");
   EXPECT_FALSE(store.contains(c));
 
+  auto empty = *store.insert({});  // an empty body (a staged image may be one)
+  EXPECT_EQ(*store.read_chunk(empty, 0), "");
+  EXPECT_FALSE(store.contains(empty));
+
   EXPECT_EQ(*store.read_chunk(999, 0), "");  // never issued
   EXPECT_EQ(*store.read_chunk(0, 0), "");
   EXPECT_EQ(store.size(), 0u);
