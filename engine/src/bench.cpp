@@ -44,7 +44,7 @@ int runBench(int argc, char** argv) {
   Evaluator e;
   Searcher s;
   s.setEvaluator(&e);
-  s.setHash(64);
+  s.setHash(16);
   s.setOutput(nullptr);
   uint64_t total = 0;
   double totalMs = 0;

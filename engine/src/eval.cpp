@@ -110,7 +110,7 @@ std::vector<int32_t> defaultParams() {
   setS(ATTACK_CANNON, 2);
   setS(ATTACK_PAWN, 1);
   setS(SHIELD_WEIGHT, 1);
-  setS(KING_DANGER_SCALE, 6);
+  setS(KING_DANGER_SCALE, 32);
   setS(ROOK_OPEN_FILE, 12);
   setS(TEMPO, 10);
   setS(PHASE_ROOK, 4);
@@ -183,66 +183,70 @@ int Evaluator::evaluate(const Position& pos) const {
   int attackUnits[2] = {0, 0};
   const int kingSq[2] = {pos.kingSquare(RED), pos.kingSquare(BLACK)};
 
-  for (int r = 0; r < 10; ++r) {
-    for (int from = sq(0, r), end = sq(9, r); from < end; ++from) {
-      const Piece p = pos.at(from);
-      if (p == EMPTY) continue;
-      const Side us = sideOf(p);
-      const int sign = us == RED ? 1 : -1;
-      const int ek = kingSq[~us];
-      switch (typeOf(p)) {
-        case ROOK: {
-          int mob = 0;
-          for (int d : ORTHO) {
-            int t = from + d;
-            while (pos.at(t) == EMPTY) ++mob, t += d;
-            if (pos.at(t) != OFFBOARD && sideOf(pos.at(t)) != us) ++mob;
+  static const PieceType kTypes[4] = {ROOK, HORSE, CANNON, PAWN};
+  for (int side = 0; side < 2; ++side) {
+    const Side us = Side(side);
+    const int sign = us == RED ? 1 : -1;
+    const int ek = kingSq[~us];
+    for (PieceType type : kTypes) {
+      const uint8_t* list = pos.squares(us, type);
+      const int n = std::min(pos.pieceCount(us, type), 16);
+      for (int idx = 0; idx < n; ++idx) {
+        const int from = list[idx];
+        switch (type) {
+          case ROOK: {
+            int mob = 0;
+            for (int d : ORTHO) {
+              int t = from + d;
+              while (pos.at(t) == EMPTY) ++mob, t += d;
+              if (pos.at(t) != OFFBOARD && sideOf(pos.at(t)) != us) ++mob;
+            }
+            mgScore += sign * mob * s(ROOK_MOB_MG);
+            egScore += sign * (mob * s(ROOK_MOB_EG));
+            if (!T.ownHalf[us][from] || fileOf(from) == fileOf(ek)) attackUnits[us] += s(ATTACK_ROOK);
+            break;
           }
-          mgScore += sign * mob * s(ROOK_MOB_MG);
-          egScore += sign * (mob * s(ROOK_MOB_EG));
-          if (!T.ownHalf[us][from] || fileOf(from) == fileOf(ek)) attackUnits[us] += s(ATTACK_ROOK);
-          break;
+          case HORSE: {
+            int mob = 0;
+            for (int i = 0; i < 8; ++i) {
+              int t = from + HORSE_OFFSETS[i];
+              Piece q = pos.at(t);
+              if (q == OFFBOARD || pos.at(from + HORSE_LEGS[i]) != EMPTY) continue;
+              if (q == EMPTY || sideOf(q) != us) ++mob;
+            }
+            mgScore += sign * (mob * s(HORSE_MOB_MG) - (mob <= 1 ? s(HORSE_TRAPPED) : 0));
+            egScore += sign * (mob * s(HORSE_MOB_EG) - (mob <= 1 ? s(HORSE_TRAPPED) : 0));
+            if (!T.ownHalf[us][from] && std::abs(fileOf(from) - fileOf(ek)) <= 3 && std::abs(rankOf(from) - rankOf(ek)) <= 3)
+              attackUnits[us] += s(ATTACK_HORSE);
+            break;
+          }
+          case CANNON: {
+            int mob = 0;
+            for (int d : ORTHO) {
+              int t = from + d;
+              while (pos.at(t) == EMPTY) ++mob, t += d;
+            }
+            mgScore += sign * mob * s(CANNON_MOB_MG);
+            egScore += sign * mob * s(CANNON_MOB_EG);
+            if (fileOf(from) == fileOf(ek)) {
+              int d = ek > from ? 16 : -16, between = 0;
+              for (int t = from + d; t != ek; t += d)
+                if (pos.at(t) != EMPTY) ++between;
+              if (between == 0) mgScore += sign * s(HOLLOW_CANNON), egScore += sign * s(HOLLOW_CANNON) / 2;
+              else if (between == 1) mgScore += sign * s(CENTRAL_CANNON);
+              attackUnits[us] += s(ATTACK_CANNON);
+            } else if (!T.ownHalf[us][from] || rankOf(from) == rankOf(ek)) {
+              attackUnits[us] += s(ATTACK_CANNON) / 2 + 1;
+            }
+            break;
+          }
+          case PAWN:
+            if (!T.ownHalf[us][from] && std::abs(fileOf(from) - fileOf(ek)) <= 2 && std::abs(rankOf(from) - rankOf(ek)) <= 3)
+              attackUnits[us] += s(ATTACK_PAWN);
+            break;
+          default:
+            break;
         }
-        case HORSE: {
-          int mob = 0;
-          for (int i = 0; i < 8; ++i) {
-            int t = from + HORSE_OFFSETS[i];
-            Piece q = pos.at(t);
-            if (q == OFFBOARD || pos.at(from + HORSE_LEGS[i]) != EMPTY) continue;
-            if (q == EMPTY || sideOf(q) != us) ++mob;
-          }
-          mgScore += sign * (mob * s(HORSE_MOB_MG) - (mob <= 1 ? s(HORSE_TRAPPED) : 0));
-          egScore += sign * (mob * s(HORSE_MOB_EG) - (mob <= 1 ? s(HORSE_TRAPPED) : 0));
-          if (!T.ownHalf[us][from] && std::abs(fileOf(from) - fileOf(ek)) <= 3 && std::abs(rankOf(from) - rankOf(ek)) <= 3)
-            attackUnits[us] += s(ATTACK_HORSE);
-          break;
-        }
-        case CANNON: {
-          int mob = 0;
-          for (int d : ORTHO) {
-            int t = from + d;
-            while (pos.at(t) == EMPTY) ++mob, t += d;
-          }
-          mgScore += sign * mob * s(CANNON_MOB_MG);
-          egScore += sign * mob * s(CANNON_MOB_EG);
-          if (fileOf(from) == fileOf(ek)) {
-            int d = ek > from ? 16 : -16, between = 0;
-            for (int t = from + d; t != ek; t += d)
-              if (pos.at(t) != EMPTY) ++between;
-            if (between == 0) mgScore += sign * s(HOLLOW_CANNON), egScore += sign * s(HOLLOW_CANNON) / 2;
-            else if (between == 1) mgScore += sign * s(CENTRAL_CANNON);
-            attackUnits[us] += s(ATTACK_CANNON);
-          } else if (!T.ownHalf[us][from] || rankOf(from) == rankOf(ek)) {
-            attackUnits[us] += s(ATTACK_CANNON) / 2 + 1;
-          }
-          break;
-        }
-        case PAWN:
-          if (!T.ownHalf[us][from] && std::abs(fileOf(from) - fileOf(ek)) <= 2 && std::abs(rankOf(from) - rankOf(ek)) <= 3)
-            attackUnits[us] += s(ATTACK_PAWN);
-          break;
-        default:
-          break;
       }
     }
   }
@@ -252,7 +256,7 @@ int Evaluator::evaluate(const Position& pos) const {
     const Side them = Side(us ^ 1);
     int shield = pos.pieceCount(them, ADVISOR) + pos.pieceCount(them, ELEPHANT);
     int a = attackUnits[us];
-    int danger = a * a * s(KING_DANGER_SCALE) * (4 + s(SHIELD_WEIGHT) * (4 - shield)) / 64;
+    int danger = std::min(a * a * s(KING_DANGER_SCALE) * (4 + s(SHIELD_WEIGHT) * (4 - shield)) / 64, 700);
     mgScore += us == RED ? danger : -danger;
     egScore += (us == RED ? danger : -danger) / 4;
   }

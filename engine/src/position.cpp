@@ -77,7 +77,12 @@ void Position::setEvaluator(const Evaluator* e) {
 
 void Position::put(int s, Piece p) {
   board_[s] = p;
-  count_[sideOf(p)][typeOf(p)]++;
+  int& n = count_[sideOf(p)][typeOf(p)];
+  if (n < 16) {
+    index_[s] = uint8_t(n);
+    list_[sideOf(p)][typeOf(p)][n] = uint8_t(s);
+  }
+  ++n;
   if (typeOf(p) == KING) king_[sideOf(p)] = s;
   if (eval_) {
     mg_ += eval_->mg[p][s];
@@ -88,7 +93,13 @@ void Position::put(int s, Piece p) {
 void Position::remove(int s) {
   Piece p = board_[s];
   board_[s] = EMPTY;
-  count_[sideOf(p)][typeOf(p)]--;
+  int& n = count_[sideOf(p)][typeOf(p)];
+  --n;
+  if (n < 16) {
+    uint8_t last = list_[sideOf(p)][typeOf(p)][n];
+    list_[sideOf(p)][typeOf(p)][index_[s]] = last;
+    index_[last] = index_[s];
+  }
   if (eval_) {
     mg_ -= eval_->mg[p][s];
     eg_ -= eval_->eg[p][s];
@@ -251,74 +262,70 @@ static inline void addIf(MoveList& list, int from, int to, Piece target, Side us
 }
 
 template <bool CapturesOnly>
-static void generateAll(const std::array<Piece, 256>& b, Side us, MoveList& list) {
-  for (int r = 0; r < 10; ++r) {
-    for (int from = sq(0, r), end = sq(9, r); from < end; ++from) {
-      Piece p = b[from];
-      if (p == EMPTY || sideOf(p) != us) continue;
-      switch (typeOf(p)) {
-        case KING:
-          for (int d : ORTHO)
-            if (T.inPalace[us][from + d]) addIf<CapturesOnly>(list, from, from + d, b[from + d], us);
-          break;
-        case ADVISOR:
-          if (!T.inPalace[us][from]) break;
-          for (int d : DIAG)
-            if (T.inPalace[us][from + d]) addIf<CapturesOnly>(list, from, from + d, b[from + d], us);
-          break;
-        case ELEPHANT:
-          if (!T.ownHalf[us][from]) break;
-          for (int d : DIAG) {
-            int to = from + 2 * d;
-            if (T.ownHalf[us][to] && b[from + d] == EMPTY) addIf<CapturesOnly>(list, from, to, b[to], us);
-          }
-          break;
-        case HORSE:
-          for (int i = 0; i < 8; ++i)
-            if (b[from + HORSE_LEGS[i]] == EMPTY)
-              addIf<CapturesOnly>(list, from, from + HORSE_OFFSETS[i], b[from + HORSE_OFFSETS[i]], us);
-          break;
-        case ROOK:
-          for (int d : ORTHO) {
-            int to = from + d;
-            while (b[to] == EMPTY) {
-              if (!CapturesOnly) list.push(makeMove(from, to));
-              to += d;
-            }
-            if (b[to] != OFFBOARD && sideOf(b[to]) != us) list.push(makeMove(from, to));
-          }
-          break;
-        case CANNON:
-          for (int d : ORTHO) {
-            int to = from + d;
-            while (b[to] == EMPTY) {
-              if (!CapturesOnly) list.push(makeMove(from, to));
-              to += d;
-            }
-            if (b[to] == OFFBOARD) continue;
-            to += d;
-            while (b[to] == EMPTY) to += d;
-            if (b[to] != OFFBOARD && sideOf(b[to]) != us) list.push(makeMove(from, to));
-          }
-          break;
-        case PAWN: {
-          int f = from + FORWARD[us];
-          addIf<CapturesOnly>(list, from, f, b[f], us);
-          if (!T.ownHalf[us][from]) {
-            addIf<CapturesOnly>(list, from, from + 1, b[from + 1], us);
-            addIf<CapturesOnly>(list, from, from - 1, b[from - 1], us);
-          }
-          break;
-        }
-        default:
-          break;
+static void generateAll(const std::array<Piece, 256>& b, Side us, const uint8_t (*lists)[16], const int* counts, MoveList& list) {
+  // Rooks, cannons and horses first: their moves matter most for move ordering ties.
+  for (int i = 0; i < counts[ROOK]; ++i) {
+    const int from = lists[ROOK][i];
+    for (int d : ORTHO) {
+      int to = from + d;
+      while (b[to] == EMPTY) {
+        if (!CapturesOnly) list.push(makeMove(from, to));
+        to += d;
       }
+      if (b[to] != OFFBOARD && sideOf(b[to]) != us) list.push(makeMove(from, to));
     }
+  }
+  for (int i = 0; i < counts[CANNON]; ++i) {
+    const int from = lists[CANNON][i];
+    for (int d : ORTHO) {
+      int to = from + d;
+      while (b[to] == EMPTY) {
+        if (!CapturesOnly) list.push(makeMove(from, to));
+        to += d;
+      }
+      if (b[to] == OFFBOARD) continue;
+      to += d;
+      while (b[to] == EMPTY) to += d;
+      if (b[to] != OFFBOARD && sideOf(b[to]) != us) list.push(makeMove(from, to));
+    }
+  }
+  for (int i = 0; i < counts[HORSE]; ++i) {
+    const int from = lists[HORSE][i];
+    for (int k = 0; k < 8; ++k)
+      if (b[from + HORSE_LEGS[k]] == EMPTY) addIf<CapturesOnly>(list, from, from + HORSE_OFFSETS[k], b[from + HORSE_OFFSETS[k]], us);
+  }
+  for (int i = 0; i < counts[PAWN]; ++i) {
+    const int from = lists[PAWN][i];
+    int f = from + FORWARD[us];
+    addIf<CapturesOnly>(list, from, f, b[f], us);
+    if (!T.ownHalf[us][from]) {
+      addIf<CapturesOnly>(list, from, from + 1, b[from + 1], us);
+      addIf<CapturesOnly>(list, from, from - 1, b[from - 1], us);
+    }
+  }
+  for (int i = 0; i < counts[ELEPHANT]; ++i) {
+    const int from = lists[ELEPHANT][i];
+    if (!T.ownHalf[us][from]) continue;
+    for (int d : DIAG) {
+      int to = from + 2 * d;
+      if (T.ownHalf[us][to] && b[from + d] == EMPTY) addIf<CapturesOnly>(list, from, to, b[to], us);
+    }
+  }
+  for (int i = 0; i < counts[ADVISOR]; ++i) {
+    const int from = lists[ADVISOR][i];
+    if (!T.inPalace[us][from]) continue;
+    for (int d : DIAG)
+      if (T.inPalace[us][from + d]) addIf<CapturesOnly>(list, from, from + d, b[from + d], us);
+  }
+  for (int i = 0; i < counts[KING]; ++i) {
+    const int from = lists[KING][i];
+    for (int d : ORTHO)
+      if (T.inPalace[us][from + d]) addIf<CapturesOnly>(list, from, from + d, b[from + d], us);
   }
 }
 
-void Position::generate(MoveList& list) const { generateAll<false>(board_, stm_, list); }
-void Position::generateCaptures(MoveList& list) const { generateAll<true>(board_, stm_, list); }
+void Position::generate(MoveList& list) const { generateAll<false>(board_, stm_, list_[stm_], count_[stm_], list); }
+void Position::generateCaptures(MoveList& list) const { generateAll<true>(board_, stm_, list_[stm_], count_[stm_], list); }
 
 void Position::generateLegal(MoveList& list) {
   MoveList pseudo;

@@ -105,6 +105,8 @@ class Position {
   int gamePly() const { return int(states_.size()) - 1; }
   const StateInfo& state(int back) const { return states_[states_.size() - 1 - back]; }
   int pieceCount(Side s, PieceType t) const { return count_[s][t]; }
+  // The squares of a side's pieces of one type (pieceCount of them).
+  const uint8_t* squares(Side s, PieceType t) const { return list_[s][t]; }
 
   // Pseudo-legal generation (king safety is checked after the move).
   void generate(MoveList& list) const;
@@ -124,9 +126,21 @@ class Position {
   void undoNull();
   // Makes m and returns false (undoing it) when it leaves the mover's king attacked.
   bool makeLegal(Move m) {
+    const bool needTest = st().checked || mayExposeKing(m);
     makeMove(m);
-    if (attacked(king_[~stm_], stm_)) { undoMove(); return false; }
+    if (needTest && attacked(king_[~stm_], stm_)) { undoMove(); return false; }
     return true;
+  }
+  // Whether a move of a side not in check could leave its king attacked: a king move, or a
+  // piece leaving or entering the king's file or rank (rook lines, cannon screens, facing
+  // kings), or leaving a square next to the king diagonally (a horse's leg).
+  bool mayExposeKing(Move m) const {
+    const int k = king_[stm_], from = fromOf(m), to = toOf(m);
+    if (from == k) return true;
+    if (fileOf(from) == fileOf(k) || rankOf(from) == rankOf(k)) return true;
+    if (fileOf(to) == fileOf(k) || rankOf(to) == rankOf(k)) return true;
+    const int d = from - k;
+    return d == 17 || d == 15 || d == -15 || d == -17;
   }
   bool givesCheck() const { return st().checked; }
 
@@ -151,6 +165,8 @@ class Position {
   Side stm_ = RED;
   int king_[2] = {0, 0};
   int count_[2][8] = {};
+  uint8_t list_[2][8][16] = {};
+  uint8_t index_[256] = {};
   int mg_ = 0, eg_ = 0;
   const Evaluator* eval_ = nullptr;
   std::vector<StateInfo> states_;

@@ -228,6 +228,7 @@ int Worker::qsearch(int alpha, int beta, int ply, bool pvNode) {
       if (av > vv + 50 && pos.attacked(toOf(m), them)) continue;
     }
     if (!pos.makeLegal(m)) continue;
+    s->tt_.prefetch(pos.key());
     ++legal;
     int v = -qsearch(-beta, -alpha, ply + 1, pvNode);
     pos.undoMove();
@@ -354,6 +355,7 @@ int Worker::search(int alpha, int beta, int depth, int ply, bool pvNode, bool cu
     const bool capture = pos.at(toOf(m)) != EMPTY;
     const bool killer = m == killers[ply][0] || m == killers[ply][1];
     if (!pos.makeLegal(m)) continue;
+    s->tt_.prefetch(pos.key());
     ++moveCount;
     const bool givesCheck = pos.inCheck();
 

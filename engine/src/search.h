@@ -44,6 +44,7 @@ class TranspositionTable {
   void clear();
   void newSearch() { generation_ = uint8_t((generation_ + 4) & 0xFC); }
   TTEntry* probe(uint64_t key, bool& found);
+  void prefetch(uint64_t key) const { __builtin_prefetch(&table_[size_t((unsigned __int128)key * buckets_ >> 64)]); }
   void store(TTEntry* e, uint64_t key, int score, int eval, int depth, Bound bound, Move move);
   size_t sizeMb() const { return mb_; }
 

@@ -1,1 +1,296 @@
-int main() { return 0; }
+// A referee that plays our engine against another engine from balanced openings at a fixed time
+// per move, alternating colours, and prints the score, the Elo difference and its error margin.
+//
+//   xq_match <our engine> <opponent> [games=100] [movetime_ms=200] [concurrency=2] [--verbose]
+//
+// The opponent is "fairy-stockfish", "sjaakii", or the path of another engine that speaks UCI
+// with our coordinates (for example an older build of ours).
+//
+// Rules: a side without a legal move loses; 120 plies without a capture draw; the third
+// occurrence of a position ends the game, lost by a side that gave check with every move since
+// the first of those occurrences while the other did not, and drawn otherwise; 400 plies draw.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "position.h"
+#include "process.h"
+
+namespace {
+
+const char* START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+enum class Style { Ours, Fairy, Sjaak };
+
+// Squares of engines that number ranks 1-10 instead of 0-9.
+std::string toRanks1(const std::string& m) {
+  auto sq = [](char f, int r) { return std::string(1, f) + std::to_string(r + 1); };
+  return sq(m[0], m[1] - '0') + sq(m[2], m[3] - '0');
+}
+std::string fromRanks1(const std::string& m) {
+  // letter, 1-2 digits, letter, 1-2 digits
+  size_t i = 1;
+  while (i < m.size() && std::isdigit(static_cast<unsigned char>(m[i]))) ++i;
+  if (i >= m.size()) return "";
+  int r1 = std::atoi(m.substr(1, i - 1).c_str()) - 1;
+  size_t j = i + 1;
+  while (j < m.size() && std::isdigit(static_cast<unsigned char>(m[j]))) ++j;
+  int r2 = std::atoi(m.substr(i + 1, j - i - 1).c_str()) - 1;
+  if (r1 < 0 || r1 > 9 || r2 < 0 || r2 > 9) return "";
+  return std::string(1, m[0]) + char('0' + r1) + m[i] + char('0' + r2);
+}
+
+struct Engine {
+  Style style;
+  ChildProcess p;
+  std::string name;
+  Engine(Style s, const std::string& path) : style(s), p(path) {}
+
+  bool init() {
+    p.send("uci");
+    bool ok = false;
+    auto lines = p.readUntil("uciok", 10000, &ok);
+    for (const auto& l : lines)
+      if (l.rfind("id name ", 0) == 0) name = l.substr(8);
+    if (!ok) return false;
+    if (style != Style::Ours) p.send("setoption name UCI_Variant value xiangqi");
+    if (style == Style::Sjaak) p.send("setoption name Ponder value false");
+    p.send("setoption name Threads value 1");
+    p.send("setoption name Hash value 64");
+    return ready();
+  }
+  bool ready() {
+    p.send("isready");
+    bool ok = false;
+    p.readUntil("readyok", 20000, &ok);
+    return ok;
+  }
+  void newGame() {
+    p.send("ucinewgame");
+    ready();
+  }
+  // The engine's move in our coordinates, or "" when it gave none in time.
+  std::string go(const std::string& fen, const std::vector<std::string>& moves, int movetime) {
+    std::string f = fen;
+    if (style == Style::Sjaak)
+      for (char& c : f) {
+        if (c == ' ') break;
+        if (c == 'n') c = 'h';
+        else if (c == 'N') c = 'H';
+        else if (c == 'b') c = 'e';
+        else if (c == 'B') c = 'E';
+      }
+    std::string cmd = "position fen " + f;
+    if (!moves.empty()) {
+      cmd += " moves";
+      for (const auto& m : moves) cmd += " " + (style == Style::Ours ? m : toRanks1(m));
+    }
+    p.send(cmd);
+    p.send("go movetime " + std::to_string(movetime));
+    bool ok = false;
+    auto lines = p.readUntil("bestmove", movetime * 10 + 3000, &ok);
+    if (!ok) return "";
+    std::istringstream in(lines.back());
+    std::string word, mv;
+    in >> word >> mv;
+    if (style != Style::Ours) mv = fromRanks1(mv);
+    return mv;
+  }
+};
+
+struct Opening {
+  std::vector<std::string> moves;
+};
+
+std::vector<Opening> openings() {
+  const char* red[] = {"h2e2", "b2e2", "c3c4", "g3g4", "h0g2", "b0c2", "c0e2", "g0e2", "h2g2", "b2c2", "h2f2", "b2d2"};
+  const char* black[] = {"h9g7", "b9c7", "h7e7", "b7e7", "c6c5", "g6g5", "c9e7", "g9e7", "h7h3"};
+  std::vector<Opening> out;
+  for (const char* r : red)
+    for (const char* b : black) out.push_back(Opening{{r, b}});
+  // Spread the choice over the whole cross product.
+  std::vector<Opening> spread;
+  for (size_t k = 0; k < out.size(); ++k) spread.push_back(out[(k * 37) % out.size()]);
+  return spread;
+}
+
+struct Game {
+  int result = 0;  // +1 our engine won, 0 draw, -1 lost
+  std::string reason;
+  int plies = 0;
+};
+
+int adjudicateRepetition(const std::vector<std::pair<uint64_t, bool>>& hist, const std::vector<xq::Side>& toMove,
+                         xq::Side* loser) {
+  size_t last = hist.size() - 1;
+  std::vector<size_t> idx;
+  for (size_t i = 0; i < hist.size(); ++i)
+    if (hist[i].first == hist[last].first) idx.push_back(i);
+  if (idx.size() < 3) return 0;
+  size_t first = idx[idx.size() - 3];
+  int moves[2] = {0, 0};
+  bool allCheck[2] = {true, true};
+  for (size_t i = first + 1; i <= last; ++i) {
+    xq::Side mover = ~toMove[i];
+    moves[mover]++;
+    allCheck[mover] = allCheck[mover] && hist[i].second;
+  }
+  bool perpetual[2] = {moves[0] > 0 && allCheck[0], moves[1] > 0 && allCheck[1]};
+  if (perpetual[0] != perpetual[1]) {
+    *loser = perpetual[0] ? xq::RED : xq::BLACK;
+    return 2;
+  }
+  return 1;
+}
+
+Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int movetime, bool verbose) {
+  xq::Position pos;
+  pos.setFen(START_FEN, nullptr);
+  std::vector<std::string> moves;
+  std::vector<std::pair<uint64_t, bool>> hist{{pos.key(), pos.inCheck()}};
+  std::vector<xq::Side> toMove{pos.sideToMove()};
+  auto apply = [&](const std::string& uci) {
+    xq::MoveList legal;
+    pos.generateLegal(legal);
+    for (xq::Move m : legal)
+      if (xq::moveToUci(m) == uci) {
+        pos.makeMove(m);
+        moves.push_back(uci);
+        hist.push_back({pos.key(), pos.inCheck()});
+        toMove.push_back(pos.sideToMove());
+        return true;
+      }
+    return false;
+  };
+  for (const auto& m : op.moves) apply(m);
+  ours.newGame();
+  theirs.newGame();
+  Game g;
+  auto ourResult = [&](xq::Side winner) { return (winner == xq::RED) == oursIsRed ? 1 : -1; };
+  while (true) {
+    xq::MoveList legal;
+    pos.generateLegal(legal);
+    if (legal.size == 0) {
+      g.result = ourResult(~pos.sideToMove());
+      g.reason = "mate";
+      break;
+    }
+    if (pos.rule60() >= 120) {
+      g.reason = "sixty-move rule";
+      break;
+    }
+    xq::Side loser;
+    int rep = adjudicateRepetition(hist, toMove, &loser);
+    if (rep == 1) {
+      g.reason = "repetition";
+      break;
+    }
+    if (rep == 2) {
+      g.result = ourResult(~loser);
+      g.reason = "perpetual check";
+      break;
+    }
+    if (moves.size() >= 400) {
+      g.reason = "length";
+      break;
+    }
+    bool oursToMove = (pos.sideToMove() == xq::RED) == oursIsRed;
+    Engine& e = oursToMove ? ours : theirs;
+    std::string mv = e.go(START_FEN, moves, movetime);
+    if (mv.empty() || !apply(mv)) {
+      g.result = oursToMove ? -1 : 1;
+      g.reason = (oursToMove ? "our engine " : "opponent ") + std::string(mv.empty() ? "gave no move" : "played illegal " + mv);
+      break;
+    }
+  }
+  g.plies = int(moves.size());
+  if (verbose) {
+    std::string line = "moves:";
+    for (const auto& m : moves) line += " " + m;
+    std::printf("%s\n", line.c_str());
+  }
+  return g;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: xq_match <our engine> <fairy-stockfish|sjaakii|engine path> [games] [movetime_ms] [concurrency] [--verbose]\n");
+    return 2;
+  }
+  std::string oursPath = argv[1], opp = argv[2];
+  int games = argc > 3 ? std::atoi(argv[3]) : 100;
+  int movetime = argc > 4 ? std::atoi(argv[4]) : 200;
+  int concurrency = argc > 5 ? std::max(1, std::atoi(argv[5])) : 2;
+  bool verbose = argc > 6 && std::string(argv[6]) == "--verbose";
+  Style oppStyle = Style::Ours;
+  std::string oppPath = opp;
+  if (opp == "fairy-stockfish") oppStyle = Style::Fairy, oppPath = "/usr/games/fairy-stockfish";
+  else if (opp == "sjaakii") oppStyle = Style::Sjaak, oppPath = "/usr/games/sjaakii";
+
+  auto ops = openings();
+  std::atomic<int> next{0};
+  std::mutex mu;
+  int wins = 0, draws = 0, losses = 0;
+  std::vector<double> results;
+  std::string oppName, ourName;
+  auto worker = [&]() {
+    Engine ours(Style::Ours, oursPath), theirs(oppStyle, oppPath);
+    if (!ours.init() || !theirs.init()) {
+      std::lock_guard<std::mutex> lock(mu);
+      std::fprintf(stderr, "an engine did not start\n");
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      ourName = ours.name;
+      oppName = theirs.name;
+    }
+    while (true) {
+      int i = next.fetch_add(1);
+      if (i >= games) break;
+      // Each opening is played twice, once with each colour.
+      const Opening& op = ops[size_t(i / 2) % ops.size()];
+      bool oursIsRed = i % 2 == 0;
+      Game g = play(ours, theirs, oursIsRed, op, movetime, verbose);
+      std::lock_guard<std::mutex> lock(mu);
+      if (g.result > 0) ++wins;
+      else if (g.result < 0) ++losses;
+      else ++draws;
+      results.push_back(g.result > 0 ? 1.0 : g.result < 0 ? 0.0 : 0.5);
+      std::printf("game %3d (%s, ours %s): %s by %s after %d plies   [+%d =%d -%d]\n", i + 1,
+                  (op.moves[0] + " " + op.moves[1]).c_str(), oursIsRed ? "red" : "black",
+                  g.result > 0 ? "win" : g.result < 0 ? "loss" : "draw", g.reason.c_str(), g.plies, wins, draws, losses);
+      std::fflush(stdout);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < concurrency; ++t) threads.emplace_back(worker);
+  for (auto& t : threads) t.join();
+
+  int n = wins + draws + losses;
+  if (n == 0) return 1;
+  double mean = (wins + 0.5 * draws) / n;
+  double var = 0;
+  for (double r : results) var += (r - mean) * (r - mean);
+  var /= n;
+  double se = std::sqrt(var / n);
+  auto elo = [](double s) {
+    s = std::clamp(s, 1e-6, 1 - 1e-6);
+    return -400.0 * std::log10(1.0 / s - 1.0);
+  };
+  double lo = elo(mean - 1.96 * se), hi = elo(mean + 1.96 * se);
+  std::printf("\n%s vs %s, %d games at %d ms per move\n", ourName.c_str(), oppName.c_str(), n, movetime);
+  std::printf("Score: +%d =%d -%d  (%.1f%%)\n", wins, draws, losses, 100.0 * mean);
+  std::printf("Elo difference: %+.0f +/- %.0f (95%%)\n", elo(mean), (hi - lo) / 2);
+  return 0;
+}

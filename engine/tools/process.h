@@ -1,4 +1,4 @@
-// A child process spoken to over pipes, for the engine's tests.
+// A child process spoken to over pipes: the engine tests and the match tool drive engines with it.
 #pragma once
 
 #include <optional>
