@@ -1,0 +1,54 @@
+// Helpers for the page scripts that the test build of the host injects into every page it loads.
+// A scenario is a set of named steps; a step may move to another route, which may load a new page (the
+// script then starts again there and carries on with the next step, kept in session storage).
+const report = (msg) => window.webkit.messageHandlers.brenquistTest.postMessage(JSON.stringify(msg));
+const result = (name, value) => report({ type: 'result', name, result: value });
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const kvGet = (key) => window.__BRENQUIST_IPC__.invoke('kv_get', { key });
+
+async function waitFor(selector, limitMs = 30000) {
+  for (let waited = 0; waited < limitMs; waited += 50) {
+    const el = document.querySelector(selector);
+    if (el) return el;
+    await sleep(50);
+  }
+  throw new Error(`not shown: ${selector}`);
+}
+
+async function click(selector) {
+  (await waitFor(selector)).click();
+}
+
+// Every state the start-up gate shows on this page, in order.
+const gates = [];
+function noteGate() {
+  const gate = document.querySelector('[data-gate]')?.getAttribute('data-gate');
+  if (gate && gates[gates.length - 1] !== gate) gates.push(gate);
+}
+new MutationObserver(noteGate).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-gate'] });
+noteGate();
+
+async function scenario(steps) {
+  const state = JSON.parse(sessionStorage.getItem('e2e-scenario') || '{"step":"start","firstGates":null,"loads":0}');
+  state.loads += 1;
+  const save = () => sessionStorage.setItem('e2e-scenario', JSON.stringify(state));
+  save();
+  // Moves on by pressing `selector`; a new page may load and continue with `next`.
+  const go = async (next, selector) => {
+    if (!state.firstGates) state.firstGates = gates.slice();
+    state.step = next;
+    save();
+    await click(selector);
+    await sleep(1500);
+    return next;
+  };
+  try {
+    let step = state.step;
+    while (step) step = await steps[step](go);
+  } catch (e) {
+    result('error', e && e.message ? `${e.message} ${e.stack ?? ''}` : String(e));
+  }
+  result('gates', state.firstGates ?? gates);
+  result('loads', state.loads);
+  report({ type: 'quit' });
+}
