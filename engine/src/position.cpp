@@ -456,6 +456,20 @@ uint64_t Position::perft(int depth) {
   MoveList list;
   generate(list);
   uint64_t nodes = 0;
+  if (depth <= 1) {
+    // Bulk counting at the leaves: a move that cannot expose the king needs no make/undo.
+    const bool checked = st().checked;
+    for (Move m : list) {
+      if (!checked && !mayExposeKing(m)) {
+        ++nodes;
+      } else {
+        makeMove(m);
+        if (!attacked(king_[~stm_], stm_)) ++nodes;
+        undoMove();
+      }
+    }
+    return nodes;
+  }
   for (Move m : list) {
     if (!makeLegal(m)) continue;
     if (depth <= 1) nodes += 1;

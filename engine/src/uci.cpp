@@ -54,7 +54,7 @@ int UciEngine::run() {
     queueCv_.notify_one();
   };
   bool quit = false;
-  while (std::getline(std::cin, line)) {
+  while (!quit && std::getline(std::cin, line)) {
     line = trim(line);
     if (line.empty()) continue;
     std::string cmd = line.substr(0, line.find(' '));
@@ -81,8 +81,19 @@ int UciEngine::run() {
     }
     enqueue(line);
   }
-  (void)quit;
-  // "quit" or the end of input: nothing more is printed, and the process ends at once.
+  if (!quit) {
+    // End of input without "quit": the queued commands still run (a running search is stopped
+    // and answers), then the process ends.
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      inputClosed_ = true;
+      queueCv_.notify_one();
+    }
+    worker.join();
+    searcher_.stop();
+    searcher_.wait();
+  }
+  // "quit": nothing more is printed, and the process ends at once.
   {
     std::lock_guard<std::mutex> lock(outMutex_);
     silenced_ = true;
@@ -99,6 +110,7 @@ void UciEngine::commandLoop() {
       std::unique_lock<std::mutex> lock(queueMutex_);
       queueCv_.wait(lock, [this] { return !queue_.empty() || inputClosed_; });
       if (queue_.empty()) return;
+      if (inputClosed_) searcher_.stop();
       line = std::move(queue_.front());
       queue_.pop_front();
     }
