@@ -1,0 +1,113 @@
+import { initialBoard } from '../../board/rules/model';
+import { boardWith } from '../../board/rules/testBoards';
+import { MAX_IMPORT_FILE_BYTES, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
+import { chainTree, writeCbl, writeCbr, writeXqf } from './testWriters';
+
+const INITIAL = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
+
+const fromBytes = (name: string, bytes: Uint8Array, extra: Partial<ImportFileSource> = {}): ImportFileSource => ({
+  name,
+  readBytes: async () => bytes,
+  ...extra,
+});
+const fromText = (name: string, text: string, extra: Partial<ImportFileSource> = {}) => fromBytes(name, new TextEncoder().encode(text), extra);
+
+describe('one file to rows', () => {
+  test('row ids: "imp-", time in base 36, "-", up to five random characters', () => {
+    expect(newImportRowId(36 ** 3, () => 0.5)).toBe('imp-1000-i');
+    expect(newImportRowId(0, () => 0.123456789)).toBe('imp-0-4fzzz');
+    const ids = new Set(Array.from({ length: 200 }, () => newImportRowId()));
+    expect(ids.size).toBeGreaterThan(195);
+    for (const id of ids) expect(id).toMatch(/^imp-[0-9a-z]+-[0-9a-z]{0,5}$/);
+  });
+
+  test('an XQF file gives one row titled by the game, else by the file', async () => {
+    const titled = writeXqf({ version: 10, board: initialBoard(), title: ' Game ', moves: chainTree(['h2e2']) });
+    const read = await rowsFromImportFile(fromBytes('dir/rec.XQF', titled, { groupPath: ['Top', 'Sub'] }));
+    expect(read.invalidCount).toBe(0);
+    expect(read.rows).toHaveLength(1);
+    expect(read.rows[0]).toMatchObject({ title: 'Game', fen: INITIAL, uciMoves: ['h2e2'], groupPath: ['Top', 'Sub'] });
+    expect(read.rows[0].moveTree).toEqual([{ uci: 'h2e2', children: [] }]);
+    expect(read.rows[0].fileChapter).toBeUndefined();
+    const untitled = await rowsFromImportFile(fromBytes('dir/rec.xqf', writeXqf({ version: 10, board: initialBoard() })));
+    expect(untitled.rows[0].title).toBe('rec');
+    expect(untitled.rows[0]).not.toHaveProperty('uciMoves');
+    expect(untitled.rows[0]).not.toHaveProperty('moveTree');
+    expect(untitled.rows[0]).not.toHaveProperty('groupPath');
+  });
+
+  test('a CCBridge record gives one row', async () => {
+    const bytes = writeCbr({ board: initialBoard(), red: 'A', black: 'B', moves: chainTree(['h2e2', 'h9g7']) });
+    const read = await rowsFromImportFile(fromBytes('x.cbr', bytes));
+    expect(read).toMatchObject({ invalidCount: 0, rows: [{ title: 'A – B', uciMoves: ['h2e2', 'h9g7'], gameInfo: { red: 'A', black: 'B' } }] });
+  });
+
+  test('a library with three readable games: titles by game or numbered by the file, all with the file as chapter', async () => {
+    const rec = (title?: string) => writeCbr({ board: initialBoard(), title, moves: chainTree(['h2e2']) });
+    const broken = writeCbr({ board: boardWith({ e0: 'K' }) });
+    const lib = writeCbl('Inner name', [rec('First'), rec(), broken, rec()]);
+    const read = await rowsFromImportFile(fromBytes('books/Library.cbl', lib));
+    expect(read.invalidCount).toBe(1);
+    expect(read.rows.map((r) => [r.title, r.fileChapter])).toEqual([
+      ['First', 'Library'],
+      ['Library (2)', 'Library'],
+      ['Library (3)', 'Library'],
+    ]);
+  });
+
+  test('a GBK PGN file is decoded as GB18030', async () => {
+    // [Event "象棋"] 1. 炮二平五 马８进７ in GBK bytes.
+    const gbk = Uint8Array.from([
+      ...new TextEncoder().encode('[Event "'), 0xcf, 0xf3, 0xc6, 0xe5, ...new TextEncoder().encode('"]\n1. '),
+      0xc5, 0xda, 0xb6, 0xfe, 0xc6, 0xbd, 0xce, 0xe5, 0x20, 0xc2, 0xed, 0xa3, 0xb8, 0xbd, 0xf8, 0xa3, 0xb7,
+    ]);
+    const read = await rowsFromImportFile(fromBytes('g.pgn', gbk));
+    expect(read).toMatchObject({ invalidCount: 0, rows: [{ title: '象棋', uciMoves: ['h2e2', 'h9g7'] }] });
+  });
+
+  test('PGN games without a title are numbered by the file title; invalid games are counted', async () => {
+    const text = '1. h2e2\n\n[Event "Named"]\n1. b2e2\n\n[Red "x"]\n*\n[Event "Bad"]\n[FEN "9/9 w"]\n1. h2e2\n';
+    const read = await rowsFromImportFile(fromText('Collected.PGN', text));
+    expect(read.invalidCount).toBe(2);
+    expect(read.rows.map((r) => r.title)).toEqual(['Collected (1)', 'Named']);
+  });
+
+  test('FEN lists: numbered titles, no game data, CR LF lines', async () => {
+    const read = await rowsFromImportFile(fromText('set.fen', `${INITIAL}\r\n\r\n4k4/9/9/9/9/9/9/9/9/3K5\r\nbad\r\n`, { groupPath: [] }));
+    expect(read.invalidCount).toBe(1);
+    expect(read.rows.map((r) => [r.title, r.fen])).toEqual([
+      ['set (1)', INITIAL],
+      ['set (2)', '4k4/9/9/9/9/9/9/9/9/3K5 w - - 0 1'],
+    ]);
+    expect(read.rows[0]).not.toHaveProperty('uciMoves');
+    expect(read.rows[0]).not.toHaveProperty('groupPath');
+  });
+
+  test('any other name is read as a FEN list; an empty text is one invalid file', async () => {
+    expect((await rowsFromImportFile(fromText('notes.doc', INITIAL))).rows.map((r) => r.title)).toEqual(['notes']);
+    expect(await rowsFromImportFile(fromText('empty.txt', ' \r\n \n'))).toEqual({ rows: [], invalidCount: 1 });
+  });
+
+  test.each([
+    ['a reader that fails', { name: 'a.pgn', readBytes: () => Promise.reject(new Error('io')) }],
+    ['a binary reader error', fromBytes('a.xqf', new Uint8Array(10))],
+    ['a library with a wrong magic', fromBytes('a.cbl', new Uint8Array(100))],
+    ['a file without any reader', { name: 'a.fen' }],
+  ])('%s counts one invalid file', async (_label, source) => {
+    expect(await rowsFromImportFile(source as ImportFileSource)).toEqual({ rows: [], invalidCount: 1 });
+  });
+
+  test('files above the size cap are not read', async () => {
+    let calls = 0;
+    const source: ImportFileSource = { name: 'big.pgn', size: MAX_IMPORT_FILE_BYTES + 1, readBytes: async () => (calls++, new Uint8Array()) };
+    expect(await rowsFromImportFile(source)).toEqual({ rows: [], invalidCount: 1 });
+    expect(calls).toBe(0);
+    const unknownSize = fromBytes('big.xqf', new Uint8Array(MAX_IMPORT_FILE_BYTES + 1));
+    expect(await rowsFromImportFile(unknownSize)).toEqual({ rows: [], invalidCount: 1 });
+  });
+
+  test('a source with only a text reader still works', async () => {
+    const read = await rowsFromImportFile({ name: 'a.pgn', readText: async () => '1. 炮二平五' });
+    expect(read.rows.map((r) => r.uciMoves)).toEqual([['h2e2']]);
+  });
+});
