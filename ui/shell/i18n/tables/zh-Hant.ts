@@ -172,7 +172,7 @@ export const zhHant: StringTable = {
       notFound: '找不到',
       notFoundBook: '這本書不存在。',
       notFoundBookSegment: '找不到棋書「{{segment}}」',
-      notFoundItem: '找不到{{unit}} #{{id}}',
+      notFoundItem: '找不到第 {{id}} {{unit}}',
       prevItem: '上一個',
       nextItem: '下一個',
       progressSolved: '已解 {{solved}}/{{total}}',

@@ -172,7 +172,7 @@ export const zh: StringTable = {
       notFound: '未找到',
       notFoundBook: '这本书不存在。',
       notFoundBookSegment: '未找到棋书“{{segment}}”',
-      notFoundItem: '未找到{{unit}} #{{id}}',
+      notFoundItem: '未找到第 {{id}} {{unit}}',
       prevItem: '上一个',
       nextItem: '下一个',
       progressSolved: '已解 {{solved}}/{{total}}',
