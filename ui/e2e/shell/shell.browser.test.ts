@@ -80,7 +80,7 @@ describe('interface in a browser', () => {
       await page.getByTestId('aso.theme.dark').click();
       await expect.poll(() => page.locator('[data-wood-app-shell]').getAttribute('data-theme-mode')).toBe('dark');
       await page.reload();
-      await page.getByTestId('screen-explore').waitFor();
+      await page.getByTestId('aso.screen.explore').waitFor();
       await expect.poll(() => page.locator('[data-wood-app-shell]').getAttribute('data-theme-mode')).toBe('dark');
       expect(await page.getByTestId('aso.theme.dark').getAttribute('aria-selected')).toBe('true');
       expect(await page.evaluate(() => window.localStorage.getItem('brenquist\\theme-preference'))).toBe(

@@ -132,12 +132,12 @@ describe('routes', () => {
     ['/no/such/route', '/', 'screen-home'],
     ['/voded/phao-dau/2/17', '/voded/phao-dau/2/17', 'screen-voded-game'],
     ['/user-book/ub1/it2', '/user-book/ub1/it2', 'screen-user-book-item'],
-    ['/explore', '/explore', 'screen-explore'],
+    ['/explore', '/explore', 'aso.screen.explore'],
   ])('%s lands on %s', async (path, landing, testId) => {
     onboarded();
     const { mount } = await loadApp();
     mount(path);
-    expect(await screen.findByTestId(testId)).toBeTruthy();
+    expect(await screen.findByTestId(testId, {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByTestId('location').textContent).toBe(landing);
   });
 

@@ -1,4 +1,2 @@
-/** The rating prompt: never visible in the desktop build. */
-export default function ReviewPromptModal() {
-  return null;
-}
+// The rating prompt (never visible in the desktop build).
+export { ReviewPromptModal as default } from '../settings/reviewPrompt';
