@@ -6,7 +6,7 @@ import { ms } from '../theme/scaling';
 import { useTheme } from '../theme/themeStore';
 import { Fonts, GOLD_ACCENT, GOLD_ACCENT_LABEL, Spacing } from '../theme/tokens';
 import type { ForceUpdateInfo } from '../update/accessConfig';
-import { openRemoteUrl } from './externalUrl';
+import { openExternalUrl } from '../settings/openExternalUrl';
 
 export function ForceUpdateScreen({ info }: { info: ForceUpdateInfo }) {
   const { t } = useTranslation();
@@ -29,7 +29,7 @@ export function ForceUpdateScreen({ info }: { info: ForceUpdateInfo }) {
         type="button"
         data-testid="force-update-button"
         disabled={!storeUrl}
-        onClick={() => void openRemoteUrl(storeUrl)}
+        onClick={() => void openExternalUrl(storeUrl)}
         onPointerDown={() => setPressed(true)}
         onPointerUp={() => setPressed(false)}
         onPointerLeave={() => setPressed(false)}

@@ -5,12 +5,13 @@ import { gateState, type GateInputs } from './RootLayout';
 type Events = [string, Record<string, unknown> | undefined][];
 
 /** A fresh interface (new module graph) over the current local storage, with recorded analytics. */
-async function loadApp() {
+async function loadApp(remote: Record<string, string> | null = null) {
   vi.resetModules();
   const events: Events = [];
   const client = await import('../remote/client');
   client.setServiceAdapterLoaderForTests(async () => ({
-    createRemoteConfig: async () => null,
+    createRemoteConfig: async () =>
+      remote && { fetchAndActivate: async () => undefined, getString: (key: string) => remote[key] ?? '' },
     createAnalytics: async () => ({
       setCollectionEnabled: () => undefined,
       logEvent: (name, params) => void events.push([name, params]),
@@ -120,6 +121,28 @@ describe('first run', () => {
     expect(await screen.findByTestId('language-onboarding')).toBeTruthy();
     expect(stored('theme-preference')).toBe('{not json');
     expect(stored('locale-preference')).toBe('zh');
+  });
+});
+
+describe('forced update', () => {
+  it('shows only the update screen, whose button opens the download page in the host', async () => {
+    const { installFakeHost } = await import('../testing/fakeHost');
+    const host = installFakeHost({ 'locale-preference': JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }) });
+    const opened: unknown[] = [];
+    host.handle('plugin:app|version', () => '1.2.9');
+    host.handle('plugin:opener|open_url', ({ url }) => void opened.push(url));
+    try {
+      const { mount } = await loadApp({ min_app_version: '1.3.0', desktop_download_url: 'https://brenquist.app/download/desktop' });
+      mount('/library');
+      await screen.findByTestId('force-update');
+      expect(screen.getByTestId('force-update-current').textContent).toContain('1.2.9');
+      expect(screen.queryByTestId('tab-home')).toBeNull();
+      expect(screen.queryByTestId('screen-library')).toBeNull();
+      fireEvent.click(screen.getByTestId('force-update-button'));
+      await vi.waitFor(() => expect(opened).toEqual(['https://brenquist.app/download/desktop']));
+    } finally {
+      host.uninstall();
+    }
   });
 });
 

@@ -3,7 +3,7 @@
 import { createPersistedStore } from '../persistence';
 import { APP_DOWNLOAD_URL } from '../remote/dataOrigin';
 import { REMOTE_CONFIG_KEYS, fetchActivatedRemoteConfig, readRemoteUrl, type RemoteValueReader } from '../remote/remoteConfig';
-import { isOpenableUrl } from '../frame/externalUrl';
+import { openableUrl } from '../settings/openExternalUrl';
 import { getAppVersion, isVersionBelow } from './versions';
 
 export interface ForceUpdateInfo {
@@ -29,7 +29,7 @@ export function fetchFailedAccessConfig(): AccessConfig {
 
 /** A remote URL that may be opened: http(s), mailto or tel; anything else gives `fallback`. */
 function openableOr(url: string, fallback: string): string {
-  return isOpenableUrl(url) ? url : fallback;
+  return openableUrl(url) ?? fallback;
 }
 
 /** The update button's target: the trimmed `desktop_download_url`, or the download page. */
@@ -48,7 +48,7 @@ function readMessengerUrl(read: RemoteValueReader): string {
   const value = (read(REMOTE_CONFIG_KEYS.messengerUrl) ?? '').trim();
   if (value === '') return '';
   const hasScheme = /^[a-z][a-z0-9+.-]*:/i.test(value);
-  return !hasScheme || isOpenableUrl(value) ? value : '';
+  return !hasScheme || openableUrl(value) !== null ? value : '';
 }
 
 export function readAccessConfig(read: RemoteValueReader, currentVersion: string): AccessConfig {
