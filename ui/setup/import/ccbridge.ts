@@ -4,7 +4,7 @@
 import { findKing } from '../../board/rules/legality';
 import { type Board, type PieceType, type Side, emptyBoard, pieceOf } from '../../board/rules/model';
 import { moveToUci } from '../../board/rules/uci';
-import { type MoveRecordStep, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { type MoveRecordStep, type ReadDiagnostics, importedGame, playCheckedMove, readMoveRecords } from './moves';
 import { compactGameInfo } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
 
@@ -71,9 +71,13 @@ function squareOfIndex(index: number) {
 }
 
 /** Reads a CCBridge move list starting at offset: 4-byte records, optional comments, four zero bytes end a list. */
-function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Side): MoveTreeNode[] {
+function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Side, diagnostics?: ReadDiagnostics): MoveTreeNode[] {
   const dv = view(bytes);
   let pos = offset;
+  const fault = () => {
+    if (diagnostics) diagnostics.faults += 1;
+    return null;
+  };
   return readMoveRecords(board, side, (b, s): MoveRecordStep | null => {
     if (bytes.length - pos < 4) return null;
     const flags = bytes[pos];
@@ -84,17 +88,17 @@ function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Sid
     if (terminator) return null;
     let comment = '';
     if (flags & 4) {
-      if (bytes.length - pos < 4) return null;
+      if (bytes.length - pos < 4) return fault();
       const length = dv.getInt32(pos, true);
-      if (length < 0 || length > bytes.length - pos - 4) return null;
+      if (length < 0 || length > bytes.length - pos - 4) return fault();
       comment = decodeUtf16Field(bytes, pos + 4, length);
       pos += 4 + length;
     }
-    if (fromIndex > 89 || toIndex > 89) return null;
+    if (fromIndex > 89 || toIndex > 89) return fault();
     const from = squareOfIndex(fromIndex);
     const to = squareOfIndex(toIndex);
     const after = playCheckedMove(b, from, to, s);
-    if (!after) return null;
+    if (!after) return fault();
     const node: MoveTreeNode = { uci: moveToUci(from, to), children: [] };
     if (comment) node.comment = comment;
     return { node, after, children: (flags & 1) === 0, alternative: (flags & 2) !== 0 };
@@ -102,7 +106,7 @@ function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Sid
 }
 
 /** Reads one CCBridge record (a ".cbr" file or one record of a library). */
-export function parseCbrPosition(bytes: Uint8Array): ImportedGame {
+export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostics): ImportedGame {
   if (!(bytes instanceof Uint8Array) || bytes.length < CBR_MIN_LENGTH) throw new Error('CBR: file quá ngắn');
   if (!hasMagic(bytes, 0, CBR_MAGIC)) throw new Error('CBR: không phải file CBR');
   const dv = view(bytes);
@@ -124,14 +128,17 @@ export function parseCbrPosition(bytes: Uint8Array): ImportedGame {
     else {
       const length = dv.getInt32(CBR_OFFSETS.commentLength, true);
       if (length <= 0) movesAt = CBR_OFFSETS.comment;
-      else if (length > bytes.length - CBR_OFFSETS.comment) movesAt = null;
+      else if (length > bytes.length - CBR_OFFSETS.comment) {
+        movesAt = null;
+        if (diagnostics) diagnostics.faults += 1;
+      }
       else {
         openingComment = decodeUtf16Field(bytes, CBR_OFFSETS.comment, length);
         movesAt = CBR_OFFSETS.comment + length;
       }
     }
   }
-  const moveTree = movesAt !== null && bytes.length - movesAt >= 4 ? readCbrMoves(bytes, movesAt, board, side) : [];
+  const moveTree = movesAt !== null && bytes.length - movesAt >= 4 ? readCbrMoves(bytes, movesAt, board, side, diagnostics) : [];
 
   const field = (offset: number, size: number) => decodeUtf16Field(bytes, offset, size);
   const event = field(CBR_OFFSETS.event, 64);
@@ -143,7 +150,10 @@ export function parseCbrPosition(bytes: Uint8Array): ImportedGame {
 }
 
 /** Reads a CCBridge library: every record found by its magic; records that cannot be read are counted. */
-export function parseCblLibrary(bytes: Uint8Array): { ok: ImportedGame[]; invalidCount: number; libName?: string } {
+export function parseCblLibrary(
+  bytes: Uint8Array,
+  diagnostics?: ReadDiagnostics,
+): { ok: ImportedGame[]; invalidCount: number; libName?: string } {
   if (!(bytes instanceof Uint8Array) || bytes.length < 16) throw new Error('CBL: file quá ngắn');
   if (!hasMagic(bytes, 0, CBL_MAGIC)) throw new Error('CBL: không phải file CBL');
   let libName: string | undefined;
@@ -167,7 +177,7 @@ export function parseCblLibrary(bytes: Uint8Array): { ok: ImportedGame[]; invali
   for (let k = 0; k < starts.length; k++) {
     const end = k + 1 < starts.length ? starts[k + 1] : bytes.length;
     try {
-      ok.push(parseCbrPosition(bytes.subarray(starts[k], end)));
+      ok.push(parseCbrPosition(bytes.subarray(starts[k], end), diagnostics));
     } catch {
       invalidCount += 1;
     }

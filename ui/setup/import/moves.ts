@@ -35,6 +35,11 @@ export function importedGame(
   return game;
 }
 
+/** Counts, for tests and diagnostics, the move lists that ended on a damaged or unplayable record. */
+export interface ReadDiagnostics {
+  faults: number;
+}
+
 /** One record of a binary move list, read for the board and side of its level. */
 export interface MoveRecordStep {
   node: MoveTreeNode;

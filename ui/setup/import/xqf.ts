@@ -6,7 +6,7 @@ import { type Board, type PieceType, type Side, emptyBoard, getSquare, pieceOf }
 import { resolveSetupSideToMove } from '../../board/rules/setup';
 import { moveToUci } from '../../board/rules/uci';
 import { decodeGbk } from './gbk';
-import { type MoveRecordStep, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { type MoveRecordStep, type ReadDiagnostics, importedGame, playCheckedMove, readMoveRecords } from './moves';
 import { compactGameInfo, countTreeMoves } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
 
@@ -180,21 +180,25 @@ function readRawRecord(bytes: Uint8Array, pos: number, layout: XqfLayout): { rec
   };
 }
 
-function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, board: Board, side: Side): MoveTreeNode[] {
+function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, board: Board, side: Side, faults: { count: number }): MoveTreeNode[] {
   let pos = offset;
+  const fault = () => {
+    faults.count += 1;
+    return null;
+  };
   return readMoveRecords(board, side, (b, s): MoveRecordStep | null => {
     const read = readRawRecord(bytes, pos, layout);
     if (!read) {
       pos = bytes.length;
-      return null;
+      return fault();
     }
     pos = read.next;
     const { from: fromValue, to: toValue, continuation, alternative, comment } = read.record;
-    if (fromValue > 89 || toValue > 89) return null;
+    if (fromValue > 89 || toValue > 89) return fault();
     const from = squareOf(fromValue);
     const to = squareOf(toValue);
     const after = playCheckedMove(b, from, to, s);
-    if (!after) return null;
+    if (!after) return fault();
     const node: MoveTreeNode = { uci: moveToUci(from, to), children: [] };
     if (comment) node.comment = comment;
     return { node, after, children: continuation, alternative };
@@ -214,6 +218,7 @@ function boardOfTable(table: readonly number[]): Board {
 }
 
 interface XqfReading {
+  faults: number;
   board: Board;
   side: Side;
   moveTree: MoveTreeNode[];
@@ -227,6 +232,7 @@ function readWithLayout(bytes: Uint8Array, layout: XqfLayout): XqfReading {
   let side: Side = resolved.ok ? resolved.side : 'red';
   let openingComment: string | undefined;
   let moveTree: MoveTreeNode[] = [];
+  const faults = { count: 0 };
   if (bytes.length >= XQF_MIN_LENGTH_WITH_MOVES) {
     const root = readRawRecord(bytes, XQF_MOVES_OFFSET, layout);
     if (root) {
@@ -239,15 +245,15 @@ function readWithLayout(bytes: Uint8Array, layout: XqfLayout): XqfReading {
           const mover = getSquare(board, col, row);
           if (mover && mover.side !== side) side = mover.side;
         }
-        moveTree = readXqfMoves(bytes, root.next, layout, board, side);
+        moveTree = readXqfMoves(bytes, root.next, layout, board, side, faults);
       }
     }
   }
-  return { board, side, moveTree, openingComment };
+  return { faults: faults.count, board, side, moveTree, openingComment };
 }
 
 /** Reads an XQF record of any version from 10 on; the result carries the file's version byte. */
-export function parseXqfPosition(bytes: Uint8Array): ImportedGame & { version: number } {
+export function parseXqfPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostics): ImportedGame & { version: number } {
   if (!(bytes instanceof Uint8Array) || bytes.length < XQF_MIN_LENGTH) throw new Error('XQF: file quá ngắn');
   if (bytes[0] !== 0x58 || bytes[1] !== 0x51) throw new Error('XQF: không phải file XQF');
   const version = bytes[XQF_OFFSETS.version];
@@ -283,6 +289,7 @@ export function parseXqfPosition(bytes: Uint8Array): ImportedGame & { version: n
     }
   }
   if (!best) throw firstError;
+  if (diagnostics) diagnostics.faults += best.faults;
 
   const title = headerText(bytes, XQF_OFFSETS.title, 63)?.trim() || undefined;
   const gameInfo = compactGameInfo({

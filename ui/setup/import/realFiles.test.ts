@@ -1,0 +1,167 @@
+// Files made by real programs, read in place from the shared fixtures folder beside the repository.
+
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { boardFromFen } from '../../board/rules/fen';
+import { isCheckmated, legalMovesFor } from '../../board/rules/legality';
+import { type Board, type Side, otherSide } from '../../board/rules/model';
+import { moveToUci, parseUciMove } from '../../board/rules/uci';
+import { parseCblLibrary, parseCbrPosition } from './ccbridge';
+import { rowsFromImportFile } from './importFile';
+import type { ReadDiagnostics } from './moves';
+import { parsePgnGames } from './pgn';
+import { countTreeMoves } from './tree';
+import type { ImportedGame } from './types';
+import { parseXqfPosition } from './xqf';
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const dir = path.resolve(repoRoot, '../shared/fixtures/import-real');
+const read = (name: string) => new Uint8Array(readFileSync(path.join(dir, name)));
+const utf8 = (name: string) => new TextDecoder().decode(read(name));
+
+/** Plays the main line, checking each move against the full legal-move list; returns the final position. */
+function playMainLine(game: ImportedGame): { board: Board; side: Side } {
+  const board = boardFromFen(game.fen);
+  let side: Side = game.fen.split(' ')[1] === 'b' ? 'black' : 'red';
+  for (const uci of game.uciMoves) {
+    const legal = legalMovesFor(board, side).map((m) => moveToUci(m.from, m.to));
+    expect(legal).toContain(uci);
+    const m = parseUciMove(uci)!;
+    board[m.to.row][m.to.col] = board[m.from.row][m.from.col];
+    board[m.from.row][m.from.col] = null;
+    side = otherSide(side);
+  }
+  return { board, side };
+}
+
+test('the fixtures folder is there', () => {
+  expect(existsSync(path.join(dir, 'PROVENANCE.md'))).toBe(true);
+  expect(readdirSync(dir).length).toBeGreaterThan(20);
+});
+
+describe('PGN', () => {
+  test('the same fifteen games in Chinese, full-width WXF and coordinate moves read alike', () => {
+    const chinese = parsePgnGames(utf8('pgn-utf8-chinese-moves.pgn'));
+    const wxf = parsePgnGames(utf8('pgn-utf8-wxf-moves.pgn'));
+    const uci = parsePgnGames(utf8('pgn-utf8-uci-moves.pgn'));
+    for (const r of [chinese, wxf, uci]) {
+      expect(r.invalidCount).toBe(0);
+      expect(r.ok).toHaveLength(15);
+    }
+    uci.ok.forEach((game, i) => {
+      expect(game.uciMoves.length).toBeGreaterThan(40);
+      expect(wxf.ok[i].uciMoves).toEqual(chinese.ok[i].uciMoves);
+      expect(chinese.ok[i].title).toBe(game.title);
+      if (i === 1) {
+        // At ply 71 of the second game the notation files name the rear pawn of the e-file (后兵进一, -P+1:
+        // e3e4) where the coordinate file moved the front one (e5e6); the source files disagree there.
+        expect(chinese.ok[i].uciMoves.slice(0, 70)).toEqual(game.uciMoves.slice(0, 70));
+        expect([chinese.ok[i].uciMoves[70], game.uciMoves[70]]).toEqual(['e3e4', 'e5e6']);
+        expect(chinese.ok[i].uciMoves).toHaveLength(game.uciMoves.length);
+      } else expect(chinese.ok[i].uciMoves).toEqual(game.uciMoves);
+    });
+    // The coordinate file has one move word per ply: every one of them was read.
+    const words = utf8('pgn-utf8-uci-moves.pgn').match(/\b[a-i]\d[a-i]\d\b/g) ?? [];
+    expect(uci.ok.reduce((n, g) => n + g.uciMoves.length, 0)).toBe(words.length);
+    playMainLine(wxf.ok[0]);
+  });
+
+  test.each([
+    ['pgn-gbk-xqbase.pgn', 25, '象棋巫师(大师) – 象棋爱好者', undefined],
+    ['pgn-gbk-online.pgn', 102, '永远在路上(北斗) – 奕天下棋手(北斗)', '华山'],
+  ])('%s is GBK text and reads whole', async (name, plies, title, site) => {
+    const { rows, invalidCount } = await rowsFromImportFile({ name, readBytes: async () => read(name) });
+    expect(invalidCount).toBe(0);
+    expect(rows).toHaveLength(1);
+    expect(rows[0].title).toBe(title);
+    expect(rows[0].uciMoves).toHaveLength(plies);
+    expect(rows[0].gameInfo?.site).toBe(site);
+    expect(rows[0].uciMoves?.slice(0, 2)).toEqual(name.includes('xqbase') ? ['h2e2', 'b9c7'] : ['c0e2', 'b7e7']);
+  });
+});
+
+describe('XQF', () => {
+  // The piece table of these four is stored in a form none of the known key schemes reads.
+  const UNREADABLE = ['xqf-v12-endgame.xqf', 'xqf-v16-classic.xqf', 'xqf-v16-ucci-test1.xqf', 'xqf-v18-wild-house.xqf'];
+  const files = readdirSync(dir).filter((f) => f.endsWith('.xqf') && !UNREADABLE.includes(f));
+
+  test.each(files)('%s', (name) => {
+    const bytes = read(name);
+    const diagnostics: ReadDiagnostics = { faults: 0 };
+    const game = parseXqfPosition(bytes, diagnostics);
+    expect(game.version).toBe(Number(/-v(\d+)-/.exec(name)![1]));
+    if (name.includes('large-bad')) expect(diagnostics.faults).toBeGreaterThan(0);
+    else expect(diagnostics.faults).toBe(0);
+    if (bytes.length > 1032) expect(game.uciMoves.length).toBeGreaterThan(20);
+    expect(countTreeMoves(game.moveTree)).toBeGreaterThanOrEqual(game.uciMoves.length);
+    expect(game.title ?? game.gameInfo).toBeDefined();
+    playMainLine(game);
+  });
+
+  test('texts and comments of the enciphered versions decode', () => {
+    const game = parseXqfPosition(read('xqf-v18-huang-vs-feng.xqf'));
+    expect(game.title).toBe('030-黄松轩先胜冯敬如');
+    expect(game.gameInfo).toMatchObject({ red: '黄松轩', black: '冯敬如', result: '1-0' });
+    expect(game.gameInfo?.openingComment).toMatch(/^冯敬如/);
+    const v10 = parseXqfPosition(read('xqf-v10-test1.xqf'));
+    expect(v10.gameInfo).toMatchObject({ site: '北京', red: '柳大华', result: '0-1' });
+  });
+
+  test('a game won by Red ends with Black checkmated', () => {
+    const game = parseXqfPosition(read('xqf-v13-opening.xqf'));
+    expect(game.gameInfo?.result).toBe('1-0');
+    const { board, side } = playMainLine(game);
+    expect(side).toBe('black');
+    expect(isCheckmated(board, side)).toBe(true);
+  });
+
+  test('a large file of variations reads whole', () => {
+    const game = parseXqfPosition(read('xqf-v18-five-goats-variations.xqf'));
+    expect(countTreeMoves(game.moveTree)).toBeGreaterThan(30_000);
+  });
+
+  test.each(UNREADABLE)('%s is refused with the unreadable-table error', (name) => {
+    expect(() => parseXqfPosition(read(name))).toThrow('XQF: không đọc được thế bàn (có thể bản mã hóa)');
+  });
+});
+
+describe('CCBridge', () => {
+  test.each([
+    ['cbr-test.cbr', 28, 102, '黄丹青讲座004-破解新式弃马局的攻防要领'],
+    ['cbr-test2.cbr', 2, 2, 'Test'],
+  ])('%s', (name, plies, nodes, title) => {
+    const diagnostics: ReadDiagnostics = { faults: 0 };
+    const game = parseCbrPosition(read(name), diagnostics);
+    expect(diagnostics.faults).toBe(0);
+    expect(game.title).toBe(title);
+    expect(game.uciMoves).toHaveLength(plies);
+    expect(countTreeMoves(game.moveTree)).toBe(nodes);
+    playMainLine(game);
+  });
+
+  test.each([
+    ['cbl-1956-national-93-games.cbl', '1956年全国象棋锦标赛93局', 93, 0],
+    // Two record slots of this library hold an empty board.
+    ['cbl-1989-longhua-cup-35-games.cbl', '1989年龙化杯象棋名师邀请赛35局', 36, 2],
+  ])('%s', (name, libName, games, invalid) => {
+    const diagnostics: ReadDiagnostics = { faults: 0 };
+    const lib = parseCblLibrary(read(name), diagnostics);
+    expect(diagnostics.faults).toBe(0);
+    expect(lib.libName).toBe(libName);
+    expect(lib.ok).toHaveLength(games);
+    expect(lib.invalidCount).toBe(invalid);
+    for (const game of lib.ok) {
+      expect(game.title).toBeTruthy();
+      expect(game.uciMoves.length).toBeGreaterThan(30);
+    }
+    playMainLine(lib.ok[0]);
+    playMainLine(lib.ok[lib.ok.length - 1]);
+  });
+
+  test('the compressed library format of later CCBridge versions is refused as one invalid file', async () => {
+    const name = 'cbl-endgame-patterns.cbl';
+    expect(() => parseCblLibrary(read(name))).toThrow('CBL: không phải file CBL');
+    expect(await rowsFromImportFile({ name, readBytes: async () => read(name) })).toEqual({ rows: [], invalidCount: 1 });
+  });
+});
