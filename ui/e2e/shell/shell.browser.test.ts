@@ -86,6 +86,12 @@ describe('interface in a browser', () => {
       expect(await page.evaluate(() => window.localStorage.getItem('brenquist\\theme-preference'))).toBe(
         '{"state":{"preference":"dark"},"version":0}',
       );
+      // following the system: the scheme changes live, without a reload
+      await page.emulateMedia({ colorScheme: 'light' });
+      await page.getByTestId('aso.theme.system').click();
+      await expect.poll(() => page.locator('[data-wood-app-shell]').getAttribute('data-theme-mode')).toBe('light');
+      await page.emulateMedia({ colorScheme: 'dark' });
+      await expect.poll(() => page.locator('[data-wood-app-shell]').getAttribute('data-theme-mode')).toBe('dark');
     });
   });
 

@@ -8,6 +8,7 @@ type Events = [string, Record<string, unknown> | undefined][];
 async function loadApp(remote: Record<string, string> | null = null) {
   vi.resetModules();
   const events: Events = [];
+  const properties: [string, string][] = [];
   const client = await import('../remote/client');
   client.setServiceAdapterLoaderForTests(async () => ({
     createRemoteConfig: async () =>
@@ -15,7 +16,7 @@ async function loadApp(remote: Record<string, string> | null = null) {
     createAnalytics: async () => ({
       setCollectionEnabled: () => undefined,
       logEvent: (name, params) => void events.push([name, params]),
-      setUserProperty: () => undefined,
+      setUserProperty: (name, value) => void properties.push([name, value]),
     }),
   }));
   const router = await import('react-router');
@@ -35,7 +36,7 @@ async function loadApp(remote: Record<string, string> | null = null) {
     const location = router.useLocation();
     return <output data-testid="location">{location.pathname + location.search}</output>;
   }
-  return { mount, events, locale, theme };
+  return { mount, events, properties, locale, theme };
 }
 
 const stored = (key: string) => window.localStorage.getItem(`brenquist\\${key}`);
@@ -104,12 +105,23 @@ describe('first run', () => {
     expect(events).toContainEqual(['app_intro_done', { outcome: 'completed', last_page: 4, source: 'onboarding' }]);
   });
 
-  it('a returning user goes straight to the tabs', async () => {
+  it('a returning user goes straight to the tabs, and the identity follows the stored choices', async () => {
     onboarded();
-    const { mount } = await loadApp();
+    store('theme-preference', { preference: 'dark' }, 0);
+    const { mount, properties } = await loadApp();
     mount();
     expect(await screen.findByTestId('tab-home')).toBeTruthy();
     expect(screen.queryByTestId('language-onboarding')).toBeNull();
+    await vi.waitFor(() =>
+      expect(properties).toEqual(
+        expect.arrayContaining([
+          ['app_platform', 'web'],
+          ['app_theme', 'dark'],
+          ['app_language', 'en'],
+          ['resolved_locale', 'en'],
+        ]),
+      ),
+    );
   });
 
   it('leaves the loading view even when the stored theme and locale texts are broken', async () => {
