@@ -118,7 +118,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
   }
   webkit_policy_decision_ignore(decision);
-  std::string normal = config::normalise_url(uri);
   if (!config::is_builtin_url(uri) && config::opener_scope_allows(uri)) {
     std::string error = launch_uri(uri);
     if (!error.empty()) std::fprintf(stderr, "brenquist: %s\n", error.c_str());
@@ -458,7 +457,7 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
     throw ShellError(std::string("cannot open display: ") + (display ? display : ""));
   }
 
-  Shell shell{context, rt, nullptr};
+  Shell shell{context, rt, nullptr, nullptr, nullptr, {}};
   PluginServices services;
   services.open_url = launch_uri;
   services.open_dialog = [&shell](const json& options, std::function<void(Reply)> done) {
