@@ -501,6 +501,7 @@ export const en: StringTable = {
       redWins: 'Red wins',
       blackWins: 'Black wins',
       checkmate: 'Checkmate · 將死',
+      closeVictory: 'Close',
       closeComment: 'Close comment',
       dragComment: 'Move the comment',
       chooseVariant: 'Choose branch {{label}}',

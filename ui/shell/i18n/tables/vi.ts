@@ -500,6 +500,7 @@ export const vi = {
       redWins: 'Đỏ thắng',
       blackWins: 'Đen thắng',
       checkmate: 'Chiếu bí · 將死',
+      closeVictory: 'Đóng',
       closeComment: 'Đóng lời bình',
       dragComment: 'Di chuyển lời bình',
       chooseVariant: 'Chọn nhánh {{label}}',

@@ -501,6 +501,7 @@ export const zhHant: StringTable = {
       redWins: '紅方勝',
       blackWins: '黑方勝',
       checkmate: '絕殺 · 將死',
+      closeVictory: '關閉',
       closeComment: '關閉註解',
       dragComment: '移動註解',
       chooseVariant: '選擇分支 {{label}}',

@@ -501,6 +501,7 @@ export const zh: StringTable = {
       redWins: '红方胜',
       blackWins: '黑方胜',
       checkmate: '绝杀 · 將死',
+      closeVictory: '关闭',
       closeComment: '关闭注释',
       dragComment: '移动注释',
       chooseVariant: '选择分支 {{label}}',
