@@ -17,5 +17,6 @@ export * from './rules/adjudication';
 export * from './rules/setup';
 export * from './rules/useLocalizedNotation';
 
-// Record importers (FEN lists, PGN, CCBridge, XQF) from ui/setup are re-exported here once they exist, e.g.
-// `export * from '../setup/import/...'`; those modules themselves import from `ui/board/rules/...` only.
+// Record importers (FEN lists, PGN, CCBridge, XQF, game trees, file and folder picking) from ui/setup; those
+// modules themselves import from `ui/board/rules/...` only.
+export * from '../setup/import';
