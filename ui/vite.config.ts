@@ -19,10 +19,31 @@ export default defineConfig({
   },
   test: {
     globals: true,
-    environment: 'happy-dom',
-    include: ['**/*.test.{ts,tsx}'],
-    exclude: ['node_modules/**', 'dist/**'],
     testTimeout: 20000,
     hookTimeout: 60000,
+    // Unit tests run in parallel; the checks that drive a real browser or the real host window run one
+    // file at a time, so that on a small machine they do not starve each other.
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'unit',
+          environment: 'happy-dom',
+          include: ['**/*.test.{ts,tsx}'],
+          exclude: ['node_modules/**', 'dist/**', '**/*.browser.test.ts', '**/*.xvfb.test.ts'],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'browser',
+          environment: 'node',
+          include: ['**/*.browser.test.ts', '**/*.xvfb.test.ts'],
+          exclude: ['node_modules/**', 'dist/**'],
+          fileParallelism: false,
+          testTimeout: 60000,
+        },
+      },
+    ],
   },
 });
