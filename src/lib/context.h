@@ -14,6 +14,7 @@ extern const unsigned long brenquist_assets_blob_size;
 extern const unsigned char brenquist_icon_png[];
 extern const unsigned long brenquist_icon_png_size;
 extern const char brenquist_bridge_js[];
+extern const char brenquist_builtin_roots_pem[];
 }
 
 namespace brenquist {

@@ -96,6 +96,10 @@ void PluginRouter::call(const std::string& command, const json& args, std::strin
     services_.open_dialog(args.is_object() ? args.value("options", json::object()) : json::object(), std::move(done));
     return;
   }
+  if (plugin == "http" && name == "fetch_send") {
+    http_.send(args, ctx_, std::move(done));
+    return;
+  }
   Reply reply;
   try {
     reply = call_sync(plugin, name, args);
@@ -321,17 +325,11 @@ Reply PluginRouter::opener(const std::string& command, const json& args) {
 }
 
 Reply PluginRouter::http(const std::string& command, const json& args) {
-  if (command == "fetch") {
-    // Either {clientConfig: {url, ...}} or {url}.
-    json config = args.is_object() ? args.value("clientConfig", args) : json::object();
-    std::string url = config.is_object() && config.contains("url") && config["url"].is_string()
-                          ? config["url"].get<std::string>()
-                          : "";
-    if (url.empty()) return Reply::fail("invalid args `clientConfig` for command `plugin:http|fetch`: missing url");
-    if (!config::http_scope_allows(url)) return Reply::fail("url not allowed on the configured scope: " + url);
-    return Reply::fail("the HTTP plugin does not fetch in this build; the page's own fetch reaches " + url);
-  }
-  return Reply::fail("invalid or expired request id");
+  if (command == "fetch") return http_.fetch(args);
+  if (command == "fetch_read_body") return http_.read_body(args);
+  if (command == "fetch_cancel") return http_.cancel(args);
+  if (command == "fetch_cancel_body") return http_.cancel_body(args);
+  return Reply::fail("http." + command + " not found");
 }
 
 }  // namespace brenquist

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lib/events.h"
+#include "lib/http_plugin.h"
 #include "lib/host_api.h"
 
 namespace brenquist {
@@ -29,6 +30,7 @@ struct PluginServices {
   // Decodes PNG/JPEG/... bytes; error text in `error`.
   std::function<bool(const std::string& bytes, DecodedImage& out, std::string& error)> decode_image;
   std::string shell_version;  // the version of the web view behind the shell
+  std::string http_trust_pem;  // roots the HTTP plugin trusts
   bool developer_tools = false;
 };
 
@@ -37,7 +39,7 @@ class PluginRouter {
   using ReplyFn = std::function<void(Reply)>;
 
   PluginRouter(HostContext& ctx, EventHub& events, PluginServices services)
-      : ctx_(ctx), events_(events), services_(std::move(services)) {}
+      : ctx_(ctx), events_(events), services_(std::move(services)), http_(services_.http_trust_pem) {}
 
   // Main thread. Refuses what the capability set does not allow for the calling window and page; else
   // runs the plugin command. `done` is called exactly once on the main thread.
@@ -56,6 +58,7 @@ class PluginRouter {
   HostContext& ctx_;
   EventHub& events_;
   PluginServices services_;
+  HttpPlugin http_;
   std::mutex resources_mutex_;
   std::map<std::uint32_t, DecodedImage> images_;
   std::uint32_t next_rid_ = 1;

@@ -471,6 +471,7 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
                            std::to_string(webkit_get_minor_version()) + "." +
                            std::to_string(webkit_get_micro_version());
   services.developer_tools = kDeveloperTools;
+  services.http_trust_pem = http_trust_pem(brenquist_builtin_roots_pem);
   shell.router = std::make_unique<PluginRouter>(rt.ctx, rt.events, std::move(services));
   rt.events.set_deliver([&shell](const std::string& event, const json& payload, const std::vector<std::int64_t>& ids) {
     deliver_event(&shell, event, payload, ids);
