@@ -119,6 +119,25 @@ describe('CCBridge records from the writer', () => {
     expect(parseCbrPosition(bytes).uciMoves).toEqual(['a3a4']);
   });
 
+  test('an unplayable record ends its line, and its own records are walked past so later lines stay in place', () => {
+    const tree: MoveTreeNode[] = [
+      {
+        uci: 'h2e2',
+        children: [
+          { uci: 'h9g7', children: [{ uci: 'h0g2', children: [] }] },
+          // Black cannot move the Red rook: this line ends here, with the move after it at its level.
+          { uci: 'a0a5', children: [{ uci: 'c3c4', children: [] }] },
+          { uci: 'b9c7', children: [] },
+        ],
+      },
+      { uci: 'b2e2', children: [] },
+    ];
+    const diagnostics = { faults: 0 };
+    const game = parseCbrPosition(writeCbr({ board: initialBoard(), moves: tree }), diagnostics);
+    expect(shape(game.moveTree)).toEqual([['h2e2', [['h9g7', [['h0g2']]]]], ['b2e2']]);
+    expect(diagnostics.faults).toBe(1);
+  });
+
   test('an opening comment running past the end means no comment and no moves', () => {
     const good = writeCbr({ board: initialBoard(), openingComment: 'abc', moves: [{ uci: 'h2e2', children: [] }] });
     expect(parseCbrPosition(good).uciMoves).toEqual(['h2e2']);

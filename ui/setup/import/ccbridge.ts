@@ -4,7 +4,7 @@
 import { findKing } from '../../board/rules/legality';
 import { type Board, type PieceType, type Side, emptyBoard, pieceOf } from '../../board/rules/model';
 import { moveToUci } from '../../board/rules/uci';
-import { type MoveRecordStep, type ReadDiagnostics, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { type ReadDiagnostics, type RecordRead, importedGame, playCheckedMove, readMoveRecords } from './moves';
 import { compactGameInfo } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
 
@@ -78,7 +78,7 @@ function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Sid
     if (diagnostics) diagnostics.faults += 1;
     return null;
   };
-  return readMoveRecords(board, side, (b, s): MoveRecordStep | null => {
+  const read = (b: Board | null, s: Side): RecordRead => {
     if (bytes.length - pos < 4) return null;
     const flags = bytes[pos];
     const fromIndex = bytes[pos + 2];
@@ -91,18 +91,22 @@ function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Sid
       if (bytes.length - pos < 4) return fault();
       const length = dv.getInt32(pos, true);
       if (length < 0 || length > bytes.length - pos - 4) return fault();
-      comment = decodeUtf16Field(bytes, pos + 4, length);
+      if (b) comment = decodeUtf16Field(bytes, pos + 4, length);
       pos += 4 + length;
     }
-    if (fromIndex > 89 || toIndex > 89) return fault();
+    const children = (flags & 1) === 0;
+    const alternative = (flags & 2) !== 0;
+    const skipped = { skipped: true as const, children, alternative };
+    if (!b || fromIndex > 89 || toIndex > 89) return skipped;
     const from = squareOfIndex(fromIndex);
     const to = squareOfIndex(toIndex);
     const after = playCheckedMove(b, from, to, s);
-    if (!after) return fault();
+    if (!after) return skipped;
     const node: MoveTreeNode = { uci: moveToUci(from, to), children: [] };
     if (comment) node.comment = comment;
-    return { node, after, children: (flags & 1) === 0, alternative: (flags & 2) !== 0 };
-  });
+    return { node, after, children, alternative };
+  };
+  return readMoveRecords(board, side, read, diagnostics);
 }
 
 /** Reads one CCBridge record (a ".cbr" file or one record of a library). */

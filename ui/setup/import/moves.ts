@@ -51,21 +51,32 @@ export interface MoveRecordStep {
   alternative: boolean;
 }
 
+/** A record that was read but cannot be played; its flags still tell what follows it in the stream. */
+export interface SkippedRecord {
+  skipped: true;
+  children: boolean;
+  alternative: boolean;
+}
+
+export type RecordRead = MoveRecordStep | SkippedRecord | null;
+
 /**
  * Builds a tree from a depth-first stream of move records without recursion. readNext reads the next record
- * for the board and side of the current level, or returns null when the current list ends there (no bytes
- * left, a terminator, or a record that cannot be played). A list that ends hands control back to the level
- * above, which goes on with an alternative when its last record announced one.
+ * for the board and side of the current level; with a null board it only reads the record's shape. It returns
+ * null when the stream cannot go on there (no bytes left, a terminator, a comment running past the end).
+ *
+ * A record that cannot be played ends its list: it and the rest of its level are dropped. Their records are
+ * still walked by their flags, so everything after them in the stream is read where its writer put it.
  */
 export function readMoveRecords(
   board: Board,
   side: Side,
-  readNext: (board: Board, side: Side) => MoveRecordStep | null,
+  readNext: (board: Board | null, side: Side) => RecordRead,
+  diagnostics?: ReadDiagnostics,
 ): MoveTreeNode[] {
   const root: MoveTreeNode[] = [];
-  const frames: { board: Board; side: Side; list: MoveTreeNode[]; alternative: boolean }[] = [
-    { board, side, list: root, alternative: false },
-  ];
+  type Frame = { board: Board | null; side: Side; list: MoveTreeNode[]; alternative: boolean };
+  const frames: Frame[] = [{ board, side, list: root, alternative: false }];
   const endList = () => {
     frames.pop();
     while (frames.length > 0 && !frames[frames.length - 1].alternative) frames.pop();
@@ -77,13 +88,18 @@ export function readMoveRecords(
       endList();
       continue;
     }
-    frame.list.push(step.node);
     frame.alternative = step.alternative;
-    if (step.children) {
-      frames.push({ board: step.after, side: otherSideOf(frame.side), list: step.node.children, alternative: false });
-    } else if (!step.alternative) {
-      endList();
+    let next: Frame | null = null;
+    if ('skipped' in step) {
+      if (frame.board && diagnostics) diagnostics.faults += 1;
+      frame.board = null;
+      if (step.children) next = { board: null, side: otherSideOf(frame.side), list: [], alternative: false };
+    } else {
+      frame.list.push(step.node);
+      if (step.children) next = { board: step.after, side: otherSideOf(frame.side), list: step.node.children, alternative: false };
     }
+    if (next) frames.push(next);
+    else if (!step.alternative) endList();
   }
   return root;
 }

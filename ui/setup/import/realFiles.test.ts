@@ -82,18 +82,18 @@ describe('PGN', () => {
 });
 
 describe('XQF', () => {
-  // The piece table of these four is stored in a form none of the known key schemes reads.
-  const UNREADABLE = ['xqf-v12-endgame.xqf', 'xqf-v16-classic.xqf', 'xqf-v16-ucci-test1.xqf', 'xqf-v18-wild-house.xqf'];
-  const files = readdirSync(dir).filter((f) => f.endsWith('.xqf') && !UNREADABLE.includes(f));
+  const files = readdirSync(dir).filter((f) => f.endsWith('.xqf'));
+  const FAULTY: Record<string, number> = { 'xqf-v18-large-bad.xqf': 3, 'xqf-v18-wild-house.xqf': 1 };
 
   test.each(files)('%s', (name) => {
     const bytes = read(name);
     const diagnostics: ReadDiagnostics = { faults: 0 };
     const game = parseXqfPosition(bytes, diagnostics);
     expect(game.version).toBe(Number(/-v(\d+)-/.exec(name)![1]));
-    if (name.includes('large-bad')) expect(diagnostics.faults).toBeGreaterThan(0);
-    else expect(diagnostics.faults).toBe(0);
-    if (bytes.length > 1032) expect(game.uciMoves.length).toBeGreaterThan(20);
+    // Both files hold records that cannot be played (a move from an empty square, a king left in check):
+    // "large-bad" three, "wild-house" one, in side lines; the rest of each file reads.
+    expect(diagnostics.faults).toBe(FAULTY[name] ?? 0);
+    if (bytes.length > 1100) expect(game.uciMoves.length).toBeGreaterThan(20);
     expect(countTreeMoves(game.moveTree)).toBeGreaterThanOrEqual(game.uciMoves.length);
     expect(game.title ?? game.gameInfo).toBeDefined();
     playMainLine(game);
@@ -121,8 +121,18 @@ describe('XQF', () => {
     expect(countTreeMoves(game.moveTree)).toBeGreaterThan(30_000);
   });
 
-  test.each(UNREADABLE)('%s is refused with the unreadable-table error', (name) => {
-    expect(() => parseXqfPosition(read(name))).toThrow('XQF: không đọc được thế bàn (có thể bản mã hóa)');
+  test('records after an unplayable one are still read where they belong', () => {
+    // Without walking the dropped records by their flags, every later side line of these files would be
+    // read out of place and cut short.
+    expect(countTreeMoves(parseXqfPosition(read('xqf-v18-wild-house.xqf')).moveTree)).toBeGreaterThan(1600);
+    expect(countTreeMoves(parseXqfPosition(read('xqf-v18-large-bad.xqf')).moveTree)).toBeGreaterThan(60_000);
+  });
+
+  test('pieces off the board may be stored with any value above 89', () => {
+    // 炮兵相胜双象: king, elephant, cannon and pawn against king and two elephants.
+    const game = parseXqfPosition(read('xqf-v12-endgame.xqf'));
+    expect(game.title).toBe('炮兵相胜双象');
+    expect(game.fen).toBe('6b2/3k5/4b4/1P7/9/6B2/9/6C2/4K4/9 w - - 0 1');
   });
 });
 

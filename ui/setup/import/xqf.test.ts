@@ -171,6 +171,25 @@ describe('XQF records from the writer', () => {
     expect(parseXqfPosition(writeXqf({ version: 10, board: initialBoard(), moves: chainTree(moves) })).uciMoves).toEqual(kept);
   });
 
+  test('an unplayable record ends its line, and its own records are walked past so later lines stay in place', () => {
+    const tree: MoveTreeNode[] = [
+      {
+        uci: 'h2e2',
+        children: [
+          { uci: 'h9g7', children: [{ uci: 'h0g2', children: [] }] },
+          // Black cannot move the Red rook: this line ends here, with the move after it at its level.
+          { uci: 'a0a5', children: [{ uci: 'c3c4', children: [] }] },
+          { uci: 'b9c7', children: [] },
+        ],
+      },
+      { uci: 'b2e2', children: [] },
+    ];
+    const diagnostics = { faults: 0 };
+    const game = parseXqfPosition(writeXqf({ version: 10, board: initialBoard(), moves: tree }), diagnostics);
+    expect(shape(game.moveTree)).toEqual([['h2e2', [['h9g7', [['h0g2']]]]], ['b2e2']]);
+    expect(diagnostics.faults).toBe(1);
+  });
+
   test('with nobody in check, a first move by Black makes the record Black to move', () => {
     const board = boardWith({ e0: 'K', d9: 'k', a9: 'r', a0: 'R' });
     const game = parseXqfPosition(writeXqf({ version: 10, board, moves: chainTree(['a9a8', 'a0a8']) }));

@@ -6,7 +6,7 @@ import { type Board, type PieceType, type Side, emptyBoard, getSquare, pieceOf }
 import { resolveSetupSideToMove } from '../../board/rules/setup';
 import { moveToUci } from '../../board/rules/uci';
 import { decodeGbk } from './gbk';
-import { type MoveRecordStep, type ReadDiagnostics, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { type ReadDiagnostics, type RecordRead, importedGame, playCheckedMove, readMoveRecords } from './moves';
 import { compactGameInfo, countTreeMoves } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
 
@@ -62,6 +62,8 @@ const square54 = (x: number) => (x * x * 54 + 221) & 0xff;
  */
 interface XqfLayout {
   kind: 'plain' | 'enciphered';
+  /** Every entry of the decoded table was 255 or a square (a looser table counts less on a tie). */
+  strict: boolean;
   table: number[];
   keyXYf: number;
   keyXYt: number;
@@ -71,7 +73,7 @@ interface XqfLayout {
 }
 
 function plainLayout(version: number, table: number[], keys: XqfKeys): XqfLayout {
-  return { kind: 'plain', table, keyXYf: keys.keyXYf, keyXYt: keys.keyXYt, stream: null, commentKey: 0, decodeComments: version <= 10 };
+  return { kind: 'plain', strict: true, table, keyXYf: keys.keyXYf, keyXYt: keys.keyXYt, stream: null, commentKey: 0, decodeComments: version <= 10 };
 }
 
 /** The layout of the enciphered versions (11 and up), from the header keys at 3 and 8-15. */
@@ -89,9 +91,12 @@ function encipheredLayout(bytes: Uint8Array, version: number): XqfLayout {
     for (let i = 0; i < 32; i++) moved[(i + keyXY + 1) & 31] = stored[i];
     stored = moved;
   }
+  const table = stored.map((v) => (v - keyXY) & 0xff);
   return {
     kind: 'enciphered',
-    table: stored.map((v) => (v - keyXY) & 0xff),
+    // These writers leave pieces that are off the board with any value above 89, not only 255.
+    strict: isValidTable(table),
+    table: table.map((v) => (v > 89 ? 255 : v)),
     keyXYf,
     keyXYt,
     stream,
@@ -180,29 +185,28 @@ function readRawRecord(bytes: Uint8Array, pos: number, layout: XqfLayout): { rec
   };
 }
 
-function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, board: Board, side: Side, faults: { count: number }): MoveTreeNode[] {
+function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, board: Board, side: Side, diagnostics: ReadDiagnostics): MoveTreeNode[] {
   let pos = offset;
-  const fault = () => {
-    faults.count += 1;
-    return null;
-  };
-  return readMoveRecords(board, side, (b, s): MoveRecordStep | null => {
-    const read = readRawRecord(bytes, pos, layout);
-    if (!read) {
+  const read = (b: Board | null, s: Side): RecordRead => {
+    const raw = readRawRecord(bytes, pos, layout);
+    if (!raw) {
+      if (b) diagnostics.faults += 1;
       pos = bytes.length;
-      return fault();
+      return null;
     }
-    pos = read.next;
-    const { from: fromValue, to: toValue, continuation, alternative, comment } = read.record;
-    if (fromValue > 89 || toValue > 89) return fault();
+    pos = raw.next;
+    const { from: fromValue, to: toValue, continuation, alternative, comment } = raw.record;
+    const skipped = { skipped: true as const, children: continuation, alternative };
+    if (!b || fromValue > 89 || toValue > 89) return skipped;
     const from = squareOf(fromValue);
     const to = squareOf(toValue);
     const after = playCheckedMove(b, from, to, s);
-    if (!after) return fault();
+    if (!after) return skipped;
     const node: MoveTreeNode = { uci: moveToUci(from, to), children: [] };
     if (comment) node.comment = comment;
     return { node, after, children: continuation, alternative };
-  });
+  };
+  return readMoveRecords(board, side, read, diagnostics);
 }
 
 function boardOfTable(table: readonly number[]): Board {
@@ -232,7 +236,7 @@ function readWithLayout(bytes: Uint8Array, layout: XqfLayout): XqfReading {
   let side: Side = resolved.ok ? resolved.side : 'red';
   let openingComment: string | undefined;
   let moveTree: MoveTreeNode[] = [];
-  const faults = { count: 0 };
+  const faults: ReadDiagnostics = { faults: 0 };
   if (bytes.length >= XQF_MIN_LENGTH_WITH_MOVES) {
     const root = readRawRecord(bytes, XQF_MOVES_OFFSET, layout);
     if (root) {
@@ -249,7 +253,7 @@ function readWithLayout(bytes: Uint8Array, layout: XqfLayout): XqfReading {
       }
     }
   }
-  return { faults: faults.count, board, side, moveTree, openingComment };
+  return { faults: faults.faults, board, side, moveTree, openingComment };
 }
 
 /** Reads an XQF record of any version from 10 on; the result carries the file's version byte. */
@@ -260,7 +264,7 @@ export function parseXqfPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
   const stored = Array.from(bytes.subarray(XQF_OFFSETS.pieces, XQF_OFFSETS.pieces + 32));
 
   // The ways this file's piece table may be stored, most likely first; each one with a valid table is read,
-  // and the reading that yields the most moves wins (the first one on a tie).
+  // and the reading that yields the most moves wins (on a tie a strictly valid table, then the first one).
   const layouts: XqfLayout[] = [];
   if (version === 10) layouts.push(plainLayout(version, stored, xqfKeys(10, 0)));
   else {
@@ -282,7 +286,7 @@ export function parseXqfPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
       firstError ??= error;
       continue;
     }
-    const count = countTreeMoves(reading.moveTree);
+    const count = countTreeMoves(reading.moveTree) * 2 + (layout.strict ? 1 : 0);
     if (count > bestCount) {
       best = reading;
       bestCount = count;
