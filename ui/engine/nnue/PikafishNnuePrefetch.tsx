@@ -8,3 +8,5 @@ export function PikafishNnuePrefetch(): null {
   }, []);
   return null;
 }
+
+export default PikafishNnuePrefetch;
