@@ -6,6 +6,8 @@ import {
   compactGameInfo,
   countTreeMoves,
   extendPathMainline,
+  flattenMoveTree,
+  moveTreeFromFlat,
   formatPlayers,
   mainlineFromTree,
   mainlinePath,
@@ -166,5 +168,34 @@ describe('walking trees', () => {
     expect(treeNodeAtPly(deep, path, 50_000)?.uci).toBe('h9h8');
     expect(clampTreePath(deep, [...path, 0])).toHaveLength(50_000);
     expect(uciPathFromTree(deep, path)).toHaveLength(50_000);
+  });
+
+  test('a flat list keeps the tree, comments and order, and stores a deep chain as JSON', () => {
+    const flat = flattenMoveTree(tree);
+    expect(flat.map((f) => [f.uci, f.parent])).toEqual([
+      ['h2e2', -1],
+      ['h9g7', 0],
+      ['h0g2', 1],
+      ['b9c7', 0],
+      ['b2e2', -1],
+      ['b9c7', 4],
+    ]);
+    expect(moveTreeFromFlat(flat)).toEqual(tree);
+    const deep = chainTree(Array.from({ length: 30_000 }, (_, i) => (i % 2 ? 'h9h8' : 'h0h1')));
+    expect(() => JSON.stringify(deep)).toThrow(RangeError);
+    const back = moveTreeFromFlat(JSON.parse(JSON.stringify(flattenMoveTree(deep))));
+    expect(countTreeMoves(back)).toBe(30_000);
+    expect(mainlineFromTree(back)).toEqual(mainlineFromTree(deep));
+  });
+
+  test('a flat list whose parent indexes point forward or nowhere drops those lines', () => {
+    const flat = [
+      { uci: 'h2e2', parent: -1 },
+      { uci: 'x', parent: 5 },
+      { uci: 'y', parent: 1 },
+      { uci: 'h9g7', parent: 0, comment: 'c' },
+      { uci: 'z', parent: 1.5 },
+    ];
+    expect(moveTreeFromFlat(flat)).toEqual([{ uci: 'h2e2', children: [{ uci: 'h9g7', children: [], comment: 'c' }] }]);
   });
 });

@@ -166,3 +166,49 @@ export function countTreeMoves(tree: readonly MoveTreeNode[]): number {
   }
   return count;
 }
+
+/** One node of a tree kept as a flat list: its move, the index of its parent (−1 for the root list), its comment. */
+export interface FlatMoveNode {
+  uci: string;
+  parent: number;
+  comment?: string;
+}
+
+/**
+ * The tree as a flat list in depth-first order (each node after its parent, siblings in order). Deep trees
+ * (a long record is one chain thousands of moves deep) overflow JSON.stringify and structuredClone, which
+ * recurse; the flat list has no nesting and can be stored as it is.
+ */
+export function flattenMoveTree(tree: readonly MoveTreeNode[]): FlatMoveNode[] {
+  const out: FlatMoveNode[] = [];
+  const stack: { node: MoveTreeNode; parent: number }[] = [];
+  for (let i = tree.length - 1; i >= 0; i--) stack.push({ node: tree[i], parent: -1 });
+  while (stack.length > 0) {
+    const { node, parent } = stack.pop() as { node: MoveTreeNode; parent: number };
+    const index = out.length;
+    out.push(node.comment === undefined ? { uci: node.uci, parent } : { uci: node.uci, parent, comment: node.comment });
+    const children = node.children ?? [];
+    for (let i = children.length - 1; i >= 0; i--) stack.push({ node: children[i], parent: index });
+  }
+  return out;
+}
+
+/** The tree of a flat list; a node whose parent index does not come before it is dropped with its line. */
+export function moveTreeFromFlat(flat: readonly FlatMoveNode[]): MoveTreeNode[] {
+  const root: MoveTreeNode[] = [];
+  const nodes: (MoveTreeNode | null)[] = [];
+  for (let i = 0; i < flat.length; i++) {
+    const entry = flat[i];
+    const parent = entry && Number.isInteger(entry.parent) && entry.parent < i ? entry.parent : -2;
+    const list = parent === -1 ? root : parent >= 0 ? nodes[parent]?.children : undefined;
+    if (!list || typeof entry.uci !== 'string') {
+      nodes.push(null);
+      continue;
+    }
+    const node: MoveTreeNode = { uci: entry.uci, children: [] };
+    if (typeof entry.comment === 'string') node.comment = entry.comment;
+    list.push(node);
+    nodes.push(node);
+  }
+  return root;
+}
