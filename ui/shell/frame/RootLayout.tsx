@@ -2,7 +2,7 @@
 
 import { useEffect, useRef } from 'react';
 import { rehydratePreferences } from '../persistence';
-import PikafishNnuePrefetch from '../placeholders/PikafishNnuePrefetch';
+import PikafishNnuePrefetch from '../../engine/nnue/PikafishNnuePrefetch';
 import ReviewPromptModal from '../placeholders/ReviewPromptModal';
 import { initAnalytics } from '../remote/analytics';
 import { AppRoutes } from '../routes/AppRoutes';
