@@ -1,0 +1,72 @@
+// Speed of the record importers: median milliseconds per file for real files (read in place from the shared
+// fixtures folder beside the repository, when it is there) and for a generated 20,000-ply record.
+// Run from ui/: `node setup/import/bench/run.mjs`.
+
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { initialBoard } from '../../../board/rules/model';
+import { parseCblLibrary, parseCbrPosition } from '../ccbridge';
+import { decodeImportText } from '../gbk';
+import { parsePgnGames } from '../pgn';
+import { chainTree, writeCbr, writeXqf } from '../testWriters';
+import { countTreeMoves } from '../tree';
+import { parseXqfPosition } from '../xqf';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const fixtures = path.resolve(here, '../../../..', '../shared/fixtures/import-real');
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+/** Median ms per call over at least 5 calls and about one second. */
+function measure(fn: () => unknown): number {
+  fn();
+  const times: number[] = [];
+  const end = performance.now() + 1000;
+  while (times.length < 5 || (performance.now() < end && times.length < 200)) {
+    const t0 = performance.now();
+    fn();
+    times.push(performance.now() - t0);
+  }
+  return median(times);
+}
+
+export async function main(): Promise<void> {
+  const rows: [string, () => unknown][] = [];
+  const file = (name: string) => new Uint8Array(readFileSync(path.join(fixtures, name)));
+  if (existsSync(fixtures)) {
+    const chinese = decodeImportText(file('pgn-utf8-chinese-moves.pgn'));
+    const wxf = decodeImportText(file('pgn-utf8-wxf-moves.pgn'));
+    const coords = decodeImportText(file('pgn-utf8-uci-moves.pgn'));
+    const lib = file('cbl-1956-national-93-games.cbl');
+    const goats = file('xqf-v18-five-goats-variations.xqf');
+    const large = file('xqf-v18-large-bad.xqf');
+    const cbr = file('cbr-test.cbr');
+    rows.push(
+      ['PGN, 15 games in Chinese notation (1,550 plies)', () => parsePgnGames(chinese)],
+      ['PGN, the same in full-width WXF', () => parsePgnGames(wxf)],
+      ['PGN, the same in coordinates', () => parsePgnGames(coords)],
+      ['GBK decoding + PGN, 1.8 KB file', () => parsePgnGames(decodeImportText(file('pgn-gbk-online.pgn')))],
+      ['CCBridge library, 93 games (472 KB)', () => parseCblLibrary(lib)],
+      ['CCBridge record with variations (102 moves)', () => parseCbrPosition(cbr)],
+      [`XQF v18, ${countTreeMoves(parseXqfPosition(goats).moveTree)} moves of variations (127 KB)`, () => parseXqfPosition(goats)],
+      [`XQF v18, ${countTreeMoves(parseXqfPosition(large).moveTree)} moves of variations (270 KB)`, () => parseXqfPosition(large)],
+    );
+  } else console.log(`(no fixtures at ${fixtures}: real files skipped)`);
+  const cycle = ['a0a1', 'a9a8', 'a1a0', 'a8a9'];
+  const moves = Array.from({ length: 20_000 }, (_, i) => cycle[i % 4]);
+  const pgn = moves.map((m, i) => (i % 2 ? m : `${i / 2 + 1}. ${m}`)).join(' ');
+  const cbr = writeCbr({ board: initialBoard(), moves: chainTree(moves) });
+  const xqf = writeXqf({ version: 10, board: initialBoard(), moves: chainTree(moves) });
+  rows.push(
+    ['PGN, 20,000 plies', () => parsePgnGames(pgn)],
+    ['CCBridge record, 20,000 plies', () => parseCbrPosition(cbr)],
+    ['XQF v10, 20,000 plies', () => parseXqfPosition(xqf)],
+  );
+  console.log(`importer bench (node ${process.version}): median ms per file`);
+  for (const [name, fn] of rows) console.log(`${name.padEnd(52)} ${measure(fn).toFixed(2).padStart(9)} ms`);
+}
