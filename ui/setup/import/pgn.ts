@@ -4,10 +4,19 @@
 
 import { boardFromFen } from '../../board/rules/fen';
 import { findKing } from '../../board/rules/legality';
-import { type Board, type Coord, type PieceType, type Side, BOARD_COLS, BOARD_ROWS, findPiecesOnFile, otherSide } from '../../board/rules/model';
+import {
+  type Board,
+  type Coord,
+  type PieceType,
+  type Side,
+  BOARD_COLS,
+  BOARD_ROWS,
+  findPiecesOnFile,
+  initialBoard,
+  otherSide,
+} from '../../board/rules/model';
 import { type ParsedNotation, computeDestination } from '../../board/rules/notation';
 import { moveToUci } from '../../board/rules/uci';
-import { initialBoard } from '../../board/rules/model';
 import { resolveSetupSideToMove } from '../../board/rules/setup';
 import { importedGame, playCheckedMove } from './moves';
 import { appendComment, cleanInfoText, compactGameInfo } from './tree';
@@ -198,8 +207,9 @@ export function readPgnMove(board: Board, word: string, side: Side): { from: Coo
 
 type Token = { kind: 'word'; text: string } | { kind: 'comment'; text: string } | { kind: 'open' } | { kind: 'close' };
 
+const SPACE = /\s/;
 function isSpace(ch: string): boolean {
-  return /\s/.test(ch);
+  return SPACE.test(ch);
 }
 
 function forEachToken(text: string, visit: (token: Token) => void): void {
