@@ -32,13 +32,15 @@ describe('GBK text', () => {
     expect(decodeGb18030(bytes(0xcf, 0xf3, 0xc6, 0xe5, 0xc2, 0xed, 0xc5, 0xda, 0xbd, 0xf8, 0xc6, 0xbd))).toBe('象棋马炮进平');
   });
 
-  test('import text is UTF-8 when valid, GB18030 otherwise', () => {
+  test("import text is UTF-16 with its byte-order mark, else UTF-8 when valid, else GB18030", () => {
     const utf8 = new TextEncoder().encode('1. 炮二平五');
     expect(decodeImportText(utf8)).toBe('1. 炮二平五');
     expect(decodeImportText(bytes(0xef, 0xbb, 0xbf, 0x41))).toBe('A');
     // 炮二平五 in GBK.
     expect(decodeImportText(bytes(0x31, 0x2e, 0x20, 0xc5, 0xda, 0xb6, 0xfe, 0xc6, 0xbd, 0xce, 0xe5))).toBe('1. 炮二平五');
     expect(decodeImportText(bytes())).toBe('');
+    expect(decodeImportText(bytes(0xff, 0xfe, 0x41, 0x00, 0xae, 0x70))).toBe('A炮');
+    expect(decodeImportText(bytes(0xfe, 0xff, 0x00, 0x41, 0x70, 0xae))).toBe('A炮');
   });
 
   test('without a platform decoder, ASCII stays and two-byte codes become U+FFFD', async () => {

@@ -52,10 +52,13 @@ export function decodeGbk(bytes: Uint8Array): string {
 const utf8Strict = new TextDecoder('utf-8', { fatal: true, ignoreBOM: false });
 
 /**
- * The text of an imported text file: UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else
- * GB18030, the encoding most Chinese PGN files are written in.
+ * The text of an imported text file: UTF-16 when it starts with a UTF-16 byte-order mark (as Windows editors
+ * save "Unicode" text), UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else GB18030, the
+ * encoding most Chinese PGN files are written in.
  */
 export function decodeImportText(bytes: Uint8Array): string {
+  if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes.subarray(2));
+  if (bytes.length >= 2 && bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes.subarray(2));
   try {
     return utf8Strict.decode(bytes);
   } catch {
