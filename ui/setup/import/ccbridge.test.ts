@@ -47,6 +47,21 @@ describe('CCBridge golden record made by hand', () => {
     expect(() => parseCbrPosition(noKing)).toThrow('CBR: thiếu Tướng');
   });
 
+  test('a hand-made library holding the record twice', () => {
+    const lib = new Uint8Array(200 + 2 * golden.length);
+    lib.set(Array.from('CCBridgeLibrary', (c) => c.charCodeAt(0)), 0);
+    lib.set([4, 0, 0, 0, 0x4c, 0x00, 0x69, 0x00], 60); // name length 4: "Li"
+    lib.set(golden, 200);
+    lib.set(golden, 200 + golden.length);
+    const read = parseCblLibrary(lib);
+    expect(read.libName).toBe('Li');
+    expect(read.invalidCount).toBe(0);
+    expect(read.ok.map((g) => [g.title, g.uciMoves])).toEqual([
+      ['T', ['a9a8']],
+      ['T', ['a9a8']],
+    ]);
+  });
+
   test('the side field 1 is Red; any other value is Black', () => {
     for (const [value, side] of [
       [1, 'w'],
