@@ -24,6 +24,8 @@ struct LookupCase {
   const char* key;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.request; }
+
 class Lookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(Lookup, FollowsPathThenHtmlThenIndexThenRootIndex) {

@@ -44,6 +44,8 @@ struct DecodeCase {
   const char* error;  // "" when decoding succeeds
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.command << ' ' << c.args; }
+
 class Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoding, GivesTheArgumentErrorOfTheFirstFailingKey) {
