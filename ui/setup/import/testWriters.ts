@@ -56,7 +56,7 @@ export function utf16le(text: string): number[] {
 
 const CBR_CODES: Record<PieceType, number> = { X: 1, M: 2, T: 3, S: 4, Tg: 5, P: 6, C: 7 };
 
-export interface CbrSpec {
+export interface CbrFields {
   board: Board;
   side?: Side | number;
   title?: string;
@@ -93,33 +93,33 @@ export function cbrMoveBytes(tree: readonly MoveTreeNode[]): number[] {
   return out;
 }
 
-export function writeCbr(spec: CbrSpec): Uint8Array {
+export function writeCbr(fields: CbrFields): Uint8Array {
   const w = new ByteWriter();
   w.at(0, [...ascii('CCBridge Record'), 0]);
   const field = (offset: number, size: number, text?: string) => {
     if (text) w.at(offset, utf16le(text).slice(0, size));
   };
-  field(180, 128, spec.title);
-  field(692, 64, spec.event);
-  field(1076, 64, spec.red);
-  field(1300, 64, spec.black);
-  const side = spec.side ?? 'red';
+  field(180, 128, fields.title);
+  field(692, 64, fields.event);
+  field(1076, 64, fields.red);
+  field(1300, 64, fields.black);
+  const side = fields.side ?? 'red';
   w.at(2116, u16(typeof side === 'number' ? side : side === 'red' ? 1 : 2));
   for (let row = 0; row < 10; row++) {
     for (let col = 0; col < 9; col++) {
-      const p = spec.board[row][col];
+      const p = fields.board[row][col];
       if (p) w.at(2120 + cbrIndex(col, row), [CBR_CODES[p.type] + (p.side === 'red' ? 16 : 32)]);
     }
   }
   w.padTo(2214);
-  if (spec.openingComment !== undefined) {
-    const text = utf16le(spec.openingComment);
+  if (fields.openingComment !== undefined) {
+    const text = utf16le(fields.openingComment);
     w.at(2214, i32(1));
-    w.at(2218, i32(spec.openingCommentLength ?? text.length));
+    w.at(2218, i32(fields.openingCommentLength ?? text.length));
     w.push(text);
   } else w.at(2214, i32(0));
-  w.push(spec.moveBytes ?? cbrMoveBytes(spec.moves ?? []));
-  if (!spec.noTerminator) w.push([0, 0, 0, 0]);
+  w.push(fields.moveBytes ?? cbrMoveBytes(fields.moves ?? []));
+  if (!fields.noTerminator) w.push([0, 0, 0, 0]);
   return w.toBytes();
 }
 
@@ -169,7 +169,7 @@ export function simpleXqfKeys(version: number, seed: number): [number, number, n
   return [k, (k & 0xe0) | 0x80, ((255 - k) & 0xe0) | 0x80];
 }
 
-export interface XqfSpec {
+export interface XqfFields {
   version?: number;
   seed?: number;
   board?: Board;
@@ -197,42 +197,42 @@ export interface XqfSpec {
   truncateTo?: number;
 }
 
-export function writeXqf(spec: XqfSpec): Uint8Array {
-  const version = spec.version ?? 10;
-  const seed = spec.seed ?? 0;
-  const [kxy, kf, kt] = spec.zeroKeys ? [0, 0, 0] : simpleXqfKeys(version, seed);
+export function writeXqf(fields: XqfFields): Uint8Array {
+  const version = fields.version ?? 10;
+  const seed = fields.seed ?? 0;
+  const [kxy, kf, kt] = fields.zeroKeys ? [0, 0, 0] : simpleXqfKeys(version, seed);
   const w = new ByteWriter();
   w.at(0, [0x58, 0x51, version]);
   w.at(13, [seed]);
-  const table = spec.storedTable ?? xqfTable(spec.board as Board).map((v) => (v + kxy) & 0xff);
+  const table = fields.storedTable ?? xqfTable(fields.board as Board).map((v) => (v + kxy) & 0xff);
   w.at(16, table);
-  w.at(51, [spec.result ?? 0]);
+  w.at(51, [fields.result ?? 0]);
   const text = (offset: number, value: string | number[] | undefined) => {
     if (value === undefined) return;
     const bytes = typeof value === 'string' ? ascii(value) : value;
     w.at(offset, [bytes.length, ...bytes]);
   };
-  text(80, spec.title);
-  text(208, spec.event);
-  text(272, spec.date);
-  text(288, spec.site);
-  text(304, spec.red);
-  text(320, spec.black);
+  text(80, fields.title);
+  text(208, fields.event);
+  text(272, fields.date);
+  text(288, fields.site);
+  text(304, fields.red);
+  text(320, fields.black);
   w.padTo(1024);
-  const moves = spec.moves ?? [];
-  const opening = spec.openingComment ?? [];
-  w.push([0, 0, spec.rootFlag ?? (moves.length > 0 ? 0xf0 : 0), 0, ...i32(opening.length), ...opening]);
+  const moves = fields.moves ?? [];
+  const opening = fields.openingComment ?? [];
+  w.push([0, 0, fields.rootFlag ?? (moves.length > 0 ? 0xf0 : 0), 0, ...i32(opening.length), ...opening]);
   walkPreOrder(moves, (node, hasNext) => {
     const move = parseUciMove(node.uci);
     if (!move) throw new Error(`bad move ${node.uci}`);
     const sq = (c: { col: number; row: number }) => c.col * 10 + c.row;
     const kids = node.children.length > 0;
-    const flag = kids && hasNext ? 0xff : kids ? 0xf0 : hasNext ? 0x0f : (spec.leafFlag ?? 0);
-    const comment = spec.commentBytes?.get(node) ?? [];
+    const flag = kids && hasNext ? 0xff : kids ? 0xf0 : hasNext ? 0x0f : (fields.leafFlag ?? 0);
+    const comment = fields.commentBytes?.get(node) ?? [];
     w.push([(sq(move.from) + 24 + kf) & 0xff, (sq(move.to) + 32 + kt) & 0xff, flag, 0, ...i32(comment.length), ...comment]);
   });
   const bytes = w.toBytes();
-  return spec.truncateTo !== undefined ? bytes.slice(0, spec.truncateTo) : bytes;
+  return fields.truncateTo !== undefined ? bytes.slice(0, fields.truncateTo) : bytes;
 }
 
 /** A chain of moves as a tree: each move the only child of the one before. */
