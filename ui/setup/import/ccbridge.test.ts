@@ -84,7 +84,7 @@ describe('CCBridge records from the writer', () => {
       [{ board: kings(), red: 'A', black: 'B' }, 'A – B'],
       [{ board: kings(), red: 'A' }, undefined],
     ];
-    for (const [spec, title] of cases) expect(parseCbrPosition(writeCbr(spec)).title).toBe(title);
+    for (const [fields, title] of cases) expect(parseCbrPosition(writeCbr(fields)).title).toBe(title);
     expect(parseCbrPosition(writeCbr({ board: kings(), event: 'E', red: 'A', openingComment: ' hi ' })).gameInfo).toEqual({
       event: 'E',
       red: 'A',
