@@ -492,7 +492,7 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+  // Not registered as local: a local scheme could display file: resources.
 
   // The bridge: the page script at document start in the main frame, and the message handler it calls.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
