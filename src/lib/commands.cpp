@@ -4,9 +4,9 @@
 
 namespace brenquist {
 
-const std::vector<CommandSpec>& command_table() {
+const std::vector<CommandDef>& command_table() {
   using enum ArgType;
-  static const std::vector<CommandSpec> table = {
+  static const std::vector<CommandDef> table = {
       {"kv_get", RunKind::Async, {{"key", String}}},
       {"kv_set", RunKind::Async, {{"key", String}, {"value", String}}},
       {"kv_remove", RunKind::Async, {{"key", String}}},
@@ -35,9 +35,9 @@ const std::vector<CommandSpec>& command_table() {
   return table;
 }
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandDef* find_command(std::string_view name) {
   const auto& table = command_table();
-  auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == name; });
+  auto it = std::find_if(table.begin(), table.end(), [&](const CommandDef& c) { return c.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
 
@@ -97,8 +97,8 @@ bool decode_unsigned(const json& v, std::uint64_t max, std::string_view what, js
   return false;
 }
 
-bool decode_one(const ArgSpec& spec, const json& v, json& out, std::string& error) {
-  switch (spec.type) {
+bool decode_one(const ArgDef& def, const json& v, json& out, std::string& error) {
+  switch (def.type) {
     case ArgType::String:
       if (!v.is_string()) {
         error = invalid_type(v, "a string");
@@ -143,22 +143,22 @@ bool decode_one(const ArgSpec& spec, const json& v, json& out, std::string& erro
 
 }  // namespace
 
-DecodedArgs decode_args(const CommandSpec& spec, const json& args) {
+DecodedArgs decode_args(const CommandDef& def, const json& args) {
   DecodedArgs result;
   static const json empty = json::object();
   const json& object = args.is_object() ? args : empty;
-  for (const auto& arg : spec.args) {
+  for (const auto& arg : def.args) {
     const std::string key(arg.key);
     auto fail = [&](const std::string& cause) {
       result.ok = false;
       result.args = json::object();
-      result.error = "invalid args `" + key + "` for command `" + std::string(spec.name) + "`: " + cause;
+      result.error = "invalid args `" + key + "` for command `" + std::string(def.name) + "`: " + cause;
       return result;
     };
     auto it = object.find(key);
     if (it == object.end() || (arg.optional && it->is_null())) {
       if (arg.optional) continue;
-      return fail("command " + std::string(spec.name) + " missing required key " + key);
+      return fail("command " + std::string(def.name) + " missing required key " + key);
     }
     json value;
     std::string error;

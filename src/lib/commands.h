@@ -16,7 +16,7 @@ enum class ArgType {
   StringMap,  // a JSON object of string to string
 };
 
-struct ArgSpec {
+struct ArgDef {
   std::string_view key;
   ArgType type;
   bool optional = false;  // absent or null means "not given"
@@ -24,17 +24,17 @@ struct ArgSpec {
 
 enum class RunKind { Sync, Async };
 
-struct CommandSpec {
+struct CommandDef {
   std::string_view name;
   RunKind kind;
-  std::vector<ArgSpec> args;  // in decoding order
+  std::vector<ArgDef> args;  // in decoding order
 };
 
 // The 17 host commands.
-const std::vector<CommandSpec>& command_table();
+const std::vector<CommandDef>& command_table();
 
 // Exact, case-sensitive lookup; nullptr when the name is not a host command.
-const CommandSpec* find_command(std::string_view name);
+const CommandDef* find_command(std::string_view name);
 
 struct DecodedArgs {
   bool ok = true;
@@ -44,7 +44,7 @@ struct DecodedArgs {
 
 // Decodes the arguments in table order; the first failure ends decoding. Keys the command does not name
 // are ignored.
-DecodedArgs decode_args(const CommandSpec& spec, const json& args);
+DecodedArgs decode_args(const CommandDef& def, const json& args);
 
 // The decoder's description of a JSON value ("string \"x\"", "integer `5`", "null", ...).
 std::string describe_json_value(const json& value);

@@ -15,38 +15,38 @@ bool Dispatcher::has_body(const std::string& command) const {
   return bodies_.count(command) != 0;
 }
 
-Reply Dispatcher::run_here(const CommandSpec& spec, const json& args) {
-  auto decoded = decode_args(spec, args);
+Reply Dispatcher::run_here(const CommandDef& def, const json& args) {
+  auto decoded = decode_args(def, args);
   if (!decoded.ok) return Reply::fail(decoded.error);
   CommandBody body;
   {
     std::lock_guard lock(mutex_);
-    auto it = bodies_.find(spec.name);
+    auto it = bodies_.find(def.name);
     if (it != bodies_.end()) body = it->second;
   }
-  if (!body) return Reply::fail(not_available(spec.name));
+  if (!body) return Reply::fail(not_available(def.name));
   try {
     return body(decoded.args, ctx_);
   } catch (const std::exception& e) {
-    return Reply::fail(std::string(spec.name) + " failed: " + e.what());
+    return Reply::fail(std::string(def.name) + " failed: " + e.what());
   } catch (...) {
-    return Reply::fail(std::string(spec.name) + " failed");
+    return Reply::fail(std::string(def.name) + " failed");
   }
 }
 
 void Dispatcher::dispatch(const std::string& name, const json& args, ReplyFn done) {
-  const CommandSpec* spec = find_command(name);
-  if (!spec) {
+  const CommandDef* def = find_command(name);
+  if (!def) {
     done(Reply::fail(not_found(name)));
     return;
   }
-  if (spec->kind == RunKind::Sync) {
-    done(run_here(*spec, args));
+  if (def->kind == RunKind::Sync) {
+    done(run_here(*def, args));
     return;
   }
   auto shared_done = std::make_shared<ReplyFn>(std::move(done));
-  ctx_.workers->post([this, spec, args, shared_done] {
-    Reply reply = run_here(*spec, args);
+  ctx_.workers->post([this, def, args, shared_done] {
+    Reply reply = run_here(*def, args);
     ctx_.main->post([shared_done, reply = std::move(reply)]() mutable { (*shared_done)(std::move(reply)); });
   });
 }

@@ -27,7 +27,7 @@ class Dispatcher final : public CommandRegistry {
   void dispatch(const std::string& name, const json& args, ReplyFn done);
 
   // Decodes the arguments and runs the body on the calling thread.
-  Reply run_here(const CommandSpec& spec, const json& args);
+  Reply run_here(const CommandDef& def, const json& args);
 
   static std::string not_found(const std::string& name) { return "Command " + name + " not found"; }
   static std::string not_available(std::string_view name) {

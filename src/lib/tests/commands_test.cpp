@@ -27,9 +27,9 @@ TEST(CommandTable, HoldsTheSeventeenCommandsWithTheirKinds) {
   };
   ASSERT_EQ(command_table().size(), expected.size());
   for (const auto& [name, kind] : expected) {
-    const CommandSpec* spec = find_command(name);
-    ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->kind, kind) << name;
+    const CommandDef* def = find_command(name);
+    ASSERT_NE(def, nullptr) << name;
+    EXPECT_EQ(def->kind, kind) << name;
   }
 }
 
@@ -50,9 +50,9 @@ class Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoding, GivesTheArgumentErrorOfTheFirstFailingKey) {
   const auto& c = GetParam();
-  const CommandSpec* spec = find_command(c.command);
-  ASSERT_NE(spec, nullptr);
-  auto decoded = decode_args(*spec, json::parse(c.args));
+  const CommandDef* def = find_command(c.command);
+  ASSERT_NE(def, nullptr);
+  auto decoded = decode_args(*def, json::parse(c.args));
   EXPECT_EQ(decoded.ok, std::string(c.error).empty());
   EXPECT_EQ(decoded.error, c.error);
 }
