@@ -8,6 +8,8 @@ namespace xq {
 
 using namespace param;
 
+#include "eval_fit.inc"
+
 std::vector<int32_t> defaultParams() {
   std::vector<int32_t> p(COUNT, 0);
   const int matMg[8] = {0, 0, 200, 200, 420, 950, 460, 80};
@@ -95,6 +97,12 @@ std::vector<int32_t> defaultParams() {
         egAt(PAWN, r, c) = eg;
       }
     }
+  for (int t = KING; t <= PAWN; ++t)
+    for (int r = 0; r < 10; ++r)
+      for (int c = 0; c < 9; ++c) {
+        mgAt(t, r, c) += PST_FIT_MG[t - 1][r][std::min(c, 8 - c)];
+        egAt(t, r, c) += PST_FIT_EG[t - 1][r][std::min(c, 8 - c)];
+      }
   auto setS = [&](Scalar k, int v) { p[SCALARS + k] = v; };
   setS(ROOK_MOB_MG, 5);
   setS(ROOK_MOB_EG, 5);
@@ -176,6 +184,21 @@ void Evaluator::set(const std::vector<int32_t>& params) {
       mg[makePiece(BLACK, PieceType(t))][flipRank(s)] = -vm;
       eg[makePiece(BLACK, PieceType(t))][flipRank(s)] = -ve;
     }
+}
+
+static int gamePhase(const Position& pos, int rookW, int minorW, int* maxPhase) {
+  *maxPhase = 4 * rookW + 8 * minorW;
+  int phase = rookW * (pos.pieceCount(RED, ROOK) + pos.pieceCount(BLACK, ROOK)) +
+              minorW * (pos.pieceCount(RED, HORSE) + pos.pieceCount(BLACK, HORSE) + pos.pieceCount(RED, CANNON) +
+                        pos.pieceCount(BLACK, CANNON));
+  return std::min(phase, *maxPhase);
+}
+
+int Evaluator::quick(const Position& pos) const {
+  int maxPhase;
+  int phase = gamePhase(pos, s(PHASE_ROOK), s(PHASE_MINOR), &maxPhase);
+  int score = maxPhase > 0 ? (pos.psqMg() * phase + pos.psqEg() * (maxPhase - phase)) / maxPhase : pos.psqEg();
+  return (pos.sideToMove() == RED ? score : -score) + s(TEMPO);
 }
 
 int Evaluator::evaluate(const Position& pos) const {

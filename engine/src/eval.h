@@ -44,6 +44,8 @@ class Evaluator {
   const std::vector<int32_t>& params() const { return params_; }
   // Score of the position from the side to move's view, in centipawns.
   int evaluate(const Position& pos) const;
+  // Material and piece-square tables only (side to move's view): a cheap first guess.
+  int quick(const Position& pos) const;
 
   // Material plus piece-square values per piece and square (Red positive, Black negative).
   int mg[16][256];

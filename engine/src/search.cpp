@@ -194,7 +194,13 @@ int Worker::qsearch(int alpha, int beta, int ply, bool pvNode) {
   if (inCheck) {
     bestScore = -VALUE_INF;
   } else {
-    standPat = found ? tte->eval : s->eval_->evaluate(pos);
+    if (found) {
+      standPat = tte->eval;
+    } else {
+      // Far above beta on material alone: the full evaluation would not change the verdict.
+      int q = s->eval_->quick(pos);
+      standPat = q - 400 >= beta ? q : s->eval_->evaluate(pos);
+    }
     if (standPat >= beta) return standPat;
     if (standPat > alpha) alpha = standPat;
     bestScore = standPat;

@@ -11,7 +11,8 @@
 
 ChildProcess::ChildProcess(const std::string& exe, const std::vector<std::string>& args) {
   int inPipe[2], outPipe[2], errPipe[2];
-  if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) return;
+  // Close-on-exec, so that other children never hold these pipes open.
+  if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
     dup2(inPipe[0], 0);
