@@ -17,7 +17,8 @@
 
 namespace brenquist {
 
-using json = nlohmann::json;
+// Ordered, so that replies and event payloads keep their keys in the order the interface expects.
+using json = nlohmann::ordered_json;
 
 // A command's reply: a JSON value, or a plain error text. Bodies never reply with structured errors.
 struct Reply {
