@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: C++ (ctest, the Xvfb checks among them) and the interface
-# (vitest: unit tests and the browser checks).
+# (type check, vitest: unit tests and the browser checks).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} CMAKE_ARGS="-DBRENQUIST_TESTS=ON ${CMAKE_ARGS:-}" bash "$root/scripts/setup.sh"
@@ -8,5 +8,6 @@ build=${BUILD_DIR:-build}
 cd "$root"
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900 || status=1
+(cd ui && npx tsc --noEmit -p .) || status=1
 (cd ui && npx vitest run) || status=1
 exit $status
