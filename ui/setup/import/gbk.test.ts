@@ -1,4 +1,6 @@
-import { decodeGb18030, decodeGbk, decodeImportText, gb18030Decoder } from './gbk';
+import fc from 'fast-check';
+import { decodeGb18030, decodeGbk, decodeGbkWithTable, decodeImportText, gb18030Decoder } from './gbk';
+import { GBK_BMP } from './gbkTable';
 
 const bytes = (...values: number[]) => Uint8Array.from(values);
 
@@ -43,7 +45,43 @@ describe('GBK text', () => {
     expect(decodeImportText(bytes(0xfe, 0xff, 0x00, 0x41, 0x70, 0xae))).toBe('A炮');
   });
 
-  test('without a platform decoder, ASCII stays and two-byte codes become U+FFFD', async () => {
+  test('the two-byte table holds exactly what the platform decoder gives for every code', () => {
+    // Every lead and trail byte pair in table order, decoded in one go by the platform.
+    const pairs: number[] = [];
+    for (let lead = 0x81; lead <= 0xfe; lead++) {
+      for (let trail = 0x40; trail <= 0xfe; trail++) if (trail !== 0x7f) pairs.push(lead, trail);
+    }
+    const expected = gb18030Decoder()!.decode(Uint8Array.from(pairs));
+    expect(GBK_BMP).toHaveLength(23940);
+    expect(GBK_BMP === expected).toBe(true);
+  });
+
+  test('the table decodes ASCII and well-formed two-byte codes as the platform does', () => {
+    const code = fc.oneof(
+      fc.integer({ min: 0, max: 0x7f }).map((b) => [b]),
+      fc.tuple(
+        fc.integer({ min: 0x81, max: 0xfe }),
+        fc.oneof(fc.integer({ min: 0x40, max: 0x7e }), fc.integer({ min: 0x80, max: 0xfe })),
+      ),
+    );
+    fc.assert(
+      fc.property(fc.array(code, { maxLength: 40 }), (codes) => {
+        const input = Uint8Array.from(codes.flat());
+        expect(decodeGbkWithTable(input)).toBe(gb18030Decoder()!.decode(input));
+      }),
+    );
+  });
+
+  test.each([
+    ['a known pair', [0xd4, 0xad], '原'],
+    ['trail byte out of range, both bytes consumed', [0x41, 0xd4, 0x30, 0x42], 'A\uFFFDB'],
+    ['lead byte out of range', [0x80, 0x41, 0xff, 0xa1, 0x43], '\uFFFD\uFFFDC'],
+    ['a lead byte at the very end is dropped', [0x41, 0xc5], 'A'],
+  ])('table decoding: %s', (_label, input, text) => {
+    expect(decodeGbkWithTable(Uint8Array.from(input))).toBe(text);
+  });
+
+  test('without a platform decoder, decodeGbk reads through the table', async () => {
     vi.resetModules();
     const Real = globalThis.TextDecoder;
     class NoGb extends Real {
@@ -56,8 +94,11 @@ describe('GBK text', () => {
     try {
       const fresh = await import('./gbk');
       expect(fresh.gb18030Decoder()).toBeNull();
-      expect(fresh.decodeGbk(bytes(0x41, 0xd4, 0xad, 0x42, 0xd4, 0x00))).toBe('A\uFFFDB');
-      expect(fresh.decodeGbk(bytes(0xd4, 0xad, 0x20, 0xc5))).toBe('\uFFFD');
+      expect(fresh.decodeGbk(bytes(0xd4, 0xad, 0x00, 0x00))).toBe('原');
+      // Trailing zero bytes go first, so the lone lead byte left at the end is dropped.
+      expect(fresh.decodeGbk(bytes(0x41, 0xba, 0xec, 0x42, 0xd4, 0x00))).toBe('A红B');
+      // 炮二平五 in a GBK text file that is not valid UTF-8.
+      expect(fresh.decodeImportText(bytes(0xc5, 0xda, 0xb6, 0xfe, 0xc6, 0xbd, 0xce, 0xe5))).toBe('炮二平五');
     } finally {
       vi.unstubAllGlobals();
       vi.resetModules();

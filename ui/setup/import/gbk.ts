@@ -1,5 +1,8 @@
 // Chinese text of XQF records and of GBK-encoded text files. The platform's gb18030 decoder (present in the
-// desktop web view and in Node with full ICU) does the decoding; malformed bytes become U+FFFD.
+// desktop web view and in Node with full ICU) does the decoding; where there is none, the two-byte table
+// GBK_BMP (generated from that decoder) does. Malformed bytes become U+FFFD.
+
+import { GBK_BMP } from './gbkTable';
 
 let platformDecoder: TextDecoder | null | undefined;
 
@@ -15,27 +18,34 @@ export function gb18030Decoder(): TextDecoder | null {
   return platformDecoder;
 }
 
+const isGbkLead = (b: number) => b >= 0x81 && b <= 0xfe;
+const isGbkTrail = (b: number) => (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfe);
+
 /**
- * Without a platform decoder the text keeps its ASCII characters and every two-byte code becomes U+FFFD
- * (a lead byte at the very end is dropped), so a record stays readable and nothing is invented.
+ * Decoding with the two-byte table: an ASCII byte is its character; any other byte and the one after it are
+ * one code, its table character, or U+FFFD when either byte is out of range; a lead byte at the very end is
+ * dropped.
  */
-function decodeWithoutTable(bytes: Uint8Array): string {
-  let out = '';
+export function decodeGbkWithTable(bytes: Uint8Array): string {
+  const out: string[] = [];
   for (let i = 0; i < bytes.length; i++) {
-    const b = bytes[i];
-    if (b < 0x80) out += String.fromCharCode(b);
-    else if (i + 1 < bytes.length) {
-      out += '\uFFFD';
-      i += 1;
+    const lead = bytes[i];
+    if (lead < 0x80) {
+      out.push(String.fromCharCode(lead));
+      continue;
     }
+    if (i + 1 >= bytes.length) break;
+    const trail = bytes[++i];
+    if (!isGbkLead(lead) || !isGbkTrail(trail)) out.push('\uFFFD');
+    else out.push(GBK_BMP[(lead - 0x81) * 190 + trail - (trail < 0x7f ? 0x40 : 0x41)]);
   }
-  return out;
+  return out.join('');
 }
 
 /** Decodes GBK / GB18030 bytes, never throwing; malformed sequences become U+FFFD. */
 export function decodeGb18030(bytes: Uint8Array): string {
   const decoder = gb18030Decoder();
-  return decoder ? decoder.decode(bytes) : decodeWithoutTable(bytes);
+  return decoder ? decoder.decode(bytes) : decodeGbkWithTable(bytes);
 }
 
 /** A GBK text field: trailing zero bytes and NULs dropped, line ends turned into LF, trimmed. */
