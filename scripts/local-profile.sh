@@ -3,8 +3,9 @@
 #
 #   scripts/local-profile.sh start    make (once) the development CA and the loopback server certificate,
 #                                     build the server's content folder from content/ (plus the generated
-#                                     files under <build>/data-server/), start the data server in the
-#                                     background unless it already runs
+#                                     files under <build>/data-server/ and the engine's network file
+#                                     engine/data/pikafish.nnue at /pikafish/desktop/pikafish.nnue), start
+#                                     the data server in the background unless it already runs
 #   scripts/local-profile.sh stop     stop the data server started here
 #   scripts/local-profile.sh status
 #
@@ -97,6 +98,12 @@ start() {
   if [ -d "$build/data-server" ]; then
     cp -al "$build/data-server/." "$local_dir/content.new/" 2>/dev/null ||
       cp -a "$build/data-server/." "$local_dir/content.new/"
+  fi
+  # The engine's network file, where the application downloads it from (unless the build made one).
+  local nnue=$local_dir/content.new/pikafish/desktop/pikafish.nnue
+  if [ -f "$root/engine/data/pikafish.nnue" ] && [ ! -e "$nnue" ]; then
+    mkdir -p "$(dirname "$nnue")"
+    cp "$root/engine/data/pikafish.nnue" "$nnue"
   fi
   rm -rf "$local_dir/content.old"
   [ -d "$local_dir/content" ] && mv "$local_dir/content" "$local_dir/content.old"
