@@ -123,7 +123,8 @@ Status download_one(const DownloadRequest& req, EventSink* events) {
     if (got.stage == Stage::Status) return fail("model HTTP error: " + cdn::status_text(got.status));
   }
   if (got.stage == Stage::Stopped) return fail(file_error.empty() ? "model download stopped" : file_error);
-  if (got.stage == Stage::Body) return fail("model download failed: " + got.cause);
+  // A body that breaks off is the transport's own text; the partial file stays until the next attempt.
+  if (got.stage == Stage::Body) return fail(got.cause);
 
   out.flush();
   out.close();

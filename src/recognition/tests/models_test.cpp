@@ -46,6 +46,19 @@ class Provisioning : public ::testing::Test {
     serve("/hub/pose.onnx", 200, body_of(kPose, 'P'));
     serve("/hub/layout.onnx", 200, body_of(kLayout, 'L'));
     serve("/hub/missing.onnx", 404, "no such file");
+    // Announces the whole pose model, sends 1000 bytes, then drops the connection.
+    server.server().Get("/m/cut.onnx", [this](const httplib::Request&, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex);
+        ++requests["/m/cut.onnx"];
+      }
+      res.set_content_provider(kPose, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= 1000) return false;
+        std::string part(1000, 'c');
+        sink.write(part.data(), part.size());
+        return true;
+      });
+    });
     server.start();
     cdn::NetConfig c;
     c.allowed_hosts = {"localhost"};
@@ -91,6 +104,9 @@ TEST_F(Provisioning, DownloadsBothWithProgressThenAnswersAtOnce) {
   ASSERT_GE(events.size(), 2u);
   uint64_t last = 0;
   for (const auto& e : events) {
+    std::vector<std::string> keys;
+    for (auto it = e.begin(); it != e.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"bytesWritten", "total", "file"}));
     EXPECT_EQ(e["total"].get<uint64_t>(), kPose + kLayout);
     uint64_t written = e["bytesWritten"].get<uint64_t>();
     EXPECT_GT(written, last);
@@ -208,6 +224,24 @@ TEST_F(Provisioning, UrlsMustBeHttpsOnTheAllowList) {
   EXPECT_FALSE(fs::exists(model_dir() / kPoseModelFile));
 }
 
+// A body that breaks off: the transport's text, no fallback, and the partial file waits for the next attempt,
+// which removes it.
+TEST_F(Provisioning, BodyCutOffKeepsThePartialFileUntilTheNextAttempt) {
+  Reply r = recognition_ensure_models(args("/m/cut.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(r.error.find("model "), std::string::npos) << r.error;
+  EXPECT_EQ(count("/hub/pose.onnx"), 0);
+  const fs::path partial = model_dir() / (std::string(kPoseModelFile) + ".partial");
+  EXPECT_EQ(fs::file_size(partial), 1000u);
+  EXPECT_FALSE(fs::exists(model_dir() / kPoseModelFile));
+
+  Reply again = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(fs::file_size(model_dir() / kPoseModelFile), kPose);
+}
+
 TEST_F(Provisioning, PoseStaysWhenLayoutFails) {
   Reply r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/missing.onnx", "/hub/missing.onnx"), host.ctx);
   ASSERT_FALSE(r.ok);
@@ -232,6 +266,16 @@ TEST_F(Provisioning, RecognizeAcceptsOnlyProvisionedModelsAndStagedImages) {
 
   Reply ok = recognize_xiangqi_board({{"posePath", pose}, {"layoutPath", layout}, {"imagePath", image}}, host.ctx);
   ASSERT_TRUE(ok.ok) << ok.error;
+  // The reply keeps the result's key order all the way out.
+  const std::string text = ok.value.dump();
+  size_t at = 0;
+  for (const char* key : {"layout", "scores", "corners", "processingTimeMs", "cellLuma", "cellRedness"}) {
+    size_t found = text.find(std::string("\"") + key + "\":");
+    ASSERT_NE(found, std::string::npos) << key;
+    EXPECT_GE(found, at) << key;
+    at = found;
+  }
+  EXPECT_EQ(ok.value["corners"][0].dump().rfind("{\"x\":", 0), 0u);
   EXPECT_EQ(ok.value["layout"][9][4], "K");
   EXPECT_EQ(ok.value["layout"][0][4], "k");
   EXPECT_GT(ok.value["cellRedness"][3][3].get<double>(), 0.3);
