@@ -23,6 +23,7 @@ struct LosslessCase {
   const char* name;
   std::vector<uint8_t> (*encode)(const RgbImage&);
   ImageFormat format;
+  friend void PrintTo(const LosslessCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LosslessDecode : public ::testing::TestWithParam<LosslessCase> {};
@@ -165,7 +166,19 @@ TEST(ImageDecode, HeadersAnnouncingHugeImagesAreRefused) {
   auto webp = webp_lossless(solid(2, 2, {1, 2, 3}));
   ASSERT_EQ(std::memcmp(&webp[12], "VP8L", 4), 0);
   webp[21] = 0xff, webp[22] = 0xff, webp[23] = 0xff, webp[24] = uint8_t(webp[24] | 0x0f);
-  for (const auto& bytes : {png, jpg, webp}) {
+  // TIFF: width, height and rows per strip of the first directory set to 20000 (as 32-bit values).
+  auto tiff = tiff_rgb(solid(2, 2, {1, 2, 3}));
+  ASSERT_EQ(tiff[0], 'I');
+  auto get16 = [&](size_t at) { return uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8; };
+  const size_t ifd = get16(4) | get16(6) << 16;
+  for (uint32_t i = 0; i < get16(ifd); ++i) {
+    uint8_t* entry = &tiff[ifd + 2 + 12 * i];
+    const uint32_t tag = uint32_t(entry[0]) | uint32_t(entry[1]) << 8;
+    if (tag != 256 && tag != 257 && tag != 278) continue;  // ImageWidth, ImageLength, RowsPerStrip
+    const uint8_t as_long[10] = {4, 0, 1, 0, 0, 0, 0x20, 0x4e, 0, 0};  // LONG, count 1, 20000
+    std::memcpy(entry + 2, as_long, sizeof as_long);
+  }
+  for (const auto& bytes : {png, jpg, webp, tiff}) {
     auto got = decode_image(bytes);
     ASSERT_FALSE(got.ok());
     EXPECT_NE(got.error().find("image too large"), std::string::npos) << got.error();
