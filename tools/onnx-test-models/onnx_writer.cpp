@@ -7,7 +7,7 @@
 namespace brenquist::onnx_test_models {
 namespace {
 
-// Protobuf wire format: varints, length-delimited fields and fixed 32-bit values.
+// Protobuf wire format: varints and length-delimited fields.
 class Pb {
  public:
   void varint(uint64_t v) {
@@ -26,12 +26,6 @@ class Pb {
     tag(field, 2);
     varint(s.size());
     out_ += s;
-  }
-  void float_field(int field, float f) {
-    tag(field, 5);
-    char b[4];
-    std::memcpy(b, &f, 4);
-    out_.append(b, 4);
   }
   void packed_ints(int field, const std::vector<int64_t>& v) {
     Pb inner;
@@ -53,15 +47,9 @@ std::string encode_tensor(const TensorInit& t) {
   if (t.type == ElemType::Float) {
     raw.resize(t.floats.size() * 4);
     std::memcpy(raw.data(), t.floats.data(), raw.size());
-  } else if (t.type == ElemType::Int64) {
+  } else {
     raw.resize(t.ints.size() * 8);
     std::memcpy(raw.data(), t.ints.data(), raw.size());
-  } else {
-    raw.resize(t.ints.size() * 4);
-    for (size_t i = 0; i < t.ints.size(); ++i) {
-      int32_t v = int32_t(t.ints[i]);
-      std::memcpy(raw.data() + i * 4, &v, 4);
-    }
   }
   pb.bytes_field(9, raw);  // raw_data (little-endian)
   return pb.str();
@@ -71,10 +59,6 @@ std::string encode_attribute(const Attribute& a) {
   Pb pb;
   pb.bytes_field(1, a.name);
   switch (a.kind) {
-    case Attribute::Kind::Float:
-      pb.float_field(2, a.f);
-      pb.int_field(20, 1);
-      break;
     case Attribute::Kind::Int:
       pb.int_field(3, a.i);
       pb.int_field(20, 2);
@@ -163,13 +147,6 @@ Attribute attr_ints(std::string name, std::vector<int64_t> v) {
   a.kind = Attribute::Kind::Ints;
   a.name = std::move(name);
   a.ints = std::move(v);
-  return a;
-}
-Attribute attr_float(std::string name, float v) {
-  Attribute a;
-  a.kind = Attribute::Kind::Float;
-  a.name = std::move(name);
-  a.f = v;
   return a;
 }
 Attribute attr_tensor(std::string name, TensorInit t) {

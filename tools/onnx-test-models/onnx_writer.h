@@ -9,22 +9,21 @@
 
 namespace brenquist::onnx_test_models {
 
-enum class ElemType : int32_t { Float = 1, Int32 = 6, Int64 = 7 };
+enum class ElemType : int32_t { Float = 1, Int64 = 7 };
 
 struct TensorInit {
   std::string name;
   std::vector<int64_t> dims;
   ElemType type = ElemType::Float;
   std::vector<float> floats;    // for Float
-  std::vector<int64_t> ints;    // for Int64 / Int32
+  std::vector<int64_t> ints;    // for Int64
 };
 
 struct Attribute {
-  enum class Kind { Int, Ints, Float, Tensor } kind = Kind::Int;
+  enum class Kind { Int, Ints, Tensor } kind = Kind::Int;
   std::string name;
   int64_t i = 0;
   std::vector<int64_t> ints;
-  float f = 0;
   TensorInit tensor;
 };
 
@@ -54,7 +53,6 @@ void write_model(const std::filesystem::path& path, const Graph& graph);
 // Attribute helpers.
 Attribute attr_int(std::string name, int64_t v);
 Attribute attr_ints(std::string name, std::vector<int64_t> v);
-Attribute attr_float(std::string name, float v);
 Attribute attr_tensor(std::string name, TensorInit t);
 
 }  // namespace brenquist::onnx_test_models
