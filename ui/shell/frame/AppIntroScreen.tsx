@@ -6,7 +6,8 @@ import { Icon } from '../icons/Icon';
 import { trackAppIntroDone } from '../remote/analytics';
 import { ms } from '../theme/scaling';
 import { useTheme } from '../theme/themeStore';
-import { Fonts, GOLD_ACCENT, GOLD_ACCENT_LABEL, Spacing } from '../theme/tokens';
+import { GoldButton } from '../theme/GoldButton';
+import { Fonts, GOLD_ACCENT, Spacing } from '../theme/tokens';
 import { useLocaleStore } from './localeBinding';
 
 export const INTRO_SLIDES = [
@@ -40,7 +41,6 @@ export function AppIntroScreen({ onDone, source = 'onboarding' }: AppIntroScreen
   const [index, setIndex] = useState(0);
   const lastIndex = useRef(0);
   const scrollingTo = useRef<number | null>(null);
-  const [pressed, setPressed] = useState(false);
   const count = INTRO_SLIDES.length;
   const isLast = index === count - 1;
 
@@ -137,30 +137,9 @@ export function AppIntroScreen({ onDone, source = 'onboarding' }: AppIntroScreen
             />
           ))}
         </div>
-        <button
-          type="button"
-          data-testid="intro-next"
-          onClick={next}
-          onPointerDown={() => setPressed(true)}
-          onPointerUp={() => setPressed(false)}
-          onPointerLeave={() => setPressed(false)}
-          style={{
-            width: '100%',
-            maxWidth: 420,
-            backgroundColor: GOLD_ACCENT,
-            borderRadius: 12,
-            minHeight: 52,
-            border: 'none',
-            cursor: 'pointer',
-            color: GOLD_ACCENT_LABEL,
-            fontWeight: 700,
-            fontFamily: Fonts.rounded,
-            fontSize: ms(16),
-            opacity: pressed ? 0.88 : 1,
-          }}
-        >
+        <GoldButton testId="intro-next" onClick={next} style={{ width: '100%', maxWidth: 420, minHeight: 52 }}>
           {isLast ? t('appIntro.start') : t('appIntro.next')}
-        </button>
+        </GoldButton>
       </div>
     </div>
   );

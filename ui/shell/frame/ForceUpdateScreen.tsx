@@ -1,17 +1,16 @@
 // Shown instead of everything else when this version is below the required minimum.
 
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ms } from '../theme/scaling';
 import { useTheme } from '../theme/themeStore';
-import { Fonts, GOLD_ACCENT, GOLD_ACCENT_LABEL, Spacing } from '../theme/tokens';
+import { GoldButton } from '../theme/GoldButton';
+import { Spacing } from '../theme/tokens';
 import type { ForceUpdateInfo } from '../update/accessConfig';
 import { openExternalUrl } from '../settings/openExternalUrl';
 
 export function ForceUpdateScreen({ info }: { info: ForceUpdateInfo }) {
   const { t } = useTranslation();
   const theme = useTheme();
-  const [pressed, setPressed] = useState(false);
   const storeUrl = info.storeUrl.trim();
   return (
     <div
@@ -25,31 +24,14 @@ export function ForceUpdateScreen({ info }: { info: ForceUpdateInfo }) {
       <p data-testid="force-update-current" style={{ margin: 0, color: theme.textSecondary }}>
         {t('forceUpdate.currentVersion', { version: info.currentVersion })}
       </p>
-      <button
-        type="button"
-        data-testid="force-update-button"
+      <GoldButton
+        testId="force-update-button"
         disabled={!storeUrl}
         onClick={() => void openExternalUrl(storeUrl)}
-        onPointerDown={() => setPressed(true)}
-        onPointerUp={() => setPressed(false)}
-        onPointerLeave={() => setPressed(false)}
-        style={{
-          minWidth: 220,
-          minHeight: 48,
-          borderRadius: 12,
-          border: 'none',
-          padding: `0 ${Spacing.four}px`,
-          cursor: storeUrl ? 'pointer' : 'default',
-          backgroundColor: storeUrl ? GOLD_ACCENT : theme.backgroundSelected,
-          opacity: storeUrl && pressed ? 0.88 : 1,
-          color: GOLD_ACCENT_LABEL,
-          fontWeight: 700,
-          fontFamily: Fonts.rounded,
-          fontSize: ms(16),
-        }}
+        style={{ minWidth: 220, minHeight: 48, padding: `0 ${Spacing.four}px` }}
       >
         {t('forceUpdate.button')}
-      </button>
+      </GoldButton>
       {!storeUrl ? <p style={{ margin: 0, color: theme.textSecondary }}>{t('forceUpdate.missingStoreUrl')}</p> : null}
     </div>
   );

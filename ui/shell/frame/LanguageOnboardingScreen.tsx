@@ -6,7 +6,8 @@ import { useTranslation } from 'react-i18next';
 import { trackPreferenceChange } from '../remote/analytics';
 import { ms } from '../theme/scaling';
 import { useTheme } from '../theme/themeStore';
-import { Fonts, GOLD_ACCENT, GOLD_ACCENT_LABEL, Spacing } from '../theme/tokens';
+import { GoldButton } from '../theme/GoldButton';
+import { Fonts, GOLD_ACCENT, Spacing } from '../theme/tokens';
 import { resolveLocale, useLocaleStore, type LocaleCode } from './localeBinding';
 
 export const LANGUAGE_OPTIONS: readonly { code: LocaleCode; label: string; hint: string }[] = [
@@ -21,7 +22,6 @@ export function LanguageOnboardingScreen() {
   const theme = useTheme();
   const completeLocaleOnboarding = useLocaleStore((s) => s.completeLocaleOnboarding);
   const [choice, setChoice] = useState<LocaleCode>(() => resolveLocale('system'));
-  const [pressed, setPressed] = useState(false);
 
   const select = (code: LocaleCode) => {
     setChoice(code);
@@ -92,28 +92,9 @@ export function LanguageOnboardingScreen() {
             );
           })}
         </div>
-        <button
-          type="button"
-          data-testid="language-continue"
-          onClick={finish}
-          onPointerDown={() => setPressed(true)}
-          onPointerUp={() => setPressed(false)}
-          onPointerLeave={() => setPressed(false)}
-          style={{
-            backgroundColor: GOLD_ACCENT,
-            borderRadius: 12,
-            minHeight: 52,
-            border: 'none',
-            cursor: 'pointer',
-            color: GOLD_ACCENT_LABEL,
-            fontWeight: 700,
-            fontFamily: Fonts.rounded,
-            fontSize: ms(16),
-            opacity: pressed ? 0.88 : 1,
-          }}
-        >
+        <GoldButton testId="language-continue" onClick={finish} style={{ minHeight: 52 }}>
           {t('languageOnboarding.continue')}
-        </button>
+        </GoldButton>
       </div>
     </div>
   );

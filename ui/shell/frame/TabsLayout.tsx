@@ -3,16 +3,18 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { NavLink, Outlet } from 'react-router';
+import { asoTabId } from '../settings/aso';
+import { ThemedText } from '../theme/ThemedText';
 import { useTheme } from '../theme/themeStore';
 import { MaxContentWidth, Spacing } from '../theme/tokens';
 import type { TabName } from '../routes/routeTable';
 
-export const TABS: readonly { name: TabName; path: string; labelKey: string; asoId?: string }[] = [
-  { name: 'home', path: '/', labelKey: 'tabs.home', asoId: 'aso.tab.home' },
-  { name: 'library', path: '/library', labelKey: 'tabs.library', asoId: 'aso.tab.library' },
+export const TABS: readonly { name: TabName; path: string; labelKey: string }[] = [
+  { name: 'home', path: '/', labelKey: 'tabs.home' },
+  { name: 'library', path: '/library', labelKey: 'tabs.library' },
   { name: 'voded', path: '/voded', labelKey: 'tabs.openings' },
-  { name: 'history', path: '/history', labelKey: 'tabs.history', asoId: 'aso.tab.history' },
-  { name: 'explore', path: '/explore', labelKey: 'tabs.info', asoId: 'aso.tab.explore' },
+  { name: 'history', path: '/history', labelKey: 'tabs.history' },
+  { name: 'explore', path: '/explore', labelKey: 'tabs.info' },
 ];
 
 function TabButton({ tab }: { tab: (typeof TABS)[number] }) {
@@ -24,7 +26,7 @@ function TabButton({ tab }: { tab: (typeof TABS)[number] }) {
       to={tab.path}
       end={tab.path === '/'}
       role="tab"
-      id={tab.asoId}
+      id={asoTabId(tab.name)}
       data-testid={`tab-${tab.name}`}
       onPointerDown={() => setPressed(true)}
       onPointerUp={() => setPressed(false)}
@@ -72,7 +74,9 @@ export function TabsLayout() {
             backgroundColor: theme.backgroundElement,
           }}
         >
-          <span style={{ marginRight: 'auto', fontWeight: 700, fontSize: 14, color: theme.text }}>{t('library.appTitle')}</span>
+          <ThemedText type="smallBold" style={{ marginRight: 'auto' }}>
+            {t('library.appTitle')}
+          </ThemedText>
           {TABS.map((tab) => (
             <TabButton key={tab.name} tab={tab} />
           ))}

@@ -1,9 +1,8 @@
 // The language control of the settings screen: one segment per interface language.
 
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { trackPreferenceChange } from '../remote/analytics';
-import { Spacing, ms, useTheme } from '../theme';
+import { SegmentedControl, ms } from '../theme';
 import { LOCALE_CODES, type LocaleCode } from './locales';
 import { resolveLocale, useLocaleStore } from './localeStore';
 
@@ -14,10 +13,8 @@ import { resolveLocale, useLocaleStore } from './localeStore';
  */
 export function LocalePreferenceControl({ embedded = false }: { embedded?: boolean }) {
   const { t } = useTranslation();
-  const theme = useTheme();
   const preference = useLocaleStore((s) => s.preference);
   const setPreference = useLocaleStore((s) => s.setPreference);
-  const [pressed, setPressed] = useState<LocaleCode | null>(null);
   const selectedCode = resolveLocale(preference);
 
   const choose = (code: LocaleCode) => {
@@ -26,54 +23,18 @@ export function LocalePreferenceControl({ embedded = false }: { embedded?: boole
   };
 
   return (
-    <div
-      role="tablist"
-      aria-label={t('explore.language')}
-      style={{
-        display: 'flex',
-        flexDirection: 'row',
-        flexWrap: embedded ? 'wrap' : 'nowrap',
-        borderRadius: Spacing.three,
-        padding: Spacing.half,
-        gap: Spacing.half,
-        marginTop: embedded ? 0 : Spacing.two,
-        backgroundColor: theme.backgroundSelected,
-      }}
-    >
-      {LOCALE_CODES.map((code) => {
-        const selected = code === selectedCode;
-        return (
-          <button
-            key={code}
-            type="button"
-            role="tab"
-            aria-selected={selected}
-            lang={code}
-            data-locale={code}
-            onClick={() => choose(code)}
-            onPointerDown={() => setPressed(code)}
-            onPointerUp={() => setPressed(null)}
-            onPointerLeave={() => setPressed(null)}
-            style={{
-              flex: '1 1 0',
-              minHeight: 36,
-              border: 'none',
-              cursor: 'pointer',
-              borderRadius: Spacing.two + Spacing.half,
-              padding: `${Spacing.one}px ${Spacing.two}px`,
-              backgroundColor: selected ? theme.background : 'transparent',
-              color: selected ? theme.text : theme.textSecondary,
-              opacity: !selected && pressed === code ? 0.7 : 1,
-              fontSize: ms(11),
-              fontWeight: 600,
-              textAlign: 'center',
-              whiteSpace: 'nowrap',
-            }}
-          >
-            {t(`locale.${code}`)}
-          </button>
-        );
-      })}
-    </div>
+    <SegmentedControl
+      ariaLabel={t('explore.language')}
+      segments={LOCALE_CODES.map((code) => ({
+        value: code,
+        label: t(`locale.${code}`),
+        attributes: { lang: code, 'data-locale': code },
+      }))}
+      selected={selectedCode}
+      onChoose={choose}
+      fontSize={ms(11)}
+      embedded={embedded}
+      wrap
+    />
   );
 }

@@ -5,6 +5,8 @@ export * from './themeStore';
 export * from './wood';
 export * from './ThemedText';
 export * from './ThemedView';
+export * from './SegmentedControl';
+export * from './GoldButton';
 export * from './ThemePreferenceControl';
 export { BOARD_PALETTE } from '../../board/palette';
 export type { BoardPalette } from '../../board/palette';
