@@ -34,6 +34,8 @@ export {
 export type { BrowserKeyValueStore } from './browserStorage';
 export { chainWrite, persistStateStorage, upgradeLegacyText } from './persistStateStorage';
 export type { PersistStateStorage } from './persistStateStorage';
+export { envelopeText } from './envelope';
+export type { PersistEnvelope } from './envelope';
 export { createPersistedStore } from './persistedStore';
 export type { HydrationFields, PersistedStore, PersistedStoreOptions } from './persistedStore';
 export { PERSISTED_STORE_KEYS, registerPersistedStore, registeredStoreKeys, rehydratePreferences } from './registry';

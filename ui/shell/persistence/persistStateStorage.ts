@@ -8,6 +8,7 @@ import {
   storageRemove,
   storageSetString,
 } from './browserStorage';
+import { envelopeText } from './envelope';
 
 export interface PersistStateStorage {
   getItem(key: string): Promise<string | null>;
@@ -24,7 +25,7 @@ const LEGACY_BARE_VALUES: Readonly<Record<string, readonly string[]>> = {
 export function upgradeLegacyText(key: string, text: string): string {
   if (text.startsWith('{')) return text;
   if (LEGACY_BARE_VALUES[key]?.includes(text)) {
-    return JSON.stringify({ state: { preference: text }, version: 0 });
+    return envelopeText({ preference: text }, 0);
   }
   return text;
 }

@@ -3,6 +3,7 @@
 
 import { create, type Mutate, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist, type PersistStorage, type StorageValue } from 'zustand/middleware';
+import { envelopeText } from './envelope';
 import { persistStateStorage } from './persistStateStorage';
 import { registerPersistedStore } from './registry';
 
@@ -89,7 +90,7 @@ export function createPersistedStore<S extends object, P = Partial<S>>(
     setItem: (name, value) => {
       if (guard.suppress) return Promise.resolve();
       guard.keepStoredText = false;
-      const text = JSON.stringify({ state: value.state, version: value.version ?? version });
+      const text = envelopeText(value.state, value.version ?? version);
       const write = persistStateStorage.setItem(name, text);
       write.catch((error: unknown) => console.warn(`could not store ${name}:`, error));
       return write;

@@ -29,7 +29,6 @@ type ReadBack = () => Promise<void>;
 
 const registry = new Map<string, ReadBack>();
 let started = false;
-const lateReadBacks: Promise<void>[] = [];
 
 /**
  * Registers a store's read-back under its key (createPersistedStore does this). A store that
@@ -37,7 +36,7 @@ const lateReadBacks: Promise<void>[] = [];
  */
 export function registerPersistedStore(key: string, readBack: ReadBack): void {
   registry.set(key, readBack);
-  if (started) lateReadBacks.push(readBack().catch(() => undefined));
+  if (started) void readBack().catch(() => undefined);
 }
 
 /** Keys registered so far. */
@@ -73,5 +72,4 @@ export async function rehydratePreferences(): Promise<void> {
 export function resetRegistryForTests(): void {
   registry.clear();
   started = false;
-  lateReadBacks.length = 0;
 }
