@@ -55,6 +55,34 @@ describe('remote configuration over the services’ REST endpoints', () => {
     expect(client.getString('min_app_version')).toBe('0.0.0');
   });
 
+  it('gives up when the installation and the fetch together take longer than the time-out', async () => {
+    vi.useFakeTimers();
+    try {
+      vi.spyOn(globalThis, 'fetch').mockImplementation((input, init) => {
+        const signal = init?.signal;
+        // each request alone stays under the time-out; the two together do not
+        return new Promise<Response>((resolve, reject) => {
+          const timer = setTimeout(() => {
+            const url = String(input);
+            resolve(url.includes('firebaseinstallations') ? reply({ fid: 'f1', authToken: { token: 't', expiresIn: '600s' } }) : reply({ entries: { min_app_version: '9.0.0' } }));
+          }, 3_000);
+          signal?.addEventListener('abort', () => {
+            clearTimeout(timer);
+            reject(new DOMException('aborted', 'AbortError'));
+          });
+        });
+      });
+      const client = createRestRemoteConfig(config, settings);
+      const done = client.fetchAndActivate();
+      const outcome = expect(done).rejects.toThrow();
+      await vi.advanceTimersByTimeAsync(5_000);
+      await outcome;
+      expect(client.getString('min_app_version')).toBe('0.0.0');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('makes installation ids of 22 url-safe characters starting with c, d, e or f', () => {
     for (let i = 0; i < 50; i++) expect(newInstallationId()).toMatch(/^[c-f][A-Za-z0-9_-]{21}$/);
   });

@@ -54,25 +54,19 @@ export function newInstallationId(): string {
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '').slice(0, 22);
 }
 
-async function postJson(url: string, body: unknown, headers: Record<string, string>, timeoutMs: number): Promise<unknown> {
-  const abort = new AbortController();
-  const timer = setTimeout(() => abort.abort(), timeoutMs);
-  try {
-    const response = await fetch(url, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', ...headers },
-      body: JSON.stringify(body),
-      signal: abort.signal,
-      credentials: 'omit',
-    });
-    if (!response.ok) throw new Error(`remote configuration request failed: HTTP ${response.status}`);
-    return await response.json();
-  } finally {
-    clearTimeout(timer);
-  }
+async function postJson(url: string, body: unknown, headers: Record<string, string>, signal: AbortSignal): Promise<unknown> {
+  const response = await fetch(url, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', ...headers },
+    body: JSON.stringify(body),
+    signal,
+    credentials: 'omit',
+  });
+  if (!response.ok) throw new Error(`remote configuration request failed: HTTP ${response.status}`);
+  return await response.json();
 }
 
-async function installation(config: FirebaseWebConfig, timeoutMs: number, now: () => number): Promise<Installation> {
+async function installation(config: FirebaseWebConfig, signal: AbortSignal, now: () => number): Promise<Installation> {
   const known = readJson<Installation>(INSTALLATION_ENTRY);
   if (known && known.token && known.expiresAt > now() + 60_000) return known;
   const fid = known?.fid ?? newInstallationId();
@@ -80,7 +74,7 @@ async function installation(config: FirebaseWebConfig, timeoutMs: number, now: (
     `https://firebaseinstallations.googleapis.com/v1/projects/${encodeURIComponent(config.projectId)}/installations`,
     { fid, authVersion: 'FIS_v2', appId: config.appId, sdkVersion: SDK_VERSION },
     { 'x-goog-api-key': config.apiKey },
-    timeoutMs,
+    signal,
   )) as { fid?: string; authToken?: { token?: string; expiresIn?: string } };
   const token = reply.authToken?.token;
   if (!token) throw new Error('remote configuration: no installation token');
@@ -103,19 +97,27 @@ export function createRestRemoteConfig(
         active = stored.entries;
         return;
       }
-      const inst = await installation(config, settings.fetchTimeoutMs, now);
-      const reply = (await postJson(
-        `https://firebaseremoteconfig.googleapis.com/v1/projects/${encodeURIComponent(config.projectId)}/namespaces/firebase:fetch?key=${encodeURIComponent(config.apiKey)}`,
-        {
-          sdk_version: SDK_VERSION,
-          app_instance_id: inst.fid,
-          app_instance_id_token: inst.token,
-          app_id: config.appId,
-          language_code: typeof navigator !== 'undefined' ? navigator.language : 'en-US',
-        },
-        {},
-        settings.fetchTimeoutMs,
-      )) as { entries?: Record<string, unknown>; state?: string };
+      // One time-out for the whole fetch, the installation request included.
+      const abort = new AbortController();
+      const timer = setTimeout(() => abort.abort(), settings.fetchTimeoutMs);
+      let reply: { entries?: Record<string, unknown>; state?: string };
+      try {
+        const inst = await installation(config, abort.signal, now);
+        reply = (await postJson(
+          `https://firebaseremoteconfig.googleapis.com/v1/projects/${encodeURIComponent(config.projectId)}/namespaces/firebase:fetch?key=${encodeURIComponent(config.apiKey)}`,
+          {
+            sdk_version: SDK_VERSION,
+            app_instance_id: inst.fid,
+            app_instance_id_token: inst.token,
+            app_id: config.appId,
+            language_code: typeof navigator !== 'undefined' ? navigator.language : 'en-US',
+          },
+          {},
+          abort.signal,
+        )) as { entries?: Record<string, unknown>; state?: string };
+      } finally {
+        clearTimeout(timer);
+      }
       const entries: Record<string, string> = {};
       for (const [key, value] of Object.entries(reply.entries ?? {})) {
         if (typeof value === 'string') entries[key] = value;
