@@ -39,7 +39,7 @@ UciEngine::UciEngine() {
 
 void UciEngine::print(const std::string& line) {
   std::lock_guard<std::mutex> lock(outMutex_);
-  if (silenced_) return;
+  if (silenced_.load()) return;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -93,12 +93,9 @@ int UciEngine::run() {
     searcher_.stop();
     searcher_.wait();
   }
-  // "quit": nothing more is printed, and the process ends at once.
-  {
-    std::lock_guard<std::mutex> lock(outMutex_);
-    silenced_ = true;
-    std::fflush(stdout);
-  }
+  // "quit": nothing more is printed, and the process ends at once (without waiting for a
+  // writer that might be blocked on a full pipe).
+  silenced_.store(true);
   searcher_.stop();
   std::_Exit(0);
 }

@@ -2,6 +2,7 @@
 // command thread that runs every other command in order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,7 +34,7 @@ class UciEngine {
   void commandLoop();
 
   std::mutex outMutex_;
-  bool silenced_ = false;
+  std::atomic<bool> silenced_{false};
 
   std::mutex queueMutex_;
   std::condition_variable queueCv_;

@@ -350,3 +350,22 @@ TEST(Protocol, GoStopFuzz) {
   bestmoves += countPrefix(rest, "bestmove");
   EXPECT_EQ(bestmoves, gos);
 }
+
+// The end of input without "quit": queued commands still run, a running search answers, and the
+// process ends.
+TEST(Protocol, EndOfInputFinishesQueuedWork) {
+  Session s;
+  s.p.send("position startpos");
+  s.p.send("go perft 2");
+  s.p.send("go depth 60");
+  s.p.closeInput();
+  bool found = false;
+  auto lines = s.p.readUntil("Nodes searched", 20000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(lines.back(), "Nodes searched: 1920");
+  lines = s.p.readUntil("bestmove", 20000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+  int status = 0;
+  EXPECT_TRUE(s.p.waitExit(10000, &status));
+}
