@@ -111,10 +111,6 @@ export function isOnBoard(col: number, row: number): boolean {
   return Number.isInteger(col) && Number.isInteger(row) && col >= 0 && col <= 8 && row >= 0 && row <= 9;
 }
 
-export function sameCoord(a: Coord, b: Coord): boolean {
-  return a.col === b.col && a.row === b.row;
-}
-
 function emptyRow(): Cell[] {
   return [null, null, null, null, null, null, null, null, null];
 }

@@ -133,7 +133,8 @@ export function clampTreePath(tree: readonly MoveTreeNode[], path: readonly numb
 /** The path, then the choice, then zeros down the chosen node's first-child chain. */
 export function extendPathMainline(tree: readonly MoveTreeNode[], path: readonly number[], choice: number): number[] {
   const choices = treeChoicesAt(tree, path);
-  if (clampTreePath(tree, path).length !== path.length || !isIndex(choices, choice)) return clampTreePath(tree, path);
+  // An invalid path has no choices, so it is clamped too.
+  if (!isIndex(choices, choice)) return clampTreePath(tree, path);
   const out = [...path, choice];
   let list = choices[choice].children ?? [];
   while (list.length > 0) {
