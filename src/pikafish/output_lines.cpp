@@ -142,8 +142,9 @@ void LineJoiner::feed(std::string_view chunk, std::vector<std::string>& out) {
   while (!chunk.empty()) {
     const auto lf = chunk.find('\n');
     pending_.append(lf == std::string_view::npos ? chunk : chunk.substr(0, lf));
-    // A line that never ends is cut, at a character boundary where there is one near.
-    while (pending_.size() >= max_line_) {
+    // A line that never ends is cut, at a character boundary where there is one near. The cut waits until
+    // the byte after the cap has arrived, so a character that straddles the cap is never split.
+    while (pending_.size() > max_line_) {
       std::size_t cut = max_line_;
       for (int back = 0; back < 3 && cut > 1 && (static_cast<unsigned char>(pending_[cut]) & 0xC0) == 0x80; ++back)
         --cut;

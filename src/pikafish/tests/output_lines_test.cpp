@@ -64,6 +64,11 @@ TEST(Split, ACapNeverCutsACharacterInTwo) {
   EXPECT_EQ(joined, text);
 }
 
+TEST(Split, ACapReachedInsideACharacterWaitsForItsLastBytes) {
+  // The pending bytes reach the cap exactly with the first byte of a three-byte character.
+  EXPECT_EQ(run({"ab", "c\xE8", "\xB1\xA1" "d\n"}, 4), (std::vector<std::string>{"abc", "\xE8\xB1\xA1" "d"}));
+}
+
 TEST(Split, DecodingKeepsValidTextAndReplacesOverlongForms) {
   EXPECT_EQ(decode_utf8_lossy("Xin chào 象棋 \xF0\x9F\x98\x80"), "Xin chào 象棋 \xF0\x9F\x98\x80");
   EXPECT_EQ(decode_utf8_lossy("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");
