@@ -1,6 +1,5 @@
 // The five main sections: a bar with the application title and five text tabs above the content.
 
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { NavLink, Outlet } from 'react-router';
 import { asoTabId } from '../settings/aso';
@@ -8,6 +7,7 @@ import { ThemedText } from '../theme/ThemedText';
 import { useTheme } from '../theme/themeStore';
 import { MaxContentWidth, Spacing } from '../theme/tokens';
 import type { TabName } from '../routes/routeTable';
+import { usePressed } from '../theme/usePressed';
 
 export const TABS: readonly { name: TabName; path: string; labelKey: string }[] = [
   { name: 'home', path: '/', labelKey: 'tabs.home' },
@@ -20,7 +20,7 @@ export const TABS: readonly { name: TabName; path: string; labelKey: string }[] 
 function TabButton({ tab }: { tab: (typeof TABS)[number] }) {
   const { t } = useTranslation();
   const theme = useTheme();
-  const [pressed, setPressed] = useState(false);
+  const { pressed, pressHandlers } = usePressed();
   return (
     <NavLink
       to={tab.path}
@@ -28,9 +28,7 @@ function TabButton({ tab }: { tab: (typeof TABS)[number] }) {
       role="tab"
       id={asoTabId(tab.name)}
       data-testid={`tab-${tab.name}`}
-      onPointerDown={() => setPressed(true)}
-      onPointerUp={() => setPressed(false)}
-      onPointerLeave={() => setPressed(false)}
+      {...pressHandlers}
       style={({ isActive }) => ({
         textDecoration: 'none',
         padding: `${Spacing.one}px ${Spacing.three}px`,

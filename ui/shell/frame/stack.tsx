@@ -16,6 +16,7 @@ import { Icon } from '../icons/Icon';
 import { ms } from '../theme/scaling';
 import { useBoardPalette, useColorScheme, useTheme } from '../theme/themeStore';
 import { WoodHeaderFill, WoodScreen } from '../theme/wood';
+import { usePressed } from '../theme/usePressed';
 
 export interface HeaderTitleProps {
   children: string;
@@ -47,7 +48,7 @@ export interface StackScreenOptions {
 export function WebStackBackButton({ tintColor }: { tintColor?: string }) {
   const navigate = useNavigate();
   const palette = useBoardPalette();
-  const [pressed, setPressed] = useState(false);
+  const { pressed, pressHandlers } = usePressed();
   const goBack = () => {
     const idx = (typeof window !== 'undefined' && (window.history.state as { idx?: number } | null)?.idx) || 0;
     if (idx > 0) navigate(-1);
@@ -59,9 +60,7 @@ export function WebStackBackButton({ tintColor }: { tintColor?: string }) {
       aria-label="Back"
       data-testid="stack-back"
       onClick={goBack}
-      onPointerDown={() => setPressed(true)}
-      onPointerUp={() => setPressed(false)}
-      onPointerLeave={() => setPressed(false)}
+      {...pressHandlers}
       style={{
         background: 'none',
         border: 'none',

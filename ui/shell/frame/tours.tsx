@@ -2,9 +2,9 @@
 // children unchanged and the help button is shown without effect.
 
 import type { CSSProperties, HTMLAttributes, ReactNode } from 'react';
-import { useState } from 'react';
 import { Icon } from '../icons/Icon';
 import { useTheme } from '../theme/themeStore';
+import { usePressed } from '../theme/usePressed';
 
 export interface TourStepProps {
   name: string;
@@ -57,16 +57,14 @@ export interface TourHelpButtonProps {
 
 export function TourHelpButton({ onPress, label, text, order, name = 'help', active }: TourHelpButtonProps) {
   const theme = useTheme();
-  const [pressed, setPressed] = useState(false);
+  const { pressed, pressHandlers } = usePressed();
   return (
     <TourStep name={name} order={order} text={text} header active={active}>
       <button
         type="button"
         aria-label={label}
         onClick={onPress}
-        onPointerDown={() => setPressed(true)}
-        onPointerUp={() => setPressed(false)}
-        onPointerLeave={() => setPressed(false)}
+        {...pressHandlers}
         style={{
           background: 'none',
           border: 'none',

@@ -1,15 +1,15 @@
 // The three legal links: Vietnamese pages for the Vietnamese interface, English ones otherwise.
 
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../icons/Icon';
 import { ms, useTheme } from '../theme';
 import { legalLocaleFromLanguage, licensesUrl, privacyPolicyUrl, termsOfUseUrl } from './links';
 import { openExternalUrl } from './openExternalUrl';
+import { usePressed } from '../theme/usePressed';
 
 function LinkRow({ label, href }: { label: string; href: string }) {
   const theme = useTheme();
-  const [pressed, setPressed] = useState(false);
+  const { pressed, pressHandlers } = usePressed();
   return (
     <a
       href={href}
@@ -19,9 +19,7 @@ function LinkRow({ label, href }: { label: string; href: string }) {
         event.preventDefault();
         void openExternalUrl(href);
       }}
-      onPointerDown={() => setPressed(true)}
-      onPointerUp={() => setPressed(false)}
-      onPointerLeave={() => setPressed(false)}
+      {...pressHandlers}
       style={{
         display: 'flex',
         alignItems: 'center',

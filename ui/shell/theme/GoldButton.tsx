@@ -1,10 +1,11 @@
 // The gold button of the first-run screens and the update screen: white bold label in the rounded
 // font, radius 12, drawn at opacity 0.88 while pressed; disabled it turns `backgroundSelected`.
 
-import { useState, type CSSProperties, type ReactNode } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
 import { ms } from './scaling';
 import { useTheme } from './themeStore';
 import { Fonts, GOLD_ACCENT, GOLD_ACCENT_LABEL } from './tokens';
+import { usePressed } from './usePressed';
 
 export interface GoldButtonProps {
   onClick: () => void;
@@ -17,16 +18,14 @@ export interface GoldButtonProps {
 
 export function GoldButton({ onClick, disabled = false, testId, style, children }: GoldButtonProps) {
   const theme = useTheme();
-  const [pressed, setPressed] = useState(false);
+  const { pressed, pressHandlers } = usePressed();
   return (
     <button
       type="button"
       data-testid={testId}
       disabled={disabled}
       onClick={onClick}
-      onPointerDown={() => setPressed(true)}
-      onPointerUp={() => setPressed(false)}
-      onPointerLeave={() => setPressed(false)}
+      {...pressHandlers}
       style={{
         borderRadius: 12,
         border: 'none',

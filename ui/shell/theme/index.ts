@@ -7,6 +7,7 @@ export * from './ThemedText';
 export * from './ThemedView';
 export * from './SegmentedControl';
 export * from './GoldButton';
+export * from './usePressed';
 export * from './ThemePreferenceControl';
 export { BOARD_PALETTE } from '../../board/palette';
 export type { BoardPalette } from '../../board/palette';
