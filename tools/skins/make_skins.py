@@ -186,7 +186,7 @@ def gy(row: float) -> float:
     return GRID_Y0 + row * ROW_STEP
 
 
-def draw_grid(mask: Mask, line_w: float, frame_gap: float, frame_w: float, marks: bool, diag: bool):
+def draw_grid(mask: Mask, line_w: float, frame_gap: float, frame_w: float):
     # files: the outer two run through the river, the inner seven stop at its banks
     for c in range(9):
         if c in (0, 8):
@@ -196,10 +196,10 @@ def draw_grid(mask: Mask, line_w: float, frame_gap: float, frame_w: float, marks
             mask.vline(gx(c), gy(5), gy(9), line_w)
     for r in range(10):
         mask.hline(gy(r), gx(0), gx(8), line_w)
-    if diag:
-        for r0 in (0, 7):
-            mask.segment(gx(3), gy(r0), gx(5), gy(r0 + 2), line_w)
-            mask.segment(gx(5), gy(r0), gx(3), gy(r0 + 2), line_w)
+    # palace diagonals
+    for r0 in (0, 7):
+        mask.segment(gx(3), gy(r0), gx(5), gy(r0 + 2), line_w)
+        mask.segment(gx(5), gy(r0), gx(3), gy(r0 + 2), line_w)
     if frame_w > 0:
         x0, x1 = gx(0) - frame_gap, gx(8) + frame_gap
         y0, y1 = gy(0) - frame_gap, gy(9) + frame_gap
@@ -207,19 +207,19 @@ def draw_grid(mask: Mask, line_w: float, frame_gap: float, frame_w: float, marks
         mask.vline(x1, y0, y1, frame_w)
         mask.hline(y0, x0, x1, frame_w)
         mask.hline(y1, x0, x1, frame_w)
-    if marks:
-        gap, arm = 9.0, 24.0
-        points = [(1, 2), (7, 2), (1, 7), (7, 7)] + [(c, 3) for c in (0, 2, 4, 6, 8)] + [(c, 6) for c in (0, 2, 4, 6, 8)]
-        for c, r in points:
-            cx, cy = gx(c), gy(r)
-            for sx in (-1, 1):
-                if (c == 0 and sx < 0) or (c == 8 and sx > 0):
-                    continue
-                for sy in (-1, 1):
-                    x = cx + sx * gap
-                    y = cy + sy * gap
-                    mask.hline(y, x, x + sx * arm, line_w)
-                    mask.vline(x, y, y + sy * arm, line_w)
+    # cannon and pawn marks
+    gap, arm = 9.0, 24.0
+    points = [(1, 2), (7, 2), (1, 7), (7, 7)] + [(c, 3) for c in (0, 2, 4, 6, 8)] + [(c, 6) for c in (0, 2, 4, 6, 8)]
+    for c, r in points:
+        cx, cy = gx(c), gy(r)
+        for sx in (-1, 1):
+            if (c == 0 and sx < 0) or (c == 8 and sx > 0):
+                continue
+            for sy in (-1, 1):
+                x = cx + sx * gap
+                y = cy + sy * gap
+                mask.hline(y, x, x + sx * arm, line_w)
+                mask.vline(x, y, y + sy * arm, line_w)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -235,7 +235,6 @@ class BoardStyle:
     line_w: float = 2.6
     frame_gap: float = 14.0
     frame_w: float = 5.0
-    marks: bool = True
     river_font: str = 'serif-bold'
     text_colour: str | None = None
     vertical: bool = True
@@ -269,7 +268,7 @@ def board_styles() -> dict[str, BoardStyle]:
     s['pc-board-16'] = BoardStyle(F, '#f7e7c4', '#e9cf97', '#2b5c3f', True, border='#2b5c3f')
     s['pc-board-17'] = BoardStyle(F, '#e3edf2', '#b9cdd8', '#1f3f5a', True, river_tint='#9cc0d8')
     s['pc-board-18'] = BoardStyle(W, '#d9a066', '#a05e2c', '#301505', True, rings=26, contrast=1.4)
-    s['pc-board-19'] = BoardStyle(W, '#efc995', '#c8904f', '#3d1f0a', True, marks=False)
+    s['pc-board-19'] = BoardStyle(W, '#efc995', '#c8904f', '#3d1f0a', True)
     s['pc-board-20'] = BoardStyle(W, '#f6e2b8', '#e3c085', '#7a2a14', True, rings=70, text_colour='#8a2a14')
     s['pc-board-21'] = BoardStyle(S, '#e6d7c3', '#b79f83', '#3b2a1c', True, vein='#f7efe4')
     s['pc-board-22'] = BoardStyle(P, '#f3e4c2', '#d4b985', '#2d1f12', True, frame_w=0, line_w=2.2)
@@ -334,7 +333,7 @@ def make_board(skin_id: str, st: BoardStyle) -> Image.Image:
     img = img * (1 - vig[..., None])
 
     mask = Mask(w, h)
-    draw_grid(mask, st.line_w, st.frame_gap, st.frame_w, st.marks, True)
+    draw_grid(mask, st.line_w, st.frame_gap, st.frame_w)
     line = hex_rgb(st.line)
     a = mask.a[..., None]
     if st.extra.get('engraved'):

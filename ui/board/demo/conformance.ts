@@ -1,6 +1,6 @@
 // Measurements of the skin images, run in a real browser by the conformance check: sizes, where the
-// grid lines of a board image really are, the palace diagonals and river inscription, and the size
-// and centre of the round piece in a piece image.
+// grid lines of a board image really are, the palace diagonals, cannon and pawn marks and river
+// inscription, and the size and centre of the round piece in a piece image.
 
 import { BOARD_IMAGE_GRID as G, BOARD_IMAGE_HEIGHT, BOARD_IMAGE_WIDTH } from '../geometry';
 
@@ -108,6 +108,30 @@ export async function checkBoardImage(id: string, uri: string): Promise<ImageRep
       let best = 0;
       for (let dx = -1; dx <= 1; dx++) best = Math.max(best, Math.abs(lum(d, x + dx, y) - ref));
       if (best < 20) report.problems.push(`palace diagonal near (${a}, ${b}) missing`);
+    }
+  }
+
+  // cannon and pawn marks: the short arm beside each of their points (on the board's side only at
+  // the edge files) stands out from the wood just beyond it
+  const markPoints = [
+    [1, 2],
+    [7, 2],
+    [1, 7],
+    [7, 7],
+    ...[0, 2, 4, 6, 8].flatMap((c) => [
+      [c, 3],
+      [c, 6],
+    ]),
+  ];
+  for (const [c, r] of markPoints) {
+    const sx = c === 8 ? -1 : 1;
+    for (const sy of [-1, 1]) {
+      const x = Math.floor(colX(c) + sx * 0.2 * ((G.x1 - G.x0) / 8));
+      const y = Math.floor(rowY(r) + sy * 0.08 * ((G.y1 - G.y0) / 9));
+      const ref = lum(d, x, Math.floor(rowY(r) + sy * 0.2 * ((G.y1 - G.y0) / 9)));
+      let best = 0;
+      for (let dy = -2; dy <= 2; dy++) best = Math.max(best, Math.abs(lum(d, x, y + dy) - ref));
+      if (best < 20) report.problems.push(`mark at file ${c}, rank ${r} missing`);
     }
   }
 
