@@ -245,6 +245,16 @@ Outcome<RgbImage> decode_tiff(std::span<const uint8_t> bytes) {
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
     return fail("TIFF: missing image size");
   if (auto s = check_size(w, h); !s) return s.failure();
+  // The RGBA reader multiplies the colours by an unassociated alpha. Called associated, the alpha is left
+  // alone, so the colours come out as stored and the alpha is dropped below.
+  uint16_t extra_count = 0;
+  const uint16_t* extra = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0) {
+    std::vector<uint16_t> kinds(extra, extra + extra_count);
+    for (auto& k : kinds)
+      if (k == EXTRASAMPLE_UNASSALPHA) k = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extra_count, kinds.data());
+  }
   std::vector<uint32_t> raster(size_t(w) * h);
   if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
     return fail("TIFF: " + (error.empty() ? std::string("decode failed") : error));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -35,15 +36,19 @@ RgbImage pattern(uint32_t w, uint32_t h) {
 
 std::vector<uint8_t> png_rgb(const RgbImage& img) { return *encode_png_rgb(img); }
 
-std::vector<uint8_t> png_rgba(const RgbImage& img, uint8_t alpha) {
+namespace {
+std::vector<uint8_t> with_alpha(const RgbImage& img, uint8_t alpha) {
   std::vector<uint8_t> rgba(size_t(img.width) * img.height * 4);
   for (size_t i = 0; i < size_t(img.width) * img.height; ++i) {
-    rgba[i * 4] = img.pixels[i * 3];
-    rgba[i * 4 + 1] = img.pixels[i * 3 + 1];
-    rgba[i * 4 + 2] = img.pixels[i * 3 + 2];
+    std::copy_n(&img.pixels[i * 3], 3, &rgba[i * 4]);
     rgba[i * 4 + 3] = alpha;
   }
-  return *encode_png_rgba(rgba.data(), img.width, img.height);
+  return rgba;
+}
+}  // namespace
+
+std::vector<uint8_t> png_rgba(const RgbImage& img, uint8_t alpha) {
+  return *encode_png_rgba(with_alpha(img, alpha).data(), img.width, img.height);
 }
 
 std::vector<uint8_t> jpeg(const RgbImage& img, int quality) { return *encode_jpeg_rgb(img, quality); }
@@ -57,7 +62,19 @@ std::vector<uint8_t> webp_lossless(const RgbImage& img) {
   return bytes;
 }
 
-std::vector<uint8_t> tiff_rgb(const RgbImage& img) {
+std::vector<uint8_t> webp_lossless_rgba(const RgbImage& img, uint8_t alpha) {
+  uint8_t* out = nullptr;
+  const auto rgba = with_alpha(img, alpha);
+  size_t n = WebPEncodeLosslessRGBA(rgba.data(), int(img.width), int(img.height), int(img.width) * 4, &out);
+  if (n == 0) throw std::runtime_error("WebP encoding failed");
+  std::vector<uint8_t> bytes(out, out + n);
+  WebPFree(out);
+  return bytes;
+}
+
+std::vector<uint8_t> tiff_rgb(const RgbImage& img) { return tiff_rgba(img, -1); }
+
+std::vector<uint8_t> tiff_rgba(const RgbImage& img, int alpha) {
   char name[] = "/tmp/recognition-fixture-XXXXXX";
   int fd = mkstemp(name);
   if (fd < 0) throw std::runtime_error("mkstemp failed");
@@ -66,13 +83,19 @@ std::vector<uint8_t> tiff_rgb(const RgbImage& img) {
   if (!tif) throw std::runtime_error("TIFFOpen failed");
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, img.width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, img.height);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  const int samples = alpha < 0 ? 3 : 4;
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  if (alpha >= 0) {
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, img.height);
+  const auto pixels = alpha < 0 ? img.pixels : with_alpha(img, uint8_t(alpha));
   for (uint32_t y = 0; y < img.height; ++y)
-    TIFFWriteScanline(tif, const_cast<uint8_t*>(img.at(0, y)), y, 0);
+    TIFFWriteScanline(tif, const_cast<uint8_t*>(&pixels[size_t(y) * img.width * samples]), y, 0);
   TIFFClose(tif);
   auto bytes = read_file(name);
   unlink(name);

@@ -20,7 +20,10 @@ std::vector<uint8_t> png_rgb(const RgbImage& img);
 std::vector<uint8_t> png_rgba(const RgbImage& img, uint8_t alpha);
 std::vector<uint8_t> jpeg(const RgbImage& img, int quality = 95);
 std::vector<uint8_t> webp_lossless(const RgbImage& img);
+std::vector<uint8_t> webp_lossless_rgba(const RgbImage& img, uint8_t alpha);
 std::vector<uint8_t> tiff_rgb(const RgbImage& img);
+// With an unassociated alpha channel of the given value (-1: no alpha channel).
+std::vector<uint8_t> tiff_rgba(const RgbImage& img, int alpha);
 
 void write_file(const std::filesystem::path& p, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file(const std::filesystem::path& p);

@@ -43,11 +43,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, LosslessDecode,
                                            LosslessCase{"tiff", tiff_rgb, ImageFormat::Tiff}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ImageDecode, PngAlphaIsDroppedNotBlended) {
+// An alpha channel is dropped: the colours stay as stored, never blended or multiplied by the alpha.
+TEST(ImageDecode, AlphaIsDroppedNotBlended) {
   RgbImage src = pattern(4, 4);
-  auto got = decode_image(png_rgba(src, 0));  // fully transparent: the colours stay as stored
-  ASSERT_TRUE(got.ok()) << got.error();
-  expect_same_pixels(*got, src);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"png, transparent", png_rgba(src, 0)},
+      {"png, alpha 77", png_rgba(src, 77)},
+      {"webp, alpha 77", webp_lossless_rgba(src, 77)},
+      {"tiff, alpha 77", tiff_rgba(src, 77)},
+      {"tiff, transparent", tiff_rgba(src, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = decode_image(c.bytes);
+    ASSERT_TRUE(got.ok()) << got.error();
+    expect_same_pixels(*got, src);
+  }
 }
 
 // Grey, palette, 16-bit and interlaced PNGs all come out as 8-bit RGB with the right pixels.
