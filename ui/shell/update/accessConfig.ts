@@ -109,9 +109,23 @@ export const useAccessConfigStore = createPersistedStore<AccessConfigState, Stor
   }),
 );
 
-/** Applies the shared values that are not null to the store. */
+/**
+ * Applies the shared values that are not null to the store. Before the store has been read back the
+ * values wait for it: applied earlier, they would be replaced by the older stored ones.
+ */
 export function applyAccessConfig(config: AccessConfig): void {
-  const store = useAccessConfigStore.getState();
-  if (config.appShareUrl !== null) store.setAppShareUrl(config.appShareUrl);
-  if (config.messengerUrl !== null) store.setMessengerUrl(config.messengerUrl);
+  const apply = () => {
+    const store = useAccessConfigStore.getState();
+    if (config.appShareUrl !== null) store.setAppShareUrl(config.appShareUrl);
+    if (config.messengerUrl !== null) store.setMessengerUrl(config.messengerUrl);
+  };
+  if (useAccessConfigStore.getState()._hasHydrated) {
+    apply();
+    return;
+  }
+  const unsubscribe = useAccessConfigStore.subscribe((state) => {
+    if (!state._hasHydrated) return;
+    unsubscribe();
+    apply();
+  });
 }

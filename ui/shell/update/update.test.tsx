@@ -5,6 +5,7 @@ import { setServiceAdapterLoaderForTests } from '../remote/client';
 import { APP_DOWNLOAD_URL } from '../remote/dataOrigin';
 import { compareVersions, getAppVersion, isVersionBelow } from './versions';
 import {
+  applyAccessConfig,
   bootstrapRemoteConfig,
   normalizeAccessConfig,
   readAccessConfig,
@@ -108,6 +109,17 @@ describe('access-config store', () => {
     expect(normalizeAccessConfig(stored)).toEqual(expected);
   });
 
+  it('values fetched before the read-back ends are applied after it, not overwritten by the stored ones', async () => {
+    host = installFakeHost({ 'access-config': JSON.stringify({ state: { appShareUrl: 'https://old.example', messengerUrl: 'https://m.me/old' }, version: 3 }) });
+    useAccessConfigStore.setState({ _hasHydrated: false });
+    applyAccessConfig({ forceUpdate: null, appShareUrl: APP_DOWNLOAD_URL, messengerUrl: 'https://m.me/new' });
+    expect(useAccessConfigStore.getState().messengerUrl).not.toBe('https://m.me/new');
+    await useAccessConfigStore.readBack();
+    expect(useAccessConfigStore.getState()).toMatchObject({ appShareUrl: APP_DOWNLOAD_URL, messengerUrl: 'https://m.me/new' });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(JSON.parse(host.kv.get('access-config')!).state).toEqual({ appShareUrl: APP_DOWNLOAD_URL, messengerUrl: 'https://m.me/new' });
+  });
+
   it('migrates an older stored version and writes it back as version 3', async () => {
     host = installFakeHost({ 'access-config': JSON.stringify({ state: { messengerUrl: ' https://m.me/a ' }, version: 1 }) });
     await useAccessConfigStore.readBack();
@@ -142,7 +154,7 @@ describe('useForceUpdate', () => {
   }
 
   beforeEach(() => {
-    useAccessConfigStore.setState({ appShareUrl: APP_DOWNLOAD_URL, messengerUrl: '' });
+    useAccessConfigStore.setState({ appShareUrl: APP_DOWNLOAD_URL, messengerUrl: '', _hasHydrated: true });
   });
 
   it('settles as ok after 8 s when remote configuration never answers, and a late answer only updates the links', async () => {
