@@ -54,7 +54,7 @@ export const BOARD_STRING_DEFAULTS: Readonly<Record<string, string>> = {
   'board.pieceName.S': 'Advisor',
   'board.pieceName.T': 'Elephant',
   'board.pieceName.M': 'Horse',
-  'board.pieceName.X': 'Chariot',
+  'board.pieceName.X': 'Rook',
   'board.pieceName.P': 'Cannon',
   'board.pieceName.C': 'Pawn',
   'play.sideRed': 'Red',

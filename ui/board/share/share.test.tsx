@@ -4,6 +4,16 @@ import { boardImageFileName } from './fileName';
 import { shareBoardImage, type ShareEnvironment } from './shareBoardImage';
 import { CARD_READY_CAP_MS, ShareBoardButton, useBoardShare } from './BoardShare';
 
+const tracked = vi.hoisted(() => [] as string[]);
+vi.mock('../../shell/remote/analytics', async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  trackShareBoardStart: (source: string) => tracked.push(`start ${source}`),
+  trackShareBoardResult: (source: string, result: string) => tracked.push(`result ${source} ${result}`),
+}));
+beforeEach(() => {
+  tracked.length = 0;
+});
+
 describe('picture file names', () => {
   it.each([
     ['Game: Red vs Black?', 'Game Red vs Black.png'],
@@ -67,14 +77,14 @@ describe('handing the picture over', () => {
     expect(result).toBe('saved');
   });
 
-  it.each([
-    ['Command board_image_save not found', 'saved', ['download the-co.png']],
-    ['board image save failed: No space left on device', 'error', []],
-  ])('host failure %j gives %s', async (error, want, downloads) => {
-    const { e, log } = env({ inHost: () => true, hostSave: () => Promise.reject(error) });
-    expect(await shareBoardImage(card(), {}, e)).toBe(want);
-    expect(log).toEqual(downloads);
-  });
+  it.each(['Command board_image_save not found', 'board image save failed: No space left on device'])(
+    'host failure %j gives error and no download',
+    async (error) => {
+      const { e, log } = env({ inHost: () => true, hostSave: () => Promise.reject(error) });
+      expect(await shareBoardImage(card(), {}, e)).toBe('error');
+      expect(log).toEqual([]);
+    },
+  );
 
   it('downloads in a plain browser', async () => {
     const { e, log } = env();
@@ -157,6 +167,7 @@ describe('the share flow', () => {
     expect(screen.queryByTestId('board-share-card')).toBeNull();
     expect(screen.getByTestId('busy').textContent).toBe('false');
     expect(button.getAttribute('aria-label')).toBe('Board image downloaded');
+    expect(tracked).toEqual(['start play', 'result play saved']);
   });
 
   it('when the images never finish decoding, the picture is still made after the cap', async () => {
@@ -237,5 +248,6 @@ describe('the share flow', () => {
       render(<NoBoard onResult={(r) => results.push(r)} />);
     });
     expect(results).toEqual(['error']);
+    expect(tracked).toEqual(['result solve error']);
   });
 });

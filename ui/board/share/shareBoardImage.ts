@@ -72,7 +72,7 @@ export const defaultShareEnvironment: ShareEnvironment = {
   devicePixelRatio: () => (typeof window === 'undefined' ? undefined : window.devicePixelRatio),
 };
 
-export async function blobToBase64(blob: Blob): Promise<string> {
+async function blobToBase64(blob: Blob): Promise<string> {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   let binary = '';
   const chunk = 0x8000;
@@ -80,11 +80,6 @@ export async function blobToBase64(blob: Blob): Promise<string> {
     binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
   }
   return btoa(binary);
-}
-
-function isMissingCommand(error: unknown): boolean {
-  const text = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
-  return text === `Command ${SAVE_BOARD_IMAGE_COMMAND} not found` || text === 'host bridge unavailable';
 }
 
 function isAbort(error: unknown): boolean {
@@ -111,14 +106,10 @@ export async function shareBoardImage(
       return 'shared';
     }
     if (env.inHost()) {
-      try {
-        // reported as saved only once the host has written the file
-        await env.hostSave(fileName, await blobToBase64(blob));
-        return 'saved';
-      } catch (error) {
-        if (!isMissingCommand(error)) return 'error';
-        // a host without the save command: let the web view download it
-      }
+      // saved only once the host has written the file; the web view's own download is never
+      // taken for a save there, since nothing would tell whether it was written
+      await env.hostSave(fileName, await blobToBase64(blob));
+      return 'saved';
     }
     env.download(blob, fileName);
     return 'saved';
