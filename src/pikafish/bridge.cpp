@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -156,6 +157,21 @@ void forward_output(std::shared_ptr<ChildProcess> child, int out_fd, int err_fd,
   child->wait_and_reap();
 }
 
+using EmitLine = std::function<void(const char* event, const std::string& line)>;
+
+// Points a just-started engine at its network file and echoes the line's value as an output line. A
+// failed write is dropped; a value that would not be one line is not sent.
+void write_eval_file(ChildProcess& child, const fs::path& path, const std::optional<fs::path>& cwd,
+                     const EmitLine& emit) {
+  const std::string value = eval_file_value(path.string(), cwd);
+  if (!safe_engine_text(value, false)) {
+    emit("pikafish:error", kBadPath);
+    return;
+  }
+  (void)child.write_all("setoption name EvalFile value " + value + "\n");
+  emit("pikafish:output", "info string EvalFile -> " + value);
+}
+
 }  // namespace
 
 void register_state(ManagedState& state) { state.emplace<EngineSlot>(); }
@@ -247,17 +263,13 @@ Reply pikafish_start(const json&, HostContext& ctx) {
     child = std::move(process);
     generation = slot.gate->open_next();
 
-    if (nnue) {
-      const std::string value = eval_file_value(nnue->string(), cwd);
-      if (safe_engine_text(value, false)) {
-        (void)child->write_all("setoption name EvalFile value " + value + "\n");  // failures are ignored
-        slot.gate->emit(generation, ctx.events, "pikafish:output", "info string EvalFile -> " + value);
-      } else {
-        slot.gate->emit(generation, ctx.events, "pikafish:error", kBadPath);
-      }
-    } else {
-      slot.gate->emit(generation, ctx.events, "pikafish:error", kNnueMissing);
-    }
+    const EmitLine emit = [&](const char* event, const std::string& line) {
+      slot.gate->emit(generation, ctx.events, event, line);
+    };
+    if (nnue)
+      write_eval_file(*child, *nnue, cwd, emit);
+    else
+      emit("pikafish:error", kNnueMissing);
     slot.handle = EngineHandle{child, cwd, generation};
   }
 
