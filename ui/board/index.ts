@@ -1,5 +1,5 @@
 // The one rules entry point of the interface: the board model, FEN, UCI, legality, game states, adjudication,
-// setup validation and the notation (and, once they land, the record importers of ui/setup).
+// setup validation, the notation, and the record importers of ui/setup.
 //
 // Import rule, so that there is never an import cycle: modules under ui/setup (and under ui/board itself)
 // import from `ui/board/rules/...` directly and never from this file; only code outside ui/board and
