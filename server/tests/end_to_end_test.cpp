@@ -15,23 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string decode_base64(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    buffer = (buffer << 6) | static_cast<unsigned>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xff));
-    }
-  }
-  return out;
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   cdn::testing::TempDir tmp;
@@ -75,7 +58,7 @@ TEST_F(EndToEnd, PackedItemsDownloadReadBackAndDecipher) {
       auto chunk = cdn::http_read_cdn_chunk(json{{"id", reply.value["id"]}, {"offset", bytes.size()}}, host.ctx);
       ASSERT_TRUE(chunk.ok) << chunk.error;
       ASSERT_FALSE(chunk.value.get<std::string>().empty()) << "truncated at " << bytes.size();
-      bytes += decode_base64(chunk.value.get<std::string>());
+      bytes += cdn::testing::base64_decode(chunk.value.get<std::string>());
     }
     ASSERT_EQ(bytes.size(), total);
     auto plain = content::decipher(content::Bytes(bytes.begin(), bytes.end()), content::build_key());

@@ -18,11 +18,11 @@ Reply http_get_bytes(const json& args, HostContext& ctx) {
   if (auto it = args.find("headers"); it != args.end() && it->is_object()) {
     for (const auto& [name, value] : it->items()) {
       if (name.empty()) continue;  // a pair without a name is left out
-      headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+      headers.emplace_back(name, value.get<std::string>());  // the dispatcher checked: strings only
     }
   }
 
-  auto client = HttpsClient::make(kContentTimeoutSeconds);
+  auto client = https_client(kContentTimeoutSeconds);
   if (!client) return Reply::fail(client.error());
 
   std::vector<std::uint8_t> body;

@@ -14,7 +14,7 @@
 //
 // Typical use (a streamed download with progress):
 //
-//   auto made = cdn::HttpsClient::make(180);
+//   auto made = cdn::https_client(180);
 //   if (!made) return Reply::fail(made.error());             // "HTTP client: …"
 //   std::ofstream part(path_part, std::ios::binary);
 //   auto out = made->get(url, {},
@@ -158,6 +158,10 @@ class HttpsClient {
   explicit HttpsClient(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// The client factory: a client whose whole request must finish within `timeout_seconds` (20 for content,
+// 180 for the models and the engine's network file), or "HTTP client: <cause>". Same as HttpsClient::make.
+inline Expected<HttpsClient> https_client(long timeout_seconds) { return HttpsClient::make(timeout_seconds); }
 
 // The built-in root set of this build (PEM; may be empty).
 std::string_view builtin_roots_pem();

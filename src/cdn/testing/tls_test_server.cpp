@@ -116,17 +116,14 @@ std::size_t status_field(const char* field) {
   return 0;
 }
 
-}  // namespace
-
-TestPki TestPki::make(const std::filesystem::path& dir, std::string_view ca_name) {
+// A server certificate for the loopback names signed by `ca`, written with the CA into `dir`.
+TestPki issue_server_certificate(const std::filesystem::path& dir, X509* ca, EVP_PKEY* ca_key) {
   std::filesystem::create_directories(dir);
-  PKey ca_key = new_key();
-  Cert ca = new_cert(ca_key.get(), std::string(ca_name), nullptr, nullptr, true);
   PKey server_key = new_key();
-  Cert server = new_cert(server_key.get(), "localhost", ca.get(), ca_key.get(), false);
+  Cert server = new_cert(server_key.get(), "localhost", ca, ca_key, false);
   TestPki pki;
   pki.dir = dir;
-  pki.ca_pem = cert_pem(ca.get());
+  pki.ca_pem = cert_pem(ca);
   pki.ca_file = dir / "ca.pem";
   pki.cert_file = dir / "server.pem";
   pki.key_file = dir / "server.key";
@@ -136,27 +133,23 @@ TestPki TestPki::make(const std::filesystem::path& dir, std::string_view ca_name
   return pki;
 }
 
+}  // namespace
+
+TestPki TestPki::make(const std::filesystem::path& dir, std::string_view ca_name) {
+  PKey ca_key = new_key();
+  Cert ca = new_cert(ca_key.get(), std::string(ca_name), nullptr, nullptr, true);
+  return issue_server_certificate(dir, ca.get(), ca_key.get());
+}
+
 TestPki TestPki::signed_by(const std::filesystem::path& dir, const std::filesystem::path& ca_cert_file,
                            const std::filesystem::path& ca_key_file) {
-  std::filesystem::create_directories(dir);
   std::unique_ptr<FILE, decltype(&fclose)> cf(fopen(ca_cert_file.c_str(), "r"), &fclose);
   std::unique_ptr<FILE, decltype(&fclose)> kf(fopen(ca_key_file.c_str(), "r"), &fclose);
   check(cf && kf, "reading the CA files");
   Cert ca(PEM_read_X509(cf.get(), nullptr, nullptr, nullptr), &X509_free);
   PKey ca_key(PEM_read_PrivateKey(kf.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
   check(ca && ca_key, "parsing the CA files");
-  PKey server_key = new_key();
-  Cert server = new_cert(server_key.get(), "localhost", ca.get(), ca_key.get(), false);
-  TestPki pki;
-  pki.dir = dir;
-  pki.ca_pem = cert_pem(ca.get());
-  pki.ca_file = dir / "ca.pem";
-  pki.cert_file = dir / "server.pem";
-  pki.key_file = dir / "server.key";
-  write_text(pki.ca_file, pki.ca_pem);
-  write_text(pki.cert_file, cert_pem(server.get()));
-  write_text(pki.key_file, key_pem(server_key.get()));
-  return pki;
+  return issue_server_certificate(dir, ca.get(), ca_key.get());
 }
 
 TempDir::TempDir() {
@@ -251,6 +244,25 @@ RawResponse raw_https_request(int port, const std::filesystem::path& ca_file, co
   out.head = all.substr(0, split);
   if (split != std::string::npos) out.body = all.substr(split + 4);
   if (out.head.rfind("HTTP/1.", 0) == 0 && out.head.size() >= 12) out.status = std::atoi(out.head.c_str() + 9);
+  return out;
+}
+
+std::string base64_decode(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const auto pos = kAlphabet.find(c);
+    if (pos == std::string_view::npos) throw std::invalid_argument("not Base64: " + std::string(1, c));
+    buffer = (buffer << 6) | static_cast<unsigned>(pos);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((buffer >> bits) & 0xff));
+    }
+  }
   return out;
 }
 

@@ -70,6 +70,10 @@ struct RawResponse {
 };
 RawResponse raw_https_request(int port, const std::filesystem::path& ca_file, const std::string& request);
 
+// Standard Base64 (with "=" padding) back to bytes, to check chunk replies; throws std::invalid_argument
+// on a character outside the alphabet.
+std::string base64_decode(std::string_view text);
+
 // The resident set size and its peak of this process, in bytes (from /proc/self/status).
 std::size_t resident_bytes();
 std::size_t peak_resident_bytes();

@@ -5,33 +5,17 @@
 #include <thread>
 
 #include "cdn/blobs.h"
+#include "cdn/testing/tls_test_server.h"
 
 namespace brenquist::cdn {
 namespace {
+
+using testing::base64_decode;
 
 std::vector<std::uint8_t> pattern(std::size_t n) {
   std::vector<std::uint8_t> v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>((i * 131 + 7) % 251);
   return v;
-}
-
-std::vector<std::uint8_t> decode(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<std::uint8_t> out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    auto pos = alphabet.find(c);
-    EXPECT_NE(pos, std::string::npos) << "not in the alphabet: " << c;
-    buffer = (buffer << 6) | static_cast<unsigned>(pos);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xff));
-    }
-  }
-  return out;
 }
 
 TEST(Base64, KnownVectors) {
@@ -78,7 +62,7 @@ TEST(CdnBlobs, ChunkTable) {
       auto text = *store.read_chunk(id, offset);
       EXPECT_EQ(text.size(), c.chunk_chars[i]) << "size " << c.size << " chunk " << i;
       if (i + 1 < c.chunk_chars.size()) EXPECT_EQ(text.find('='), std::string::npos);
-      auto part = decode(text);
+      auto part = base64_decode(text);
       got.insert(got.end(), part.begin(), part.end());
       offset += part.size();
     }
@@ -125,7 +109,7 @@ TEST(CdnBlobs, MiddleOffsetReadsFromThere) {
   auto bytes = pattern(100);
   auto id = *store.insert(bytes);
   auto text = *store.read_chunk(id, 97);
-  EXPECT_EQ(decode(text), std::vector<std::uint8_t>(bytes.begin() + 97, bytes.end()));
+  EXPECT_EQ(base64_decode(text), std::string(bytes.begin() + 97, bytes.end()));
   EXPECT_FALSE(store.contains(id));
 }
 

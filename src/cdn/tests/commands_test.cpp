@@ -10,6 +10,7 @@ namespace brenquist::cdn {
 namespace {
 
 using brenquist::testing::FakeHost;
+using testing::base64_decode;
 using testing::TestPki;
 using testing::TempDir;
 using testing::TlsTestServer;
@@ -18,23 +19,6 @@ std::string bytes_of(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xff);
   return s;
-}
-
-std::string decode(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    buffer = (buffer << 6) | static_cast<unsigned>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xff));
-    }
-  }
-  return out;
 }
 
 class Commands : public ::testing::Test {
@@ -84,7 +68,7 @@ class Commands : public ::testing::Test {
       EXPECT_FALSE(text.empty());
       if (text.empty()) break;
       EXPECT_LE(text.size(), 65536u);
-      out += decode(text);
+      out += base64_decode(text);
     }
     return out;
   }
@@ -165,7 +149,7 @@ TEST_F(Commands, InstallsBothBodies) {
   auto r = registry.bodies["http_get_bytes"](json{{"url", server.origin() + "/data/5.bin"}}, host.ctx);
   ASSERT_TRUE(r.ok) << r.error;
   auto c = registry.bodies["http_read_cdn_chunk"](json{{"id", r.value["id"]}, {"offset", 0}}, host.ctx);
-  EXPECT_EQ(decode(c.value.get<std::string>()), bytes_of(5));
+  EXPECT_EQ(base64_decode(c.value.get<std::string>()), bytes_of(5));
 }
 
 }  // namespace
