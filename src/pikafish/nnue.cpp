@@ -49,7 +49,6 @@ class PartialFile {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     return fd_ < 0 ? os_error_text(errno) : "";
   }
-  bool is_open() const { return fd_ >= 0; }
   std::string write(const char* data, std::size_t n) {
     while (n > 0) {
       ssize_t w = ::write(fd_, data, n);
@@ -159,11 +158,6 @@ Reply pikafish_ensure_nnue(const json& args, HostContext& ctx) {
         return fail("NNUE download request failed: " + outcome.cause);
     }
   }
-  if (!part.is_open()) {
-    // A 2xx answer whose response callback never ran cannot happen; an empty body still created the file.
-    if (auto err = part.create(app.partial_path); !err.empty()) return fail("NNUE temp file create failed: " + err);
-  }
-
   // 11. Flush and close.
   if (auto err = part.flush(); !err.empty()) return fail("NNUE temp flush failed: " + err);
   part.close();
