@@ -4,6 +4,7 @@ import { initialBoard, type Coord, type GameMove } from '../rules/model';
 import { useBoardSkinStore } from '../skins/skinStore';
 import { pieceDiscSize } from '../geometry';
 import { XiangqiBoard, boardInputModes } from './XiangqiBoard';
+import { setBoardThemeModeOverride } from '../shellDeps';
 import { placeChoiceArrows } from './ChoiceArrows';
 import { squarePoints } from '../geometry';
 import { arrowGeometry } from './arrow';
@@ -50,6 +51,28 @@ describe('board view', () => {
     const { queryByTestId, container } = render(<XiangqiBoard board={initialBoard()} size={SIZE} riverLabel={label} />);
     expect(queryByTestId('board-river-text')?.textContent ?? null).toBe(want);
     expect(container.querySelector('[data-board-skin]')!.getAttribute('data-board-skin')).toBe(skin === 'pc-board-25' ? 'pc-board-2' : skin);
+  });
+
+  // [mode, frame behind the skin, river colour, river opacity, skin filter]
+  it.each([
+    ['light', '#8a5524', '#5a3814', 0.6, ''],
+    ['dark', '#5a3418', '#e8d4a8', 0.58, 'brightness(0.82)'],
+  ] as const)('in the %s theme the frame, river text and skin follow the palette', (mode, frame, line, opacity, filter) => {
+    setBoardThemeModeOverride(mode);
+    try {
+      const lastMove: GameMove = { side: 'red', notation: 'P2.5', piece: { type: 'P', side: 'red' }, from: sq(1, 2), to: sq(4, 2) };
+      const { container, getByTestId } = render(<XiangqiBoard board={initialBoard()} size={SIZE} lastMove={lastMove} />);
+      const root = container.firstElementChild as HTMLElement;
+      expect(root.style.background).toBe(frame);
+      const river = getByTestId('board-river-text').firstElementChild as HTMLElement;
+      expect(river.style.color).toBe(line);
+      expect(parseFloat(river.style.opacity)).toBeCloseTo(opacity, 9);
+      expect(container.querySelector<HTMLElement>('[data-board-skin]')!.style.filter).toBe(filter);
+      // the move colours are the same in both modes
+      expect(markers(container, 'last-from')[0].style.border).toContain('#c4352b');
+    } finally {
+      setBoardThemeModeOverride(null);
+    }
   });
 
   it('rings a selected piece only, dots empty targets and rings occupied ones', () => {
@@ -151,7 +174,7 @@ describe('board view', () => {
     expect(layer.querySelectorAll('button')).toHaveLength(90);
     expect(layer.querySelector('[data-square="4,0"]')!.getAttribute('aria-label')).toBe('Red King, file 5, rank 10, selected');
     expect(layer.querySelector('[data-square="4,1"]')!.getAttribute('aria-label')).toBe('Empty square, file 5, rank 9, legal move');
-    expect(layer.querySelector('[data-square="0,9"]')!.getAttribute('aria-label')).toBe('Black Chariot, file 1, rank 1');
+    expect(layer.querySelector('[data-square="0,9"]')!.getAttribute('aria-label')).toBe('Black Rook, file 1, rank 1');
     expect(getByRole('img', { name: 'Xiangqi board' }).getAttribute('aria-description')).toBe(
       'Tap a piece, then tap a destination square to move',
     );
