@@ -13,3 +13,5 @@ export {
   type NnueStatus,
 } from './pikafishNnue';
 export { PikafishNnuePrefetch } from './PikafishNnuePrefetch';
+// The mobile build's file, kept beside the desktop one; the desktop build does not use it.
+export { PIKAFISH_NNUE_DOWNLOAD_URL } from '../../shell/remote/dataOrigin';
