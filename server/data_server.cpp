@@ -156,6 +156,11 @@ struct DataServer::Impl {
     const auto size = static_cast<std::size_t>(st.st_size);
     res.status = 200;
     cors(req, res);
+    if (size == 0) {  // a provider of no bytes would go out without its Content-Length
+      ::close(fd);
+      res.set_content("", content_type_of(real));
+      return;
+    }
     res.set_content_provider(
         size, content_type_of(real),
         [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

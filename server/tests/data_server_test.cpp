@@ -36,6 +36,7 @@ class DataServerTest : public ::testing::Test {
     write_file(content / "data/voded/thuan-phao/s03/bai-007.enc", "OPENING");
     write_file(content / "tts/tolvaren/vi/cuc-01/abc123.wav", "RIFF-WAV");
     write_file(content / "tts/ui/vi/deadbeef.wav", "RIFF-UI");
+    write_file(content / "tts/ui/vi/empty.wav", "");
     write_file(content / "xiangqi-recognition/nano_v3-0319.onnx", "ONNX");
     write_file(tmp.path() / "site" / "secret.txt", "SECRET");
     write_file(tmp.path() / "outside" / "cuc-01.enc", "SECRET-DIR");
@@ -71,6 +72,7 @@ TEST_F(DataServerTest, ServesTheKnownPathsAndIgnoresTheQuery) {
       {"/data/voded/thuan-phao/s03/bai-007.enc?v=9", "OPENING"},
       {"/tts/tolvaren/vi/cuc-01/abc123.wav?v=1", "RIFF-WAV"},
       {"/tts/ui/vi/deadbeef.wav?v=3", "RIFF-UI"},
+      {"/tts/ui/vi/empty.wav", ""},
       {"/xiangqi-recognition/nano_v3-0319.onnx", "ONNX"},
       {"/data/tolvaren/cuc-03.enc", "BOOK-GAME-ONE"},  // a link that stays inside the folder
   };
