@@ -31,6 +31,8 @@ const std::vector<CommandDef>& command_table() {
       {"pikafish_send", RunKind::Sync, {{"line", String}}},
       {"pikafish_set_network_path", RunKind::Sync, {{"path", String}}},
       {"pikafish_stop", RunKind::Async, {}},
+      // Beyond the engine's commands: saving a board picture into the Downloads folder.
+      {"board_image_save", RunKind::Async, {{"fileName", String}, {"pngBase64", String}}},
   };
   return table;
 }

@@ -30,7 +30,7 @@ struct CommandDef {
   std::vector<ArgDef> args;  // in decoding order
 };
 
-// The 17 host commands.
+// The host commands: the fixed 17, then board_image_save (board pictures into the Downloads folder).
 const std::vector<CommandDef>& command_table();
 
 // Exact, case-sensitive lookup; nullptr when the name is not a host command.

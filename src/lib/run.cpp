@@ -30,6 +30,9 @@
 #ifdef BRENQUIST_HAS_KV
 #include "kv/kv_module.h"
 #endif
+#ifdef BRENQUIST_HAS_PICTURES
+#include "pictures/pictures_module.h"
+#endif
 
 namespace brenquist {
 
@@ -112,6 +115,9 @@ void run() {
 #ifdef BRENQUIST_HAS_KV
   kv::register_state(state);
 #endif
+#ifdef BRENQUIST_HAS_PICTURES
+  pictures::register_state(state);
+#endif
 
   // 4. The command dispatcher with the bodies of the modules in this build.
   Dispatcher dispatcher(ctx);
@@ -126,6 +132,9 @@ void run() {
 #endif
 #ifdef BRENQUIST_HAS_PIKAFISH
   pikafish::install_commands(dispatcher);
+#endif
+#ifdef BRENQUIST_HAS_PICTURES
+  pictures::install_commands(dispatcher);
 #endif
 
   // 5. The generated context.

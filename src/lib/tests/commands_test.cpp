@@ -5,7 +5,7 @@
 namespace brenquist {
 namespace {
 
-TEST(CommandTable, HoldsTheSeventeenCommandsWithTheirKinds) {
+TEST(CommandTable, HoldsTheSeventeenCommandsAndThePictureSaveWithTheirKinds) {
   const std::vector<std::pair<std::string, RunKind>> expected = {
       {"kv_get", RunKind::Async},
       {"kv_set", RunKind::Async},
@@ -24,6 +24,7 @@ TEST(CommandTable, HoldsTheSeventeenCommandsWithTheirKinds) {
       {"pikafish_send", RunKind::Sync},
       {"pikafish_set_network_path", RunKind::Sync},
       {"pikafish_stop", RunKind::Async},
+      {"board_image_save", RunKind::Async},
   };
   ASSERT_EQ(command_table().size(), expected.size());
   for (const auto& [name, kind] : expected) {
@@ -108,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid args `layoutSize` for command `recognition_ensure_models`: command "
                    "recognition_ensure_models missing required key layoutSize"},
         DecodeCase{"pikafish_start", R"({"anything":1})", ""},
+        DecodeCase{"board_image_save", R"({"fileName":"a.png","pngBase64":"iVBO"})", ""},
+        DecodeCase{"board_image_save", R"({"pngBase64":"iVBO"})",
+                   "invalid args `fileName` for command `board_image_save`: command board_image_save missing required "
+                   "key fileName"},
+        DecodeCase{"board_image_save", R"({"fileName":"a.png","pngBase64":[137,80]})",
+                   "invalid args `pngBase64` for command `board_image_save`: invalid type: sequence, expected a string"},
         DecodeCase{"pikafish_send", R"({"line":true})",
                    "invalid args `line` for command `pikafish_send`: invalid type: boolean `true`, expected a string"}));
 
