@@ -317,7 +317,8 @@ size_t on_header(char* data, size_t size, size_t nitems, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * nitems;
   std::string_view line(data, n);
-  if (line == "\r\n" || line == "\n") {
+  // The end of the final header block; trailers after a chunked body end in a blank line too.
+  if ((line == "\r\n" || line == "\n") && !t->headers_done) {
     long code = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
     if (code >= 100 && code < 200) return n;  // an interim response; the final one follows
@@ -424,6 +425,8 @@ GetOutcome HttpsClient::get(const std::string& url, const Headers& headers, cons
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Brenquist");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list);
   if (resolve_list) curl_easy_setopt(h, CURLOPT_RESOLVE, resolve_list);
+  // Through a proxy, the tunnel's own "200 Connection established" is not the server's answer.
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);

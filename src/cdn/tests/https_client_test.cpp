@@ -1,6 +1,12 @@
 // The HTTPS client against a scripted local TLS server: trust, statuses, failures, headers, streaming.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 
@@ -290,6 +296,82 @@ TEST(HttpsClient, PlainHttpIsNeverSpoken) {
   ASSERT_TRUE(client.ok());
   auto out = client->get("http://localhost:" + std::to_string(f.server.port()) + "/ok", {}, nullptr, nullptr);
   EXPECT_EQ(out.stage, GetOutcome::Stage::Request);
+}
+
+// A one-connection HTTP proxy that tunnels CONNECT to a loopback port, as a user's proxy would.
+class ConnectProxy {
+ public:
+  explicit ConnectProxy(int target_port) : target_port_(target_port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("proxy: cannot listen");
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve_one(); });
+  }
+  ~ConnectProxy() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::string request_line() const { return request_line_; }
+
+ private:
+  void serve_one() {
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    std::string head;
+    char c;
+    while (head.find("\r\n\r\n") == std::string::npos && ::read(client, &c, 1) == 1) head += c;
+    request_line_ = head.substr(0, head.find("\r\n"));
+    const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(target_port_));
+    if (::connect(upstream, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      const std::string ok = "HTTP/1.1 200 Connection established\r\n\r\n";
+      if (::write(client, ok.data(), ok.size()) == static_cast<ssize_t>(ok.size())) relay(client, upstream);
+    }
+    ::close(upstream);
+    ::close(client);
+  }
+  static void relay(int a, int b) {
+    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    char buf[16384];
+    while (::poll(fds, 2, 5000) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+        if (n <= 0 || ::write(fds[1 - i].fd, buf, static_cast<std::size_t>(n)) != n) return;
+      }
+    }
+  }
+  int target_port_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::string request_line_;
+  std::thread thread_;
+};
+
+TEST(HttpsClient, ReachesTheServerThroughAProxyOfTheEnvironment) {
+  Fixture f;
+  f.trust(f.pki.ca_pem, "");
+  ConnectProxy proxy(f.server.port());
+  ::setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  std::string body;
+  auto out = f.fetch("/ok", &body);
+  ::unsetenv("https_proxy");
+  EXPECT_TRUE(out.ok()) << out.message("R: ", "B: ");
+  EXPECT_EQ(body, "hello");
+  EXPECT_EQ(proxy.request_line().rfind("CONNECT localhost:", 0), 0u) << proxy.request_line();
 }
 
 }  // namespace
