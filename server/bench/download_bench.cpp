@@ -39,6 +39,7 @@ struct Site {
     cdn::NetConfig net;
     net.allowed_hosts = {"localhost"};
     net.builtin_roots_pem = pki.ca_pem;
+    net.system_roots_file = cdn::shipped_net_config().system_roots_file;  // the real trust blob's size
     net.resolve = {"localhost:" + std::to_string(port) + ":127.0.0.1"};
     cdn::set_net_config_for_tests(net);
   }
@@ -54,7 +55,7 @@ void BM_DownloadLoopbackTls(benchmark::State& state) {
   const std::string url =
       "https://localhost:" + std::to_string(site().port) + "/data/bench/bai-" + std::to_string(100 + mb) + ".enc";
   for (auto _ : state) {
-    auto client = cdn::HttpsClient::make(60);
+    auto client = cdn::https_client(60);
     std::size_t got = 0;
     auto out = client->get(url, {}, nullptr, [&](const char*, std::size_t n) {
       got += n;
@@ -67,7 +68,7 @@ void BM_DownloadLoopbackTls(benchmark::State& state) {
 BENCHMARK(BM_DownloadLoopbackTls)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_ClientBuild(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(cdn::HttpsClient::make(20));
+  for (auto _ : state) benchmark::DoNotOptimize(cdn::https_client(20));
 }
 BENCHMARK(BM_ClientBuild)->Unit(benchmark::kMicrosecond);
 

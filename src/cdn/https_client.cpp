@@ -61,6 +61,23 @@ Expected<int> count_certificates(const std::string& pem) {
   return count;
 }
 
+// "" when the blob holds at least one certificate and nothing else, else the reason. Parsing a system
+// bundle takes tens of milliseconds, so the last blob that passed is remembered.
+std::string trust_problem(const std::string& pem) {
+  static std::mutex mutex;
+  static std::string last_good;
+  {
+    std::lock_guard lock(mutex);
+    if (!pem.empty() && pem == last_good) return {};
+  }
+  auto count = count_certificates(pem);
+  if (!count) return count.error();
+  if (*count == 0) return "no root certificates";
+  std::lock_guard lock(mutex);
+  last_good = pem;
+  return {};
+}
+
 Expected<std::string> read_file(const std::filesystem::path& path) {
   if (path.empty()) return Expected<std::string>::fail("no system root file");
   std::ifstream in(path, std::ios::binary);
@@ -288,9 +305,7 @@ Expected<HttpsClient> HttpsClient::make(long timeout_seconds) {
       impl->trust += *system;
       impl->system_roots = true;
     }
-    auto count = count_certificates(impl->trust);
-    if (!count) return Expected<HttpsClient>::fail(count.error());
-    if (*count == 0) return Expected<HttpsClient>::fail("no root certificates");
+    if (auto problem = trust_problem(impl->trust); !problem.empty()) return Expected<HttpsClient>::fail(problem);
     return HttpsClient(std::move(impl));
   };
   auto first = build(true);
