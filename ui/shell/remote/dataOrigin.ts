@@ -2,6 +2,7 @@
 // origin and the allowed hosts are deployment values (deploy/profile.json).
 
 import profile from '@deploy/profile.json';
+import { SITE_URL } from '../settings/links';
 
 const stripTrailingSlash = (url: string) => url.replace(/\/+$/, '');
 
@@ -11,7 +12,7 @@ export const TTS_CDN_BASE_URL = `${DATA_GATEWAY_ORIGIN}/tts`;
 /** The mobile build's network file; kept as the default of its remote value. */
 export const PIKAFISH_NNUE_DOWNLOAD_URL = `${DATA_GATEWAY_ORIGIN}/pikafish/pikafish.nnue`;
 /** The web site's download page. */
-export const APP_DOWNLOAD_URL: string = profile.appDownloadUrl;
+export const APP_DOWNLOAD_URL = `${SITE_URL}/app`;
 
 const ALLOWED_HOSTS: readonly string[] = (profile.allowedHosts ?? []).map((h: string) => h.toLowerCase());
 const ALLOWED_HOST_SUFFIXES: readonly string[] = ((profile as { allowedHostSuffixes?: string[] }).allowedHostSuffixes ?? []).map(

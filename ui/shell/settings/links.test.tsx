@@ -1,6 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { changeLanguage } from '../i18n';
+import { APP_DOWNLOAD_URL } from '../remote/dataOrigin';
 import { LegalLinksPanel } from './LegalLinksPanel';
 import {
   SITE_URL,
@@ -19,9 +20,10 @@ afterEach(async () => {
 });
 
 describe('legal links', () => {
-  it('keeps the site on one https origin', () => {
+  it('keeps the site, with its download page, on one https origin', () => {
     expect(new URL(SITE_URL).protocol).toBe('https:');
     expect(new URL(SITE_URL).origin).toBe(SITE_URL);
+    expect(APP_DOWNLOAD_URL).toBe(`${SITE_URL}/app`);
   });
 
   it.each([
