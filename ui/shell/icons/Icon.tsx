@@ -41,10 +41,6 @@ export function standaloneIconUri(uri: string): string {
     .replace(/class='ionicon-stroke-width'/g, "stroke-width='32'");
 }
 
-export function hasIcon(name: string): boolean {
-  return name in ICONS;
-}
-
 export function Icon({ name, size = 24, color = 'currentColor', style }: { name: IconName; size?: number; color?: string; style?: CSSProperties }) {
   const uri = ICONS[name];
   const mask = uri ? `url("${standaloneIconUri(uri).replace(/"/g, "'").replace(/#/g, '%23')}") center / contain no-repeat` : undefined;

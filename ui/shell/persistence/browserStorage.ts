@@ -84,11 +84,6 @@ export function getStorage(): BrowserKeyValueStore | undefined {
   return instance;
 }
 
-/** Forgets the current instance so that the next use picks local storage (or the map) again. For tests. */
-export function resetStorageForTests(): void {
-  instance = undefined;
-}
-
 export function storageGetString(key: string): string | undefined {
   try {
     return getStorage()?.getString(key);

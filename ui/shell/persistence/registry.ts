@@ -67,9 +67,3 @@ export async function rehydratePreferences(): Promise<void> {
   });
   await Promise.all(runs);
 }
-
-/** Forgets every registration and the started flag. For tests. */
-export function resetRegistryForTests(): void {
-  registry.clear();
-  started = false;
-}
