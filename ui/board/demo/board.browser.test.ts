@@ -2,11 +2,14 @@
 // Browser checks of the board: the test page rendered by Debian's chromium through a Vite dev server on
 // loopback. Screenshots are written to a temporary folder (printed) for a person to look at; the checks
 // below cover what can be measured: skin image conformance, click mapping in real layout, sketch
-// gestures with a real mouse, and the board picture keeping its pieces.
+// gestures with a real mouse, and the board picture keeping its pieces, in chromium and in WebKitGTK
+// (the desktop host's web view, driven by webkit_picture.py under a virtual display).
 
+import { execFile } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
 import type { AddressInfo } from 'node:net';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { createServer, type ViteDevServer } from 'vite';
@@ -186,17 +189,42 @@ describe('board test page in chromium', () => {
     await page.close();
   }, 60_000);
 
-  it('makes a board picture that keeps its pieces', async () => {
-    const page = await open('scene=share');
-    await page.waitForFunction(() => document.querySelector('[data-testid="card-ready"]')?.textContent === 'true');
-    const pic = await page.evaluate(() => window.__makePicture!());
+  interface PictureReport {
+    width: number;
+    height: number;
+    pad: number;
+    pieceSamples: number[];
+  }
+
+  /** The card is the 300 px board with its padding, drawn at twice the size, and shows its pieces. */
+  function expectWholePicture(pic: PictureReport) {
     expect(pic.pad).toBeGreaterThan(0);
     expect(pic.width).toBe((300 + 2 * pic.pad) * 2);
     expect(Math.abs(pic.height - (3000 / 9 + 2 * pic.pad) * 2)).toBeLessThanOrEqual(1);
     for (const n of pic.pieceSamples) expect(n).toBeGreaterThan(3);
+  }
+
+  it('makes a board picture that keeps its pieces', async () => {
+    const page = await open('scene=share');
+    await page.waitForFunction(() => document.querySelector('[data-testid="card-ready"]')?.textContent === 'true');
+    const pic = await page.evaluate(() => window.__makePicture!());
+    expectWholePicture(pic);
     const file = join(shotDir, 'board-picture.png');
     writeFileSync(file, Buffer.from(pic.dataUrl.split(',')[1], 'base64'));
     console.log(`board picture: ${file}`);
     await page.close();
   }, 60_000);
+
+  // WebKit paints asynchronously decoded images as empty: the first picture of a page once came out
+  // without its board and pieces there, while chromium drew them.
+  it('makes a first board picture with its pieces in WebKitGTK', async () => {
+    const file = join(shotDir, 'board-picture-webkit.png');
+    const { stdout } = await promisify(execFile)(
+      '/usr/bin/xvfb-run',
+      ['-a', '-s', '-screen 0 1280x1024x24 -nolisten tcp', '/usr/bin/python3', join(__dirname, 'webkit_picture.py'), `${base}?scene=share`, file],
+      { timeout: 90_000 },
+    );
+    expectWholePicture(JSON.parse(stdout.trim().split('\n').at(-1)!) as PictureReport);
+    console.log(`board picture in WebKitGTK: ${file}`);
+  }, 120_000);
 });

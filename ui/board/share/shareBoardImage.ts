@@ -31,6 +31,11 @@ export interface ShareEnvironment {
 }
 
 async function renderWithHtmlToImage(card: HTMLElement, scale: number): Promise<RenderedCard> {
+  // The picture is one paint of a copy of the card inside an SVG image. WebKit paints an image it
+  // decodes asynchronously (the pieces ask for that, and it chooses it for large images) as empty
+  // until it has decoded, so that one paint would miss the board and the pieces: the card's images
+  // are decoded synchronously instead.
+  for (const img of Array.from(card.querySelectorAll('img'))) img.decoding = 'sync';
   const canvas = await toCanvas(card, {
     pixelRatio: scale,
     // the card's own background shows; the copy drawn is made visible
