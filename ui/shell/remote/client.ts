@@ -3,6 +3,7 @@
 // loaded on first use.
 
 import { FIREBASE_WEB_CONFIG, isFirebaseWebConfigReady, type FirebaseWebConfig } from './firebaseConfig';
+import { REMOTE_CONFIG_DEFAULTS } from './keys';
 
 export const REMOTE_CONFIG_FETCH_INTERVAL_MS = 3_600_000;
 export const REMOTE_CONFIG_FETCH_TIMEOUT_MS = 5_000;
@@ -58,16 +59,10 @@ export function setServiceAdapterLoaderForTests(next: AdapterLoader | null): voi
 
 let remoteConfigPromise: Promise<RemoteConfigClient | null> | undefined;
 let analyticsPromise: Promise<AnalyticsClient | null> | undefined;
-let defaultsForClient: Readonly<Record<string, string>> = {};
 
 function resetClients(): void {
   remoteConfigPromise = undefined;
   analyticsPromise = undefined;
-}
-
-/** Given by the remote-configuration module before the first use. */
-export function setRemoteConfigDefaults(defaults: Readonly<Record<string, string>>): void {
-  defaultsForClient = defaults;
 }
 
 /** The remote-configuration client, made at most once per run; null when there is none. */
@@ -79,7 +74,7 @@ export function getRemoteConfigClient(): Promise<RemoteConfigClient | null> {
           ? adapter.createRemoteConfig(FIREBASE_WEB_CONFIG, {
               fetchIntervalMs: REMOTE_CONFIG_FETCH_INTERVAL_MS,
               fetchTimeoutMs: REMOTE_CONFIG_FETCH_TIMEOUT_MS,
-              defaults: defaultsForClient,
+              defaults: REMOTE_CONFIG_DEFAULTS,
             })
           : null,
       )
