@@ -182,6 +182,8 @@ void HttpPlugin::send(const json& args, HostContext& ctx, ReplyFn done) {
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
       curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
       curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+      // Behind a proxy, the CONNECT answer is not the server's: keep it out of the status and headers.
+      curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
       curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
       curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
       curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
