@@ -3,7 +3,8 @@
 // loopback. Screenshots are written to a temporary folder (printed) for a person to look at; the checks
 // below cover what can be measured: skin image conformance, click mapping in real layout, sketch
 // gestures with a real mouse, and the board picture keeping its pieces, in chromium and in WebKitGTK
-// (the desktop host's web view, driven by webkit_picture.py under a virtual display).
+// (the desktop host's web view, driven by webkit_page.py under a virtual display), where the move
+// sounds are also played to their end.
 
 import { execFile } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -215,16 +216,29 @@ describe('board test page in chromium', () => {
     await page.close();
   }, 60_000);
 
+  /** Runs a page function in WebKitGTK under a virtual display and returns its report. */
+  async function inWebKit(query: string, ready: string, call: string, pngOut?: string): Promise<unknown> {
+    const args = ['-a', '-s', '-screen 0 1280x1024x24 -nolisten tcp', '/usr/bin/python3', join(__dirname, 'webkit_page.py')];
+    args.push(`${base}?${query}`, ready, call, ...(pngOut ? [pngOut] : []));
+    const { stdout } = await promisify(execFile)('/usr/bin/xvfb-run', args, { timeout: 90_000 });
+    return JSON.parse(stdout.trim().split('\n').at(-1)!);
+  }
+
   // WebKit paints asynchronously decoded images as empty: the first picture of a page once came out
   // without its board and pieces there, while chromium drew them.
   it('makes a first board picture with its pieces in WebKitGTK', async () => {
     const file = join(shotDir, 'board-picture-webkit.png');
-    const { stdout } = await promisify(execFile)(
-      '/usr/bin/xvfb-run',
-      ['-a', '-s', '-screen 0 1280x1024x24 -nolisten tcp', '/usr/bin/python3', join(__dirname, 'webkit_picture.py'), `${base}?scene=share`, file],
-      { timeout: 90_000 },
-    );
-    expectWholePicture(JSON.parse(stdout.trim().split('\n').at(-1)!) as PictureReport);
+    const ready = `document.querySelector('[data-testid="card-ready"]')?.textContent === 'true'`;
+    expectWholePicture((await inWebKit('scene=share', ready, '__makePicture', file)) as PictureReport);
     console.log(`board picture in WebKitGTK: ${file}`);
+  }, 120_000);
+
+  it('plays every move sound to its end in WebKitGTK', async () => {
+    expect(await inWebKit('scene=none', 'window.__demoReady === true', '__playSounds')).toEqual({
+      move: 'ended 0.133',
+      capture: 'ended 0.204',
+      check: 'ended 0.359',
+      checkmate: 'ended 0.390',
+    });
   }, 120_000);
 });

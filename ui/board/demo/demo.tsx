@@ -13,6 +13,7 @@ import { XiangqiBoard } from '../view/XiangqiBoard';
 import { useBoardMarks, useBoardSketches } from '../sketch/useBoardSketches';
 import { BoardShareCard } from '../share/BoardShare';
 import { defaultShareEnvironment, shareBoardImage } from '../share/shareBoardImage';
+import { MOVE_SOUND_URLS, MOVE_SOUND_VOLUME, type MoveKind } from '../feedback/moveFeedback';
 import { checkBoardImage, checkPieceImage, type ImageReport } from './conformance';
 
 const params = new URLSearchParams(location.search);
@@ -25,6 +26,7 @@ declare global {
     __events?: unknown[];
     __checkSkins?: () => Promise<{ boards: ImageReport[]; pieces: ImageReport[] }>;
     __makePicture?: () => Promise<{ width: number; height: number; pad: number; pieceSamples: number[]; dataUrl: string }>;
+    __playSounds?: () => Promise<Record<string, string>>;
   }
 }
 window.__events = [];
@@ -237,6 +239,26 @@ window.__checkSkins = async () => {
     }
   }
   return { boards, pieces };
+};
+
+/** Plays each move sound to its end; reports "ended <duration>" or what stopped it. */
+window.__playSounds = async () => {
+  const out: Record<string, string> = {};
+  for (const kind of Object.keys(MOVE_SOUND_URLS) as MoveKind[]) {
+    const audio = new Audio(MOVE_SOUND_URLS[kind]);
+    audio.volume = MOVE_SOUND_VOLUME;
+    out[kind] = await new Promise<string>((resolve) => {
+      const timer = setTimeout(() => resolve(`timeout (ready state ${audio.readyState})`), 5000);
+      const end = (text: string) => {
+        clearTimeout(timer);
+        resolve(text);
+      };
+      audio.addEventListener('ended', () => end(`ended ${audio.duration.toFixed(3)}`));
+      audio.addEventListener('error', () => end(`error ${audio.error?.code} ${audio.error?.message ?? ''}`));
+      audio.play().catch((e: unknown) => end(`refused ${(e as Error).name}`));
+    });
+  }
+  return out;
 };
 
 const scenes: Record<string, () => ReactNode> = {
