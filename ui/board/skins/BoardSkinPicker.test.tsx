@@ -2,10 +2,14 @@ import { act, fireEvent, render, within } from '@testing-library/react';
 import { BoardSkinPicker } from './BoardSkinPicker';
 import { useBoardSkinStore } from './skinStore';
 
-const tracked = vi.hoisted(() => [] as [string, string][]);
+const tracked = vi.hoisted(() => [] as [string, string, string][]);
 vi.mock('../../shell/remote/analytics', async (importOriginal) => ({
   ...(await importOriginal<object>()),
-  trackPreferenceChange: (kind: string, value: string) => tracked.push([kind, value]),
+  // with the choice stored at the moment of logging
+  trackPreferenceChange: (kind: string, value: string) => {
+    const s = useBoardSkinStore.getState();
+    tracked.push([kind, value, kind === 'board_skin' ? s.boardSkin : s.pieceSkin]);
+  },
 }));
 
 beforeEach(() => {
@@ -40,8 +44,8 @@ describe('skin picker', () => {
     fireEvent.click(within(boards).getAllByRole('radio')[36]);
     fireEvent.click(within(pieces).getAllByRole('radio')[21]);
     expect(tracked).toEqual([
-      ['board_skin', 'shark-dark-wood'],
-      ['piece_skin', 'engraved-wood'],
+      ['board_skin', 'shark-dark-wood', 'pc-board-2'],
+      ['piece_skin', 'engraved-wood', 'pc-piece-10'],
     ]);
     expect(useBoardSkinStore.getState()).toMatchObject({ boardSkin: 'shark-dark-wood', pieceSkin: 'engraved-wood' });
     expect(within(boards).getAllByRole('radio')[36].getAttribute('aria-checked')).toBe('true');
