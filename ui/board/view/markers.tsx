@@ -1,10 +1,23 @@
-import { memo } from 'react';
+import { memo, type CSSProperties } from 'react';
 import type { PieceType, Side } from '../rules/model';
 import { pieceDiscSize } from '../geometry';
 import { PieceGlyph } from '../skins/PieceGlyph';
 
 export const MARKED_SQUARE_FILL = 'rgba(250, 204, 21, 0.42)';
 export const MARKED_SQUARE_BORDER = 'rgba(234, 179, 8, 0.55)';
+
+/** A box of the given size centred on a point, taking no pointer input. */
+function centredBox(x: number, y: number, size: number): CSSProperties {
+  return {
+    position: 'absolute',
+    left: x - size / 2,
+    top: y - size / 2,
+    width: size,
+    height: size,
+    boxSizing: 'border-box',
+    pointerEvents: 'none',
+  };
+}
 
 interface RingProps {
   x: number;
@@ -21,23 +34,12 @@ function RingInner({ x, y, diameter, border, color, opacity = 1, kind }: RingPro
   return (
     <div
       data-marker={kind}
-      style={{
-        position: 'absolute',
-        left: x - diameter / 2,
-        top: y - diameter / 2,
-        width: diameter,
-        height: diameter,
-        boxSizing: 'border-box',
-        borderRadius: '50%',
-        border: `${border}px solid ${color}`,
-        opacity,
-        pointerEvents: 'none',
-      }}
+      style={{ ...centredBox(x, y, diameter), borderRadius: '50%', border: `${border}px solid ${color}`, opacity }}
     />
   );
 }
 
-export const Ring = memo(RingInner);
+const Ring = memo(RingInner);
 
 /** Ring of the piece size on the last move's origin. */
 export function Marker(props: { x: number; y: number; pieceSize: number; color: string }) {
@@ -83,16 +85,10 @@ function ThreatSquareMarkerInner({ x, y, pieceSize }: { x: number; y: number; pi
     <div
       data-marker="marked"
       style={{
-        position: 'absolute',
-        left: x - pieceSize / 2,
-        top: y - pieceSize / 2,
-        width: pieceSize,
-        height: pieceSize,
-        boxSizing: 'border-box',
+        ...centredBox(x, y, pieceSize),
         borderRadius: 0.08 * pieceSize,
         background: MARKED_SQUARE_FILL,
         border: `1.5px solid ${MARKED_SQUARE_BORDER}`,
-        pointerEvents: 'none',
       }}
     />
   );
@@ -104,14 +100,7 @@ function PieceViewInner({ x, y, pieceSize, type, side }: { x: number; y: number;
   return (
     <div
       data-square-piece={`${side}:${type}`}
-      style={{
-        position: 'absolute',
-        left: x - pieceSize / 2,
-        top: y - pieceSize / 2,
-        width: pieceSize,
-        height: pieceSize,
-        pointerEvents: 'none',
-      }}
+      style={centredBox(x, y, pieceSize)}
     >
       <PieceGlyph type={type} side={side} size={pieceSize} />
     </div>
