@@ -4,6 +4,7 @@
 import { findKing } from '../../board/rules/legality';
 import { type Board, type PieceType, type Side, emptyBoard, pieceOf } from '../../board/rules/model';
 import { moveToUci } from '../../board/rules/uci';
+import { isPackedCcbridge, parsePackedCblLibrary } from './ccbridgePacked';
 import { type ReadDiagnostics, type RecordRead, importedGame, playCheckedMove, readMoveRecords } from './moves';
 import { compactGameInfo } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
@@ -153,12 +154,16 @@ export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
   return importedGame(board, side, moveTree, title, gameInfo);
 }
 
-/** Reads a CCBridge library: every record found by its magic; records that cannot be read are counted. */
+/**
+ * Reads a CCBridge library: every record found by its magic; records that cannot be read are counted. The
+ * compressed libraries of later CCBridge versions go to their own reader.
+ */
 export function parseCblLibrary(
   bytes: Uint8Array,
   diagnostics?: ReadDiagnostics,
 ): { ok: ImportedGame[]; invalidCount: number; libName?: string } {
   if (!(bytes instanceof Uint8Array) || bytes.length < 16) throw new Error('CBL: file quá ngắn');
+  if (isPackedCcbridge(bytes)) return parsePackedCblLibrary(bytes, diagnostics);
   if (!hasMagic(bytes, 0, CBL_MAGIC)) throw new Error('CBL: không phải file CBL');
   let libName: string | undefined;
   if (bytes.length > 64) {

@@ -35,6 +35,24 @@ function playMainLine(game: ImportedGame): { board: Board; side: Side } {
   return { board, side };
 }
 
+/** Plays every line of the tree, checking each move against the full legal-move list. */
+function playWholeTree(game: ImportedGame): void {
+  const start: Side = game.fen.split(' ')[1] === 'b' ? 'black' : 'red';
+  const pending = [{ list: game.moveTree, board: boardFromFen(game.fen), side: start }];
+  while (pending.length > 0) {
+    const { list, board, side } = pending.pop()!;
+    const legal = legalMovesFor(board, side).map((m) => moveToUci(m.from, m.to));
+    for (const node of list) {
+      expect(legal).toContain(node.uci);
+      const m = parseUciMove(node.uci)!;
+      const next = board.map((row) => row.slice());
+      next[m.to.row][m.to.col] = next[m.from.row][m.from.col];
+      next[m.from.row][m.from.col] = null;
+      pending.push({ list: node.children, board: next, side: otherSide(side) });
+    }
+  }
+}
+
 test('the fixtures folder is there', () => {
   expect(existsSync(path.join(dir, 'PROVENANCE.md'))).toBe(true);
   expect(readdirSync(dir).length).toBeGreaterThan(20);
@@ -169,9 +187,58 @@ describe('CCBridge', () => {
     playMainLine(lib.ok[lib.ok.length - 1]);
   });
 
-  test('the compressed library format of later CCBridge versions is refused as one invalid file', async () => {
+  describe('the compressed library of later CCBridge versions', () => {
     const name = 'cbl-endgame-patterns.cbl';
-    expect(() => parseCblLibrary(read(name))).toThrow('CBL: không phải file CBL');
-    expect(await rowsFromImportFile({ name, readBytes: async () => read(name) })).toEqual({ rows: [], invalidCount: 1 });
+    const diagnostics: ReadDiagnostics = { faults: 0 };
+    const lib = parseCblLibrary(read(name), diagnostics);
+
+    test('every game reads, with every move of every line legal', () => {
+      expect(lib.libName).toBe('残局的生死棋型');
+      expect(lib.invalidCount).toBe(0);
+      expect(diagnostics.faults).toBe(0);
+      // The library header counts 196 games; their move lists hold 5137 moves in all.
+      expect(lib.ok).toHaveLength(196);
+      expect(lib.ok.reduce((n, g) => n + countTreeMoves(g.moveTree), 0)).toBe(5137);
+      for (const game of lib.ok) {
+        expect(game.title).toBeTruthy();
+        playWholeTree(game);
+      }
+      // Every title is GBK text read whole: Chinese, no replacement characters.
+      expect(lib.ok.filter((g) => /[\uFFFD]/.test(g.title ?? '') || !/[\u4e00-\u9fff]/.test(g.title ?? ''))).toEqual([]);
+    });
+
+    test('the first game as the dump shows it', () => {
+      const game = lib.ok[0];
+      expect(game.title).toBe('三兵对士象全(1)');
+      // Red king e0 and pawns c6, d6, f6 against king e9, advisors f9 and e8, elephants e7 and g9.
+      expect(game.fen.split(' ').slice(0, 2)).toEqual(['4kab2/4a4/4b4/2PP1P3/9/9/9/9/9/4K4', 'w']);
+      expect(game.uciMoves.slice(0, 4)).toEqual(['c6c7', 'e9d9', 'f6g6', 'd9e9']);
+      // Twenty-five moves on the main line; two side lines branch at moves 17 and 14.
+      expect(game.uciMoves).toHaveLength(25);
+      expect(countTreeMoves(game.moveTree)).toBe(36);
+      expect(game.gameInfo?.result).toBe('1-0');
+      expect(game.gameInfo?.openingComment).toMatch(/^三 高 兵 必 胜 士 象 全 。/);
+      // The ninth move, g8f8, puts a pawn on the elephant's eye (f8, between e7 and g9), as its comment says.
+      let node = game.moveTree[0];
+      for (let i = 1; i < 9; i++) node = node.children[0];
+      expect(node.uci).toBe('g8f8');
+      expect(node.comment).toBe('取 胜 的 第 一 步 ： 先 用 一 兵 去 塞 象 眼 。');
+      expect(game.moveTree[0].comment).toBeUndefined();
+    });
+
+    test('a game with Black to move and a drawn game', () => {
+      const black = lib.ok[162];
+      expect(black.title).toBe('马兵例和士象全(1)');
+      expect(black.fen.split(' ')[1]).toBe('b');
+      expect(black.uciMoves[0]).toBe('e9f9');
+      expect(lib.ok[5]).toMatchObject({ title: '单兵和双士', gameInfo: { result: '1/2-1/2' } });
+    });
+
+    test('the file layer gives one row per game, in a chapter named after the file', async () => {
+      const { rows, invalidCount } = await rowsFromImportFile({ name, readBytes: async () => read(name) });
+      expect(invalidCount).toBe(0);
+      expect(rows).toHaveLength(196);
+      expect(rows[1]).toMatchObject({ title: '三兵对士象全(2)', fileChapter: 'cbl-endgame-patterns' });
+    });
   });
 });

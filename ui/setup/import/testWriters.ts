@@ -1,6 +1,7 @@
 // Test-only writers of CCBridge and XQF files, used to build small fixtures inside the tests. They follow the
 // byte layouts independently of the readers (the tests also hold a few hand-made golden files).
 
+import { deflateSync } from 'node:zlib';
 import type { Board, PieceType, Side } from '../../board/rules/model';
 import { parseUciMove } from '../../board/rules/uci';
 import type { MoveTreeNode } from './types';
@@ -245,4 +246,102 @@ export function chainTree(moves: readonly string[]): MoveTreeNode[] {
     list = node.children;
   }
   return root;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Compressed CCBridge library: "CCBridge", three numbers, then a zlib stream of GBK-text records
+
+export interface PackedCblGame {
+  board: Board;
+  side?: Side;
+  /** Title bytes (GBK), or ASCII text. */
+  title?: string | number[];
+  result?: number;
+  openingComment?: string | number[];
+  moves?: MoveTreeNode[];
+  /** Raw bytes written in place of the piece table. */
+  table?: number[];
+}
+
+export interface PackedCblFields {
+  name?: string | number[];
+  games: PackedCblGame[];
+  /** The game count in the header, when it must differ from the real one. */
+  declaredCount?: number;
+}
+
+const text32 = (value: string | number[] | undefined) => {
+  const bytes = value === undefined ? [] : typeof value === 'string' ? ascii(value) : value;
+  return [...i32(bytes.length), ...bytes];
+};
+const STAMP = ascii('2009-02-01 17:14:02');
+
+/** The 32-entry table of the compressed library: (col + 1) × 16 + (row counted from Black's side + 1), 0 = none. */
+export function packedTable(board: Board): number[] {
+  return xqfTable(board).map((v) => (v === 255 ? 0 : ((Math.floor(v / 10) + 1) << 4) | (9 - (v % 10) + 1)));
+}
+
+/** The move list: ply, from, to (col × 16 + row from Black's side), two notation bytes; and the comment lines. */
+export function packedMoves(tree: readonly MoveTreeNode[]): { moves: number[]; lines: string[] } {
+  const moves: number[] = [];
+  const lines: string[] = [];
+  const stack: { list: readonly MoveTreeNode[]; index: number }[] = [{ list: tree, index: 0 }];
+  while (stack.length > 0) {
+    const top = stack[stack.length - 1];
+    if (top.index >= top.list.length) {
+      stack.pop();
+      continue;
+    }
+    const node = top.list[top.index++];
+    const move = parseUciMove(node.uci);
+    if (!move) throw new Error(`bad move ${node.uci}`);
+    const sq = (c: { col: number; row: number }) => (c.col << 4) | (9 - c.row);
+    moves.push(...u16(stack.length), sq(move.from), sq(move.to), 0, 0);
+    lines.push(node.comment ?? '');
+    if (node.children.length > 0) stack.push({ list: node.children, index: 0 });
+  }
+  return { moves, lines };
+}
+
+/** The unpacked library bytes. */
+export function packedCblPayload(fields: PackedCblFields): Uint8Array {
+  const w = new ByteWriter();
+  w.push(text32(fields.name));
+  for (let i = 0; i < 4; i++) w.push(i32(0));
+  w.push([...STAMP, ...STAMP]);
+  w.push(i32(fields.declaredCount ?? fields.games.length));
+  w.push(i32(0));
+  for (const game of fields.games) {
+    const { moves, lines } = packedMoves(game.moves ?? []);
+    const body = [
+      ...(game.table ?? packedTable(game.board)),
+      ...i32(4),
+      ...i32(0),
+      ...i32(1),
+      ...text32(game.title),
+      ...[0, 0, 0, 0, 0, 0].flatMap(() => i32(0)),
+      ...i32(game.result ?? 0),
+      ...[0, 0, 0, 0].flatMap(() => i32(0)),
+      ...text32(game.openingComment),
+      (game.side ?? 'red') === 'red' ? 1 : 0,
+      ...STAMP,
+      ...STAMP,
+      ...i32(moves.length / 6),
+      ...moves,
+      ...lines.flatMap((line) => [...ascii(line), 0x0d, 0x0a]),
+    ];
+    w.push(i32(body.length + 4));
+    w.push(body);
+  }
+  return w.toBytes();
+}
+
+/** A whole compressed library file of the given unpacked bytes. */
+export function packCbl(payload: Uint8Array): Uint8Array {
+  const packed = deflateSync(payload);
+  return Uint8Array.from([...ascii('CCBridge'), ...i32(21), ...i32(3), ...i32(payload.length), ...packed]);
+}
+
+export function writePackedCbl(fields: PackedCblFields): Uint8Array {
+  return packCbl(packedCblPayload(fields));
 }
