@@ -11,6 +11,10 @@
 #include "lib/plugins.h"
 #include "shell/shell.h"
 
+extern "C" {
+extern const char brenquist_media_js[];  // src/shell/media_sources.js
+}
+
 namespace brenquist::shell {
 
 namespace {
@@ -500,6 +504,10 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
+  WebKitUserScript* media = webkit_user_script_new(brenquist_media_js, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, media);
+  webkit_user_script_unref(media);
   g_signal_connect(content, "script-message-with-reply-received::brenquist", G_CALLBACK(on_bridge_message), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
 
@@ -523,8 +531,14 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, kTestBuild);
 
+  // Move sounds play as moves are shown, not only right after a click: media may start by themselves.
+  webkit_settings_set_enable_media(settings, TRUE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                            content, "settings", settings, nullptr));
+                                            content, "settings", settings, "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);

@@ -14,8 +14,10 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <thread>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
@@ -132,21 +134,24 @@ class HostWindow : public ::testing::Test {
   };
 
   // Runs the test host with a page script until the script asks it to quit.
+  // `values` reaches the page script as the constant BQ; `env` adds to the host's environment.
   Run run_host(const std::string& page_script, const fs::path& data_home,
-               const std::function<void(pid_t)>& while_ready = nullptr) {
+               const std::function<void(pid_t)>& while_ready = nullptr, const json& values = json::object(),
+               const std::map<std::string, std::string>& env = {}) {
     fs::path script = root_ / "page.js";
-    std::ofstream(script) << slurp(fs::path(BQ_PAGES_DIR) / "common.js") << "\n"
+    std::ofstream(script) << "const BQ = " << values.dump() << ";\n"
+                          << slurp(fs::path(BQ_PAGES_DIR) / "common.js") << "\n"
                           << slurp(fs::path(BQ_PAGES_DIR) / page_script);
     fs::path out = root_ / "out.jsonl";
     fs::remove(out);
-    pid_t pid = spawn({BQ_TEST_HOST},
-                      {{"DISPLAY", display_},
-                       {"WAYLAND_DISPLAY", ""},
-                       {"XDG_DATA_HOME", data_home.string()},
-                       {"BRENQUIST_TEST_SCRIPT", script.string()},
-                       {"BRENQUIST_TEST_OUT", out.string()},
-                       {"BRENQUIST_TEST_OPENER_LOG", (root_ / "opened.txt").string()}},
-                      root_ / "host.out", root_ / "host.err");
+    std::map<std::string, std::string> host_env = {{"DISPLAY", display_},
+                                                   {"WAYLAND_DISPLAY", ""},
+                                                   {"XDG_DATA_HOME", data_home.string()},
+                                                   {"BRENQUIST_TEST_SCRIPT", script.string()},
+                                                   {"BRENQUIST_TEST_OUT", out.string()},
+                                                   {"BRENQUIST_TEST_OPENER_LOG", (root_ / "opened.txt").string()}};
+    for (const auto& [k, v] : env) host_env[k] = v;
+    pid_t pid = spawn({BQ_TEST_HOST}, host_env, root_ / "host.out", root_ / "host.err");
     EXPECT_GT(pid, 0);
     Run run;
     if (while_ready) {
@@ -261,6 +266,135 @@ TEST_F(HostWindow, TheShippedExecutableHasNoTestHooks) {
     EXPECT_EQ(binary.find(hook), std::string::npos) << hook;
   std::string test_binary = slurp(BQ_TEST_HOST);
   EXPECT_NE(test_binary.find("BRENQUIST_TEST_SCRIPT"), std::string::npos);
+}
+
+// The URL of a file of the built interface whose name matches `pattern` (the first in name order);
+// nullopt when this host was built without the interface.
+std::optional<std::string> built_asset(const std::string& pattern) {
+  fs::path dir = fs::path(BQ_UI_DIST) / "assets";
+  if (!fs::is_directory(dir)) return std::nullopt;
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (std::regex_match(e.path().filename().string(), std::regex(pattern))) names.insert(e.path().filename().string());
+  if (names.empty()) return std::nullopt;
+  return "/assets/" + *names.begin();
+}
+
+TEST_F(HostWindow, AMoveSoundOfTheInterfacePlaysWithoutAClick) {
+  auto wav = built_asset(R"(move-.*\.wav)");
+  if (!wav) GTEST_SKIP() << "this host was built without the interface";
+  Run run = run_host("sound.js", root_ / "sound-data", nullptr, {{"soundUrl", *wav}});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  const json& r = run.results["sound"];
+  ASSERT_TRUE(r.is_object()) << r;
+  EXPECT_EQ(r["playError"], nullptr) << r;
+  EXPECT_EQ(r["mediaError"], nullptr) << r;
+  const json& events = r["events"];
+  EXPECT_NE(std::find(events.begin(), events.end(), "playing"), events.end()) << r;
+  EXPECT_FALSE(events.empty() || events.back() != "ended") << r;
+  EXPECT_GT(r.value("duration", 0.0), 0.05) << r;
+  EXPECT_EQ(r["src"], "brenquist://app" + *wav) << "the page sees the URL it gave";
+}
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<std::array<int, 3>> rgb;
+  const std::array<int, 3>& at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::optional<Pixels> load_png(const fs::path& path) {
+  GError* error = nullptr;
+  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr);
+  if (!format || std::string(gdk_pixbuf_format_get_name(format)) != "png") return std::nullopt;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pixbuf) {
+    if (error) g_error_free(error);
+    return std::nullopt;
+  }
+  Pixels p;
+  p.width = gdk_pixbuf_get_width(pixbuf);
+  p.height = gdk_pixbuf_get_height(pixbuf);
+  int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const guchar* px = data + y * stride + x * channels;
+      p.rgb.push_back({px[0], px[1], px[2]});
+    }
+  g_object_unref(pixbuf);
+  return p;
+}
+
+TEST_F(HostWindow, BoardPicturesLandInDownloadsWithTheirPiecesAndNeverReplaceAFile) {
+  auto board = built_asset(R"(board-.*\.webp)");
+  auto red_king = built_asset(R"(red_king-.*\.webp)"), black_king = built_asset(R"(black_king-.*\.webp)");
+  auto red_rook = built_asset(R"(red_rook-.*\.webp)"), black_rook = built_asset(R"(black_rook-.*\.webp)");
+  if (!board || !red_king || !black_king || !red_rook || !black_rook)
+    GTEST_SKIP() << "this host was built without the interface";
+  // A home of its own whose Downloads folder has a localised name and does not exist yet.
+  fs::path home = root_ / "picture-home", config = root_ / "picture-config";
+  fs::create_directories(home);
+  fs::create_directories(config);
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Tải xuống\"\n";
+  const fs::path downloads = home / "Tải xuống";
+  json pieces = json::array({{{"url", *red_king}, {"col", 4}, {"row", 9}},
+                             {{"url", *black_king}, {"col", 4}, {"row", 0}},
+                             {{"url", *red_rook}, {"col", 0}, {"row", 9}},
+                             {{"url", *black_rook}, {"col", 8}, {"row", 0}}});
+  Run run = run_host("picture.js", root_ / "picture-data", nullptr, {{"boardUrl", *board}, {"pieces", pieces}},
+                     {{"HOME", home.string()}, {"XDG_CONFIG_HOME", config.string()}});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  const json& r = run.results["picture"];
+  ASSERT_TRUE(r.contains("first")) << r;
+
+  const fs::path first = downloads / "Ván cờ – e2e.png", second = downloads / "Ván cờ – e2e (2).png",
+                 bare_file = downloads / "bare board.png";
+  EXPECT_EQ(r["first"], json({{"ok", true}, {"value", first.string()}}));
+  EXPECT_EQ(r["second"], json({{"ok", true}, {"value", second.string()}})) << "the first file was replaced";
+  EXPECT_EQ(r["bare"], json({{"ok", true}, {"value", bare_file.string()}}));
+  EXPECT_EQ(r["not_png"], json({{"ok", false}, {"error", "picture data is not a PNG image"}}));
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(downloads)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Ván cờ – e2e.png", "Ván cờ – e2e (2).png", "bare board.png"}));
+  for (const fs::path& outside : {home / "bare board.png", root_ / "bare board.png", home / "Downloads"})
+    EXPECT_FALSE(fs::exists(outside)) << outside;
+  EXPECT_EQ(slurp(first), slurp(second));
+
+  auto full = load_png(first), bare = load_png(bare_file);
+  ASSERT_TRUE(full && bare) << "not valid PNG files";
+  ASSERT_EQ(full->width, r["width"].get<int>());
+  ASSERT_EQ(full->height, r["height"].get<int>());
+  ASSERT_EQ(bare->width, full->width);
+  ASSERT_EQ(bare->height, full->height);
+
+  // The board is there: the picture is not one flat colour.
+  std::set<int> colours;
+  for (const auto& px : bare->rgb) colours.insert((px[0] << 16) | (px[1] << 8) | px[2]);
+  EXPECT_GT(colours.size(), 200u) << "a blank picture";
+
+  // Every piece is there: inside its square the picture differs clearly from the bare board; outside
+  // the squares the two are the same.
+  std::vector<bool> in_piece(full->rgb.size(), false);
+  for (const auto& rect : r["rects"]) {
+    int x0 = rect["x"], y0 = rect["y"], w = rect["w"], h = rect["h"];
+    double diff = 0;
+    int n = 0;
+    for (int y = y0 - 1; y <= y0 + h; ++y)
+      for (int x = x0 - 1; x <= x0 + w; ++x) {
+        if (x < 0 || y < 0 || x >= full->width || y >= full->height) continue;
+        in_piece[static_cast<std::size_t>(y) * full->width + x] = true;
+        // the disc fills the middle of the square
+        if (std::abs(x - (x0 + w / 2)) > w / 4 || std::abs(y - (y0 + h / 2)) > h / 4) continue;
+        for (int c = 0; c < 3; ++c) diff += std::abs(full->at(x, y)[c] - bare->at(x, y)[c]);
+        ++n;
+      }
+    ASSERT_GT(n, 0);
+    EXPECT_GT(diff / (3.0 * n), 12.0) << "no piece at " << rect;
+  }
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < full->rgb.size(); ++i)
+    if (!in_piece[i] && full->rgb[i] != bare->rgb[i]) ++differing;
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
