@@ -268,6 +268,27 @@ TEST_F(HostWindow, TheShippedExecutableHasNoTestHooks) {
   EXPECT_NE(test_binary.find("BRENQUIST_TEST_SCRIPT"), std::string::npos);
 }
 
+TEST(MovedExecutable, FindsTheLibrariesShippedBesideIt) {
+  const fs::path built(BQ_SHIPPED_HOST);
+  if (!fs::exists(built.parent_path() / "libonnxruntime.so.1")) GTEST_SKIP() << "no library ships beside this host";
+  const fs::path moved = fs::temp_directory_path() / ("bq-moved-" + std::to_string(getpid()));
+  fs::remove_all(moved);
+  fs::create_directories(moved);
+  fs::copy_file(built, moved / "brenquist");
+  fs::copy_file(built.parent_path() / "libonnxruntime.so.1", moved / "libonnxruntime.so.1");
+  // Without a display it stops at once with status 101, after the loader has found its libraries.
+  pid_t pid = spawn({(moved / "brenquist").string()},
+                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LD_DEBUG", "libs"},
+                     {"XDG_DATA_HOME", (moved / "data").string()}},
+                    "/dev/null", moved / "err.txt");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(wait_exit(pid, 60s), 101);
+  std::string log = slurp(moved / "err.txt");
+  EXPECT_NE(log.find("calling init: " + (moved / "libonnxruntime.so.1").string()), std::string::npos)
+      << log.substr(0, 2000);
+  fs::remove_all(moved);
+}
+
 // The URL of a file of the built interface whose name matches `pattern` (the first in name order);
 // nullopt when this host was built without the interface.
 std::optional<std::string> built_asset(const std::string& pattern) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "pictures/pictures_module.h"
@@ -273,6 +275,40 @@ TEST_F(Saving, AFolderThatCannotBeMadeIsAnError) {
   auto r = save_picture(root_ / "file" / "Downloads", "x", base64(make_png(1, 1, 0)));
   EXPECT_EQ(r.error.rfind("cannot create the folder " + (root_ / "file" / "Downloads").string() + ": ", 0), 0u)
       << r.error;
+}
+
+// The folder as a fresh process with this environment sees it (the toolkit reads the user's folders
+// once per process).
+std::string downloads_folder_seen_with(const std::map<std::string, std::string>& env) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::string seen = downloads_folder().string();
+    ssize_t ignored = ::write(fds[1], seen.data(), seen.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string seen;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return seen;
+}
+
+TEST_F(Saving, GoesToTheUsersDownloadFolderElseDownloadsInTheHome) {
+  fs::path home = root_ / "home", named = root_ / "named", plain = root_ / "plain";
+  fs::create_directories(named);
+  fs::create_directories(plain);
+  std::ofstream(named / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Tải về\"\n";
+  EXPECT_EQ(downloads_folder_seen_with({{"HOME", home.string()}, {"XDG_CONFIG_HOME", named.string()}}),
+            (home / "Tải về").string());
+  EXPECT_EQ(downloads_folder_seen_with({{"HOME", home.string()}, {"XDG_CONFIG_HOME", plain.string()}}),
+            (home / "Downloads").string());
 }
 
 }  // namespace
