@@ -29,24 +29,19 @@ const onAboutTab = () => location.pathname.replace(/\/+$/, '').endsWith('/explor
       await click('[data-testid="tab-explore"]');
       for (let i = 0; i < 100 && !onAboutTab(); i++) await sleep(20);
     }
-    // the frame's stand-in screen is shown until the tab is routed to the About screen
-    const shown = await waitFor(`${SCREEN} h1, [data-testid="screen-explore"]`);
-    if (shown.matches('[data-testid="screen-explore"]')) {
-      result('placeholder', true);
-    } else {
-      const title = () => document.querySelector(`${SCREEN} h1`)?.textContent;
-      result('title_before', title());
-      result('groups', [...document.querySelectorAll(`${SCREEN} h2`)].map((h) => h.textContent));
-      await click(`${SCREEN} [role="tab"][data-locale="en"]`);
-      for (let i = 0; i < 100 && title() !== 'About'; i++) await sleep(20);
-      result('title_after', title());
-      result('privacy_href', document.querySelector(`${SCREEN} a[role="link"]`)?.getAttribute('href'));
-      await click(`${SCREEN} a[role="link"]`);
-      await click(`${SCREEN} [role="switch"]`);
-      await sleep(500);
-      result('feedback_kv', await kvGet('feedback-preference'));
-      result('locale_kv', await kvGet('locale-preference'));
-    }
+    const title = () => document.querySelector(`${SCREEN} h1`)?.textContent;
+    await waitFor(`${SCREEN} h1`);
+    result('title_before', title());
+    result('groups', [...document.querySelectorAll(`${SCREEN} h2`)].map((h) => h.textContent));
+    await click(`${SCREEN} [role="tab"][data-locale="en"]`);
+    for (let i = 0; i < 100 && title() !== 'About'; i++) await sleep(20);
+    result('title_after', title());
+    result('privacy_href', document.querySelector(`${SCREEN} a[role="link"]`)?.getAttribute('href'));
+    await click(`${SCREEN} a[role="link"]`);
+    await click(`${SCREEN} [role="switch"]`);
+    await sleep(500);
+    result('feedback_kv', await kvGet('feedback-preference'));
+    result('locale_kv', await kvGet('locale-preference'));
   } catch (e) {
     result('error', e && e.message ? `${e.message} ${e.stack ?? ''}` : String(e));
   }
