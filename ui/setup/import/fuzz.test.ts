@@ -2,6 +2,7 @@
 // error texts, never another exception; random text fed to the PGN reader always yields well-formed games.
 
 import { readFileSync } from 'node:fs';
+import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import fc from 'fast-check';
@@ -13,7 +14,7 @@ import { boardWith } from '../../board/rules/testBoards';
 import { parseCblLibrary, parseCbrPosition } from './ccbridge';
 import { rowsFromImportFile } from './importFile';
 import { parsePgnGames } from './pgn';
-import { chainTree, writeCbl, writeCbr, writeXqf } from './testWriters';
+import { chainTree, packCbl, packedCblPayload, writeCbl, writeCbr, writePackedCbl, writeXqf } from './testWriters';
 import { mainlineFromTree } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
 import { parseXqfPosition } from './xqf';
@@ -27,6 +28,8 @@ const ERRORS = new Set([
   'CBR: thiếu Tướng',
   'CBL: file quá ngắn',
   'CBL: không phải file CBL',
+  'CBL: dữ liệu nén bị hỏng',
+  'CBL: dữ liệu giải nén quá lớn',
   'XQF: file quá ngắn',
   'XQF: không phải file XQF',
   'XQF: không đọc được thế bàn (có thể bản mã hóa)',
@@ -146,11 +149,37 @@ describe('mutated binary files', () => {
     }
   });
 
+  test('compressed CCBridge library: damaged stream bytes', () => {
+    const generated = writePackedCbl({ name: 'Lib', games: [{ board: initialBoard(), title: 'T', openingComment: 'c', moves: opening }] });
+    for (const [bytes, runs] of [
+      [real('cbl-endgame-patterns.cbl'), 25],
+      [generated, 80],
+    ] as const) {
+      fc.assert(fc.property(mutations, (steps) => expectGamesOrOwnError(() => parseCblLibrary(mutate(bytes, steps)).ok)), { numRuns: runs });
+      fc.assert(fc.property(focused([0, 8, 12, 16, 20]), (steps) => expectGamesOrOwnError(() => parseCblLibrary(mutate(bytes, steps)).ok)), { numRuns: runs });
+    }
+  });
+
+  test('compressed CCBridge library: damaged unpacked data, packed again', () => {
+    // Damage inside the unpacked records reaches the record reader, which a damaged stream mostly does not.
+    const realPayload = new Uint8Array(inflateSync(real('cbl-endgame-patterns.cbl').subarray(20))).slice(0, 6000);
+    const generated = packedCblPayload({
+      games: [
+        { board: initialBoard(), title: 'T', openingComment: 'c', moves: opening },
+        { board: boardWith({ e0: 'K', d9: 'k', c6: 'P' }), side: 'black', moves: chainTree(['d9d8', 'c6c7']) },
+      ],
+    });
+    for (const payload of [realPayload, generated]) {
+      fc.assert(fc.property(mutations, (steps) => expectGamesOrOwnError(() => parseCblLibrary(packCbl(mutate(payload, steps))).ok)), { numRuns: 80 });
+    }
+  });
+
   test('the file layer turns every damaged file into rows or a count', async () => {
     const files: [string, Uint8Array][] = [
       ['a.xqf', real('xqf-v18-huang-vs-feng.xqf')],
       ['a.cbr', real('cbr-test.cbr')],
       ['a.pgn', real('pgn-gbk-online.pgn')],
+      ['a.cbl', writePackedCbl({ games: [{ board: initialBoard(), title: 'T', moves: opening }] })],
       ['a.fen', new TextEncoder().encode('rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1\n')],
     ];
     await fc.assert(

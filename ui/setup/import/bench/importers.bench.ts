@@ -8,8 +8,9 @@ import { fileURLToPath } from 'node:url';
 import { initialBoard } from '../../../board/rules/model';
 import { parseCblLibrary, parseCbrPosition } from '../ccbridge';
 import { decodeImportText } from '../gbk';
+import { zlibInflate } from '../inflate';
 import { parsePgnGames } from '../pgn';
-import { chainTree, writeCbr, writeXqf } from '../testWriters';
+import { chainTree, packedCblPayload, packCbl, writeCbr, writeXqf } from '../testWriters';
 import { countTreeMoves } from '../tree';
 import { parseXqfPosition } from '../xqf';
 
@@ -46,12 +47,15 @@ export async function main(): Promise<void> {
     const goats = file('xqf-v18-five-goats-variations.xqf');
     const large = file('xqf-v18-large-bad.xqf');
     const cbr = file('cbr-test.cbr');
+    const packed = file('cbl-endgame-patterns.cbl');
     rows.push(
       ['PGN, 15 games in Chinese notation (1,550 plies)', () => parsePgnGames(chinese)],
       ['PGN, the same in full-width WXF', () => parsePgnGames(wxf)],
       ['PGN, the same in coordinates', () => parsePgnGames(coords)],
       ['GBK decoding + PGN, 1.8 KB file', () => parsePgnGames(decodeImportText(file('pgn-gbk-online.pgn')))],
       ['CCBridge library, 93 games (472 KB)', () => parseCblLibrary(lib)],
+      ['CCBridge compressed library, 196 games (41 KB)', () => parseCblLibrary(packed)],
+      ['  of which unpacking (116 KB)', () => zlibInflate(packed, 20, 1 << 26)],
       ['CCBridge record with variations (102 moves)', () => parseCbrPosition(cbr)],
       [`XQF v18, ${countTreeMoves(parseXqfPosition(goats).moveTree)} moves of variations (127 KB)`, () => parseXqfPosition(goats)],
       [`XQF v18, ${countTreeMoves(parseXqfPosition(large).moveTree)} moves of variations (270 KB)`, () => parseXqfPosition(large)],
@@ -62,8 +66,21 @@ export async function main(): Promise<void> {
   const pgn = moves.map((m, i) => (i % 2 ? m : `${i / 2 + 1}. ${m}`)).join(' ');
   const cbr = writeCbr({ board: initialBoard(), moves: chainTree(moves) });
   const xqf = writeXqf({ version: 10, board: initialBoard(), moves: chainTree(moves) });
+  const bigPayload = packedCblPayload({ games: Array.from({ length: 20 }, () => ({ board: initialBoard(), moves: chainTree(moves.slice(0, 1000)) })) });
+  const bigPacked = packCbl(bigPayload);
+  // A small hostile file whose stream unpacks past the cap: the work it can cause is bounded by the cap.
+  const bomb = packCbl(new Uint8Array(65 * 1024 * 1024));
+  const refused = () => {
+    try {
+      parseCblLibrary(bomb);
+    } catch {
+      return;
+    }
+  };
   rows.push(
     ['PGN, 20,000 plies', () => parsePgnGames(pgn)],
+    [`CCBridge compressed library, 20 x 1,000 plies`, () => parseCblLibrary(bigPacked)],
+    [`${(bomb.length / 1024).toFixed(0)} KB stream refused at the 64 MiB cap`, refused],
     ['CCBridge record, 20,000 plies', () => parseCbrPosition(cbr)],
     ['XQF v10, 20,000 plies', () => parseXqfPosition(xqf)],
   );
