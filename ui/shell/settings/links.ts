@@ -5,7 +5,7 @@ import profile from '@deploy/profile.json';
 
 function siteOrigin(): string {
   const p = profile as Record<string, unknown>;
-  const candidates = [p.siteUrl, p.privacyPolicyUrl, p.appDownloadUrl];
+  const candidates = [p.siteUrl];
   for (const candidate of candidates) {
     if (typeof candidate !== 'string') continue;
     try {
