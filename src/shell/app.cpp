@@ -88,6 +88,42 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
+// ---- local profile: the loopback data server ----
+
+#ifdef BRENQUIST_DEV_CA_PEM
+// The web view does not use the build's built-in roots, so its own requests to the local data server
+// would fail. The server's certificate is trusted for a loopback host only after checking that the
+// development CA signed it for that host and that it is in date; nothing else changes.
+void trust_local_data_server(WebKitWebContext* web_context) {
+  std::string cert_path = BRENQUIST_DEV_SERVER_CERT;
+#ifdef BRENQUIST_TEST_BUILD
+  if (const char* p = std::getenv("BRENQUIST_TEST_DEV_SERVER_CERT"); p && *p) cert_path = p;
+#endif
+  GError* error = nullptr;
+  GTlsCertificate* ca = g_tls_certificate_new_from_file(BRENQUIST_DEV_CA_PEM, &error);
+  GTlsCertificate* server = ca ? g_tls_certificate_new_from_file(cert_path.c_str(), &error) : nullptr;
+  if (!server) {
+    std::fprintf(stderr, "brenquist: the local data server's certificate is not trusted by the web view: %s\n",
+                 error ? error->message : "unreadable");
+    if (error) g_error_free(error);
+    if (ca) g_object_unref(ca);
+    return;
+  }
+  for (const char* host : {BRENQUIST_DEV_LOOPBACK_HOSTS}) {
+    GSocketConnectable* identity = g_network_address_new(host, 0);
+    GTlsCertificateFlags flags = g_tls_certificate_verify(server, identity, ca);
+    g_object_unref(identity);
+    if (flags == 0)
+      webkit_web_context_allow_tls_certificate_for_host(web_context, server, host);
+    else
+      std::fprintf(stderr, "brenquist: %s is not a certificate of the development CA for %s (0x%x)\n",
+                   cert_path.c_str(), host, static_cast<unsigned>(flags));
+  }
+  g_object_unref(server);
+  g_object_unref(ca);
+}
+#endif
+
 // ---- the URL opener ----
 
 std::string launch_uri(const std::string& url) {
@@ -490,6 +526,9 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+#ifdef BRENQUIST_DEV_CA_PEM
+  trust_local_data_server(web_context);
+#endif
 
   const std::string scheme(config::kScheme);
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, &shell, nullptr);

@@ -2,8 +2,11 @@
 // that test builds inject (the shipped executable has no such hook), and looked at from outside with X
 // tools.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -416,6 +419,83 @@ TEST_F(HostWindow, BoardPicturesLandInDownloadsWithTheirPiecesAndNeverReplaceAFi
   for (std::size_t i = 0; i < full->rgb.size(); ++i)
     if (!in_piece[i] && full->rgb[i] != bare->rgb[i]) ++differing;
   EXPECT_EQ(differing, 0u);
+}
+
+#ifdef BQ_DEV_CA_PEM
+int run_status(const std::vector<std::string>& argv, const fs::path& err = "/dev/null") {
+  pid_t pid = spawn(argv, {}, "/dev/null", err);
+  if (pid < 0) return -1;
+  return wait_exit(pid, 60s).value_or(-1);
+}
+
+int free_loopback_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+bool accepts(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+#endif
+
+TEST_F(HostWindow, TheLocalProfileTrustsOnlyTheLoopbackServerTheDevelopmentCaSigned) {
+#ifndef BQ_DEV_CA_PEM
+  GTEST_SKIP() << "the deployment profile of this build has no development CA";
+#else
+  const fs::path ca(BQ_DEV_CA_PEM), ca_key = fs::path(BQ_DEV_CA_PEM).parent_path() / "ca.key";
+  const fs::path dir = root_ / "tls";
+  fs::create_directories(dir);
+  auto p = [&](const char* name) { return (dir / name).string(); };
+  std::ofstream(dir / "ext.cnf") << "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                                    "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n";
+  // A server certificate of the development CA, and a stranger's certificate for the same host.
+  ASSERT_EQ(run_status({"/usr/bin/openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-subj", "/CN=localhost", "-keyout", p("leaf.key"), "-out", p("leaf.csr")}),
+            0);
+  ASSERT_EQ(run_status({"/usr/bin/openssl", "x509", "-req", "-in", p("leaf.csr"), "-CA", ca.string(), "-CAkey",
+                        ca_key.string(), "-set_serial", "4242", "-days", "2", "-sha256", "-extfile", p("ext.cnf"),
+                        "-out", p("leaf.pem")}),
+            0);
+  ASSERT_EQ(run_status({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
+                        "-keyout", p("stranger.key"), "-out", p("stranger.pem")}),
+            0);
+  const int trusted_port = free_loopback_port(), stranger_port = free_loopback_port();
+  auto serve = [&](int port, const char* cert, const char* key) {
+    return spawn({"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port),
+                  "-cert", p(cert), "-key", p(key)},
+                 {});
+  };
+  pid_t trusted = serve(trusted_port, "leaf.pem", "leaf.key");
+  pid_t stranger = serve(stranger_port, "stranger.pem", "stranger.key");
+  for (int i = 0; i < 100 && !(accepts(trusted_port) && accepts(stranger_port)); ++i) std::this_thread::sleep_for(50ms);
+
+  Run run = run_host("tls.js", root_ / "tls-data", nullptr,
+                     {{"trusted", "https://localhost:" + std::to_string(trusted_port) + "/"},
+                      {"stranger", "https://localhost:" + std::to_string(stranger_port) + "/"}},
+                     {{"BRENQUIST_TEST_DEV_SERVER_CERT", p("leaf.pem")}});
+  for (pid_t server : {trusted, stranger}) {
+    kill(server, SIGTERM);
+    wait_exit(server, 10s);
+  }
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(run.results["trusted"], json({{"ok", true}, {"type", "opaque"}})) << run.stderr_text;
+  EXPECT_EQ(run.results["stranger"]["ok"], false) << run.results["stranger"];
+#endif
 }
 
 }  // namespace
