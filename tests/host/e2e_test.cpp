@@ -265,7 +265,7 @@ TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {
 
 TEST_F(HostWindow, TheShippedExecutableHasNoTestHooks) {
   std::string binary = slurp(BQ_SHIPPED_HOST);
-  for (const char* hook : {"BRENQUIST_TEST_SCRIPT", "BRENQUIST_TEST_OPENER_LOG", "brenquistTest"})
+  for (const char* hook : {"BRENQUIST_TEST_SCRIPT", "BRENQUIST_TEST_OPENER_LOG", "BRENQUIST_TEST_DEV_SERVER_CERT", "brenquistTest"})
     EXPECT_EQ(binary.find(hook), std::string::npos) << hook;
   std::string test_binary = slurp(BQ_TEST_HOST);
   EXPECT_NE(test_binary.find("BRENQUIST_TEST_SCRIPT"), std::string::npos);
