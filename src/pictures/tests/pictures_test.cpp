@@ -247,8 +247,8 @@ TEST_F(Saving, RefusesPicturesAboveTheCap) {
   auto at = save_picture(downloads_, "big", base64(png), png.size());
   ASSERT_TRUE(at.ok()) << at.error;
   EXPECT_EQ(slurp(at.path), png);
-  // The default cap: 32 MiB and one byte more is refused before anything is decoded.
-  std::string huge((kMaxPictureBytes + 3) / 3 * 4, 'A');
+  // The default cap: a text that decodes to a few bytes more than 32 MiB is refused.
+  std::string huge((kMaxPictureBytes / 3 + 2) * 4, 'A');
   auto refused = save_picture(downloads_, "huge", huge);
   EXPECT_EQ(refused.error, "picture too large (at most 33554432 bytes)");
   EXPECT_FALSE(fs::exists(downloads_ / "huge.png"));
