@@ -21,6 +21,7 @@ export default defineConfig({
     globals: true,
     testTimeout: 20000,
     hookTimeout: 60000,
+    setupFiles: ['./test-setup.ts'],
     // Unit tests run in parallel; the checks that drive a real browser or the real host window run one
     // file at a time, so that on a small machine they do not starve each other.
     projects: [
