@@ -123,3 +123,25 @@ TEST(Search, PerpetualCheckIsLostByTheCheckingSide) {
   ASSERT_TRUE(applyUci(pos, "d9d8"));
   EXPECT_EQ(pos.repetition(100), 3) << "red, to move, loses by its perpetual check";
 }
+
+TEST(Search, AvoidsRepeatingAPerpetualCheck) {
+  // Red has checked on every move since the position after g0g9; g8g9 would repeat it, which
+  // loses for the checking side, while red has plenty of other moves.
+  ChildProcess e(PIKAFISH_EXE);
+  e.send("position fen 3k5/9/9/9/9/9/9/9/9/4K1R2 w - - 0 1 moves g0g9 d9d8 g9g8 d8d9");
+  e.send("go depth 6 searchmoves g8g9 g8g7 g8g6");
+  bool found = false;
+  auto lines = e.readUntil("bestmove", 30000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_NE(words(lines.back())[1], "g8g9");
+  // Forced to repeat, the engine reports the loss as a decisive score that is not a mate.
+  e.send("go depth 6 searchmoves g8g9");
+  lines = e.readUntil("bestmove", 30000, &found);
+  ASSERT_TRUE(found);
+  ASSERT_GE(lines.size(), 2u);
+  auto w = words(lines[lines.size() - 2]);
+  auto sc = std::find(w.begin(), w.end(), "score");
+  ASSERT_NE(sc, w.end());
+  EXPECT_EQ(sc[1], "cp");
+  EXPECT_LE(std::stoi(sc[2]), -9000);
+}
