@@ -3,18 +3,17 @@
 // tools.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -23,65 +22,18 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Starts a program with the given environment (on top of ours; an empty value removes the variable).
-pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            const fs::path& out = "/dev/null", const fs::path& err = "/dev/null") {
-  std::map<std::string, std::string> merged;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    auto eq = kv.find('=');
-    if (eq != std::string::npos) merged[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& [k, v] : env) {
-    if (v.empty())
-      merged.erase(k);
-    else
-      merged[k] = v;
-  }
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : merged) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp, args;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_copy = argv;
-  for (auto& s : argv_copy) args.push_back(s.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  return pid;
-}
-
-std::optional<int> wait_exit(pid_t pid, std::chrono::seconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(50ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return std::nullopt;
-}
+using brenquist::host_testing::HostRun;
+using brenquist::host_testing::slurp;
+using brenquist::host_testing::spawn;
+using brenquist::host_testing::wait_exit;
+using brenquist::host_testing::Xvfb;
 
 std::string run_capture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
   fs::path out = fs::temp_directory_path() / ("bq-e2e-cap-" + std::to_string(getpid()));
@@ -95,7 +47,7 @@ std::string run_capture(const std::vector<std::string>& argv, const std::map<std
 
 class HostWindow : public ::testing::Test {
  protected:
-  static inline pid_t xvfb_ = -1;
+  static inline std::unique_ptr<Xvfb> xvfb_;
   static inline std::string display_;
   static inline fs::path root_;
 
@@ -104,74 +56,38 @@ class HostWindow : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     // A display number nobody uses.
-    for (int n = 90 + getpid() % 200; n < 600; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      display_ = ":" + std::to_string(n);
-      xvfb_ = spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                    root_ / "xvfb.log", root_ / "xvfb.err");
-      auto socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-      int status = 0;
-      if (fs::exists(socket) && waitpid(xvfb_, &status, WNOHANG) == 0) return;
-      kill(xvfb_, SIGKILL);
-      waitpid(xvfb_, nullptr, 0);
-      xvfb_ = -1;
-    }
+    xvfb_ = std::make_unique<Xvfb>(root_, 90 + getpid() % 200, 600);
+    display_ = xvfb_->display();
   }
   static void TearDownTestSuite() {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      wait_exit(xvfb_, 10s);
-    }
+    xvfb_.reset();
     fs::remove_all(root_);
   }
 
-  void SetUp() override { ASSERT_GT(xvfb_, 0) << "Xvfb did not start"; }
+  void SetUp() override { ASSERT_TRUE(xvfb_ && xvfb_->ok()) << "Xvfb did not start"; }
 
-  struct Run {
-    std::optional<int> status;
-    std::map<std::string, json> results;
-    std::vector<json> messages;
-    std::string stderr_text;
-  };
+  using Run = HostRun;
 
   // Runs the test host with a page script until the script asks it to quit.
   // `values` reaches the page script as the constant BQ; `env` adds to the host's environment.
   Run run_host(const std::string& page_script, const fs::path& data_home,
                const std::function<void(pid_t)>& while_ready = nullptr, const json& values = json::object(),
                const std::map<std::string, std::string>& env = {}) {
-    fs::path script = root_ / "page.js";
-    std::ofstream(script) << "const BQ = " << values.dump() << ";\n"
-                          << slurp(fs::path(BQ_PAGES_DIR) / "common.js") << "\n"
-                          << slurp(fs::path(BQ_PAGES_DIR) / page_script);
-    fs::path out = root_ / "out.jsonl";
-    fs::remove(out);
-    std::map<std::string, std::string> host_env = {{"DISPLAY", display_},
-                                                   {"WAYLAND_DISPLAY", ""},
-                                                   {"XDG_DATA_HOME", data_home.string()},
-                                                   {"BRENQUIST_TEST_SCRIPT", script.string()},
-                                                   {"BRENQUIST_TEST_OUT", out.string()},
-                                                   {"BRENQUIST_TEST_OPENER_LOG", (root_ / "opened.txt").string()}};
+    std::map<std::string, std::string> host_env = {{"BRENQUIST_TEST_OPENER_LOG", (root_ / "opened.txt").string()}};
     for (const auto& [k, v] : env) host_env[k] = v;
-    pid_t pid = spawn({BQ_TEST_HOST}, host_env, root_ / "host.out", root_ / "host.err");
-    EXPECT_GT(pid, 0);
-    Run run;
-    if (while_ready) {
-      auto deadline = std::chrono::steady_clock::now() + 60s;
-      while (std::chrono::steady_clock::now() < deadline && slurp(out).find("\"ready\"") == std::string::npos)
-        std::this_thread::sleep_for(100ms);
-      while_ready(pid);
-    }
-    run.status = wait_exit(pid, 90s);
-    std::istringstream lines(slurp(out));
-    for (std::string line; std::getline(lines, line);) {
-      json m = json::parse(line, nullptr, false);
-      if (m.is_discarded()) continue;
-      run.messages.push_back(m);
-      if (m.value("type", "") == "result") run.results[m["name"].get<std::string>()] = m["result"];
-    }
-    run.stderr_text = slurp(root_ / "host.err");
+    Run run = brenquist::host_testing::run_test_host({
+        .host = BQ_TEST_HOST,
+        .display = display_,
+        .work_dir = root_,
+        .data_home = data_home,
+        .script = brenquist::host_testing::page_script(
+            "const BQ = " + values.dump() + ";\n",
+            {fs::path(BQ_PAGES_DIR) / "common.js", fs::path(BQ_PAGES_DIR) / page_script}),
+        .env = host_env,
+        .limit = 90s,
+        .while_ready = while_ready,
+    });
+    EXPECT_GT(run.pid, 0);
     return run;
   }
 };
