@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kv/kv_module.h"
+#include "lib/durable_file.h"
 
 namespace brenquist::kv {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* kInvalidKey = "invalid kv key";
 constexpr const char* kTaskLost = "background task failed";
 
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+using durable_file::os_error;
 
 // Writes and removals of one key run one after another, whoever calls: they share the temporary file.
 class KeyLocks {
@@ -115,38 +116,6 @@ IoResult read_text(const fs::path& path) {
   return r;
 }
 
-// Replaces the key file: the new text goes to the temporary file, which is flushed and renamed over the
-// key file; then the folder is flushed. The old key file is never removed first, so a failure at any
-// step leaves either the old text or the new one in place.
-std::string replace_file(const fs::path& path, const fs::path& tmp, const std::string& value) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error(errno);
-  std::size_t done = 0;
-  while (done < value.size()) {
-    ssize_t n = ::write(fd, value.data() + done, value.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return os_error(err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return os_error(err);
-  }
-  if (::close(fd) != 0) return os_error(errno);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return os_error(errno);
-  int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);  // best effort: the rename itself has succeeded
-    ::close(dir);
-  }
-  return "";
-}
-
 template <class F>
 auto on_blocking(HostContext& ctx, F&& f, bool& lost) -> decltype(f()) {
   lost = false;
@@ -202,7 +171,9 @@ Reply kv_set(const json& args, HostContext& ctx) {
       [path = p.path, tmp, value = args.at("value").get<std::string>()] {
         auto lock = key_locks().for_path(path.string());
         std::lock_guard guard(*lock);
-        return replace_file(path, tmp, value);
+        // The old key file is never removed first: a failure at any step leaves either the old text or
+        // the new one in place.
+        return durable_file::replace_file(path, tmp, value);
       },
       lost);
   if (lost) return Reply::fail(kTaskLost);

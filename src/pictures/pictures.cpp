@@ -10,6 +10,7 @@
 #include <cstring>
 #include <future>
 
+#include "lib/durable_file.h"
 #include "pictures/pictures_module.h"
 
 namespace brenquist::pictures {
@@ -22,7 +23,7 @@ constexpr std::string_view kDefaultStem = "the-co";
 constexpr std::size_t kMaxStemBytes = 200;  // leaves room for " (NNNN).png" within a 255-byte file name
 constexpr int kMaxCopies = 9999;
 
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+using durable_file::os_error;
 
 // Appends the valid, printable code points of `in` to `out`; invalid bytes and control characters
 // (C0, DEL, C1) are dropped.
@@ -92,19 +93,6 @@ std::uint32_t be32(std::string_view b, std::size_t at) {
 
 // The size a base64 text of `length` characters decodes to at least.
 std::size_t decoded_size_at_least(std::size_t length) { return length / 4 * 3 - (length % 4 == 0 && length ? 2 : 0); }
-
-std::string write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -204,17 +192,12 @@ SaveResult save_picture(const fs::path& folder, std::string_view file_name, std:
       if (errno == EEXIST) continue;
       return {{}, "cannot create " + path.string() + ": " + os_error(errno)};
     }
-    std::string error = write_all(fd, *bytes);
-    if (error.empty() && ::fsync(fd) != 0) error = os_error(errno);
-    if (::close(fd) != 0 && error.empty()) error = os_error(errno);
+    std::string error = durable_file::write_sync_close(fd, *bytes);
     if (!error.empty()) {
       ::unlink(path.c_str());
       return {{}, "cannot write " + path.string() + ": " + error};
     }
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-      ::fsync(dir);  // best effort: the file itself is on disk
-      ::close(dir);
-    }
+    durable_file::sync_folder(folder);  // best effort: the file itself is on disk
     return {path, ""};
   }
   return {{}, "too many pictures named " + name + " in " + folder.string()};
