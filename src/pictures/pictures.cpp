@@ -11,6 +11,7 @@
 #include <future>
 
 #include "lib/durable_file.h"
+#include "lib/utf8.h"
 #include "pictures/pictures_module.h"
 
 namespace brenquist::pictures {
@@ -28,45 +29,15 @@ using durable_file::os_error;
 // Appends the valid, printable code points of `in` to `out`; invalid bytes and control characters
 // (C0, DEL, C1) are dropped.
 void keep_printable_utf8(std::string_view in, std::string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  std::size_t i = 0, n = in.size();
-  while (i < n) {
-    unsigned char c = p[i];
-    std::size_t len;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      len = 1;
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
+  for (std::size_t i = 0; i < in.size();) {
+    auto cp = utf8::decode_at(in, i);
+    if (!cp) {
       ++i;
       continue;
     }
-    bool valid = i + len <= n;
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80)
-        valid = false;
-      else
-        cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (valid && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-                  cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-      valid = false;
-    if (!valid) {
-      ++i;
-      continue;
-    }
-    bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
-    if (!control) out.append(in.substr(i, len));
-    i += len;
+    bool control = cp->value < 0x20 || cp->value == 0x7F || (cp->value >= 0x80 && cp->value <= 0x9F);
+    if (!control) out.append(in.substr(i, cp->length));
+    i += cp->length;
   }
 }
 
