@@ -1,5 +1,7 @@
 #include "pikafish/child_process.h"
 
+#include "lib/durable_file.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,9 +43,7 @@ int open_pidfd(pid_t pid) {
 
 }  // namespace
 
-std::string os_error_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
+std::string os_error_text(int err) { return durable_file::os_error(err); }
 
 void ignore_sigpipe_once() {
   static std::once_flag once;

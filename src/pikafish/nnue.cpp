@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "cdn/https_client.h"
+#include "lib/durable_file.h"
 #include "pikafish/child_process.h"
 #include "pikafish/pikafish_module.h"
 
@@ -32,14 +33,6 @@ std::string fs_error_text(const std::error_code& ec) {
   return ec.category() == std::system_category() || ec.category() == std::generic_category()
              ? os_error_text(ec.value())
              : ec.message();
-}
-
-void sync_folder(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 class PartialFile {
@@ -168,7 +161,7 @@ Reply pikafish_ensure_nnue(const json& args, HostContext& ctx) {
     return fail("Downloaded NNUE size " + std::to_string(len.value_or(0)) + " ≠ expected " + std::to_string(expected));
   fs::rename(app.partial_path, app.final_path, ec);
   if (ec) return fail("NNUE rename failed: " + fs_error_text(ec));
-  sync_folder(app.dir);
+  durable_file::sync_folder(app.dir);
   return Reply::of(app.final_path.string());
 }
 
