@@ -3,7 +3,7 @@
 # (type check, vitest: unit tests and the browser checks).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} CMAKE_ARGS="-DBRENQUIST_TESTS=ON ${CMAKE_ARGS:-}" bash "$root/scripts/setup.sh"
+CMAKE_ARGS="-DBRENQUIST_TESTS=ON ${CMAKE_ARGS:-}" bash "$root/scripts/setup.sh"
 build=${BUILD_DIR:-build}
 cd "$root"
 status=0
