@@ -100,7 +100,7 @@ class Searcher {
     std::lock_guard<std::mutex> lock(stateMutex_);
     f();
   }
-  // Runs a search on the calling thread and returns the best move (used by bench).
+  // Nodes searched by the last search (used by bench).
   uint64_t lastNodes() const { return lastNodes_; }
 
   // Internals used by the worker threads.

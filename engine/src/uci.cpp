@@ -183,8 +183,7 @@ void UciEngine::setOption(const std::string& line) {
   long long x;
   if (key == "threads") {
     if (number(1, hardwareThreads(), &x)) {
-      threads_ = int(x);
-      searcher_.setThreads(threads_);
+      searcher_.setThreads(int(x));
     }
   } else if (key == "hash") {
     if (number(1, 65536, &x)) {
@@ -194,8 +193,7 @@ void UciEngine::setOption(const std::string& line) {
     }
   } else if (key == "multipv") {
     if (number(1, 128, &x)) {
-      multiPv_ = int(x);
-      searcher_.setMultiPv(multiPv_);
+      searcher_.setMultiPv(int(x));
     }
   } else if (key == "evalfile") {
     loadEvalFile(value);

@@ -45,8 +45,6 @@ class UciEngine {
   Searcher searcher_;
   Position pos_;
   std::string positionError_;
-  int threads_ = 1;
-  int multiPv_ = 1;
 };
 
 int hardwareThreads();

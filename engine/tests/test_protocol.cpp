@@ -91,13 +91,16 @@ TEST(Protocol, PositionMovesAndGoForms) {
 TEST(Protocol, OneBestmovePerGoAndQuietStopAndQuit) {
   Session s;
   s.p.send("position startpos");
-  s.p.send("go depth 60");
-  s.p.send("go depth 2");
+  // Each search is held to its own root move, so the answers show which search gave them.
+  s.p.send("go depth 60 searchmoves h2e2");
+  s.p.send("go depth 2 searchmoves b2e2");
   bool found = false;
   auto lines = s.p.readUntil("bestmove", 20000, &found);
   ASSERT_TRUE(found);
+  EXPECT_EQ(s.bestmove(lines), "h2e2") << "the old search answers first";
   lines = s.p.readUntil("bestmove", 20000, &found);
   ASSERT_TRUE(found);
+  EXPECT_EQ(s.bestmove(lines), "b2e2");
   s.p.send("stop");
   s.p.send("stop");
   auto extra = s.p.drain(300);
@@ -231,6 +234,7 @@ TEST(Protocol, CriticalErrorForUnsearchablePositions) {
       {"position startpos moves zz", "unreadable move"},
       {"position fen rnba1abnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", "missing king"},
       {"position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/R8/RNBAKABNR w - - 0 1", "three rooks"},
+      {"position fen 4k4/9/9/9/9/9/9/9/9/K8 w - - 0 1", "king outside its palace"},
       {"position fen 4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1", "kings facing"},
       {"position fen 4k4/9/9/9/9/9/9/9/4R4/3K5 w - - 0 1", "side not to move in check"},
   };
