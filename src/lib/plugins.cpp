@@ -47,6 +47,24 @@ bool arg_u32(const std::string& command, const json& args, const char* key, std:
   return true;
 }
 
+// Fetches an array of integers 0-255 as bytes appended to `out`.
+bool arg_u8_array(const std::string& command, const json& args, const char* key, std::string& out,
+                  std::string& error) {
+  auto it = args.is_object() ? args.find(key) : args.end();
+  if (!args.is_object() || it == args.end() || !it->is_array()) {
+    error = "invalid args `" + std::string(key) + "` for command `" + command + "`: expected a sequence of u8";
+    return false;
+  }
+  for (const auto& b : *it) {
+    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255) {
+      error = "invalid args `" + std::string(key) + "` for command `" + command + "`: expected u8";
+      return false;
+    }
+    out.push_back(static_cast<char>(b.get<std::int64_t>()));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string path_normalize(const std::string& path) {
@@ -251,13 +269,7 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     std::uint32_t width = 0, height = 0;
     if (!arg_u32(full, args, "width", width, error) || !arg_u32(full, args, "height", height, error))
       return Reply::fail(error);
-    auto it = args.find("rgba");
-    if (it == args.end() || !it->is_array()) return Reply::fail("invalid args `rgba` for command `" + full + "`");
-    for (const auto& b : *it) {
-      if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-        return Reply::fail("invalid args `rgba` for command `" + full + "`: expected u8");
-      img.rgba.push_back(static_cast<char>(b.get<std::int64_t>()));
-    }
+    if (!arg_u8_array(full, args, "rgba", img.rgba, error)) return Reply::fail(error);
     if (std::uint64_t(width) * height * 4 != img.rgba.size())
       return Reply::fail("image data does not match its size");
     img.width = width;
@@ -265,13 +277,7 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
   } else if (command == "from_bytes" || command == "from_path") {
     std::string bytes;
     if (command == "from_bytes") {
-      auto it = args.find("bytes");
-      if (it == args.end() || !it->is_array()) return Reply::fail("invalid args `bytes` for command `" + full + "`");
-      for (const auto& b : *it) {
-        if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-          return Reply::fail("invalid args `bytes` for command `" + full + "`: expected u8");
-        bytes.push_back(static_cast<char>(b.get<std::int64_t>()));
-      }
+      if (!arg_u8_array(full, args, "bytes", bytes, error)) return Reply::fail(error);
     } else {
       // Images are read only from the application's own data folder.
       std::string path;

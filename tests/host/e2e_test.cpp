@@ -92,8 +92,18 @@ class HostWindow : public ::testing::Test {
   }
 };
 
+// Every file and folder under `dir`, by its path relative to `dir`.
+std::set<std::string> tree_of(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    out.insert(fs::relative(entry.path(), dir).string());
+  return out;
+}
+
 TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) {
   fs::path data = root_ / "data";
+  const fs::path exe_dir = fs::path(BQ_TEST_HOST).parent_path();
+  const std::set<std::string> exe_dir_before = tree_of(exe_dir);
   fs::remove(root_ / "opened.txt");
   std::string window_geometry, size_hints, icon;
   Run first = run_host("first-run.js", data, [&](pid_t) {
@@ -157,7 +167,7 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
   EXPECT_TRUE(fs::exists(fs::path(BQ_ARTIFACTS_DIR) / "main-window.png"));
 
-  // Nothing is written beside the executable; the web view's data sits in the application data folder.
+  // The web view's data sits in the application data folder.
   EXPECT_TRUE(fs::exists(data / "app.brenquist.desktop" / "webview"));
 
   Run second = run_host("restart.js", data);
@@ -166,6 +176,8 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(second.results["local_storage"], "kept");
   EXPECT_EQ(second.results["kv_remove"], json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(second.results["kv_get_removed"], json({{"ok", true}, {"value", nullptr}}));
+
+  EXPECT_EQ(tree_of(exe_dir), exe_dir_before) << "the host wrote beside its executable";
 }
 
 TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {

@@ -102,13 +102,16 @@ TEST_F(Kv, ALeftoverTemporaryFileDoesNotBlockAWriteAndRemoveLeavesIt) {
 }
 
 TEST_F(Kv, AFailedWriteLeavesTheOldValueIntact) {
-  ASSERT_TRUE(set("k", "old").ok);
-  // The temporary path cannot be written as a file: the write fails before anything touches the key file.
-  fs::create_directories(dir() / "k.json.tmp" / "blocker");
-  Reply r = set("k", "new");
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("os error"), std::string::npos) << r.error;
-  EXPECT_EQ(get("k").value, "old");
+  // Each key writes through its key file's name + ".tmp"; when that path cannot be written as a file, the
+  // write fails before anything touches the key file.
+  for (const std::string key : {"k", "a.b", "."}) {
+    ASSERT_TRUE(set(key, "old").ok) << key;
+    fs::create_directories(dir() / (key + ".json.tmp") / "blocker");
+    Reply r = set(key, "new");
+    EXPECT_FALSE(r.ok) << key;
+    EXPECT_NE(r.error.find("os error"), std::string::npos) << r.error;
+    EXPECT_EQ(get(key).value, "old") << key;
+  }
 }
 
 TEST_F(Kv, AFailedRenameLeavesTheOldKeyInPlace) {
