@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -157,7 +158,8 @@ void UciEngine::execute(const std::string& rawLine) {
 
 void UciEngine::setOption(const std::string& line) {
   // setoption name <name words> [value <value words>]
-  std::string rest = line.substr(std::string("setoption").size());
+  // The line arrives trimmed: the blank added here lets an empty value end in " value ".
+  std::string rest = line.substr(std::string("setoption").size()) + ' ';
   std::string name, value;
   size_t n = rest.find(" name ");
   if (n == std::string::npos) return;
@@ -203,11 +205,18 @@ void UciEngine::setOption(const std::string& line) {
 void UciEngine::loadEvalFile(const std::string& path) {
   std::vector<uint8_t> bytes;
   std::string error;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::error_code ec;
+  // Only a regular file is read: a folder or a device would fail or never end.
+  if (!std::filesystem::is_regular_file(path, ec)) {
     error = "cannot be read";
   } else {
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    try {
+      std::ifstream f(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      if (!f && !f.eof()) error = "cannot be read";
+    } catch (const std::exception&) {
+      error = "cannot be read";
+    }
   }
   std::vector<int32_t> params;
   if (error.empty() && decodeParams(bytes, &params, &error)) {

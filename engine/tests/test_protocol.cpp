@@ -294,7 +294,7 @@ TEST(Protocol, MovetimeEndsSearchAndThreadsOneIsDeterministic) {
   EXPECT_EQ(runs[0], runs[1]);
 }
 
-// A corrupted, missing or foreign EvalFile falls back to the built-in parameters with an
+// A corrupted, missing or foreign EvalFile (or a folder) falls back to the built-in parameters with an
 // info string; the engine keeps playing.
 TEST(Protocol, CorruptedEvalFileFallsBack) {
   std::ifstream in(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue", std::ios::binary);
@@ -306,7 +306,8 @@ TEST(Protocol, CorruptedEvalFileFallsBack) {
   bytes[bytes.size() / 2] ^= 0x5A;
   std::ofstream(corrupt, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
   std::ofstream(foreign, std::ios::binary) << "not a parameter file at all";
-  for (const std::string& path : {corrupt, foreign, std::string(dir) + "/missing.nnue"}) {
+  // A folder in place of the file once made the read throw and the engine abort.
+  for (const std::string& path : {corrupt, foreign, std::string(dir) + "/missing.nnue", std::string(dir)}) {
     Session s;
     s.p.send("setoption name EvalFile value " + path);
     bool found = false;
