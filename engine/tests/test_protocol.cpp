@@ -346,13 +346,14 @@ TEST(Protocol, GoStopFuzz) {
     while (auto line = s.p.readLine(0)) bestmoves += startsWith(*line, "bestmove");
   }
   s.p.send("stop");
-  s.p.send("isready");
-  bool found = false;
-  auto lines = s.p.readUntil("readyok", 30000, &found);
-  // readyok may come while the last go still runs; read until every bestmove arrived or time out.
-  bestmoves += countPrefix(lines, "bestmove");
-  auto rest = s.p.drain(500);
-  bestmoves += countPrefix(rest, "bestmove");
+  // Read until every go has its bestmove (or nothing comes for 30 s), then make sure no extra
+  // bestmove follows.
+  while (bestmoves < gos) {
+    auto line = s.p.readLine(30000);
+    if (!line) break;
+    bestmoves += startsWith(*line, "bestmove");
+  }
+  bestmoves += countPrefix(s.p.drain(300), "bestmove");
   EXPECT_EQ(bestmoves, gos);
 }
 
