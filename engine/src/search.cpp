@@ -513,11 +513,9 @@ void Worker::iterate() {
     if (stopped() && completedDepth1) break;
     completedDepth1 = true;
     bestCompleted = rootMoves[0].move;
-    if (id == 0) {
-      reportIteration(s, *this, depth, multiPv);
-      // A forced mate found within the depth leaves nothing to improve.
-      if (!s->limits_.infinite && rootMoves[0].score >= VALUE_MATE_IN_MAX && VALUE_MATE - rootMoves[0].score <= depth) break;
-    }
+    // Every depth up to the one asked for is reported, also after a forced mate was found: the
+    // depth of the last line tells the reader how far the search went.
+    if (id == 0) reportIteration(s, *this, depth, multiPv);
   }
 }
 

@@ -36,6 +36,7 @@ bool hasMateInOne(xq::Position& pos) {
 struct SearchResult {
   std::string bestmove;
   std::string lastScore;
+  int lastDepth = -1;  // of the last "info depth" line
 };
 
 SearchResult searchFen(const std::string& fen, int depth) {
@@ -48,6 +49,7 @@ SearchResult searchFen(const std::string& fen, int depth) {
   for (const auto& l : lines) {
     auto w = words(l);
     if (startsWith(l, "bestmove")) r.bestmove = w[1];
+    if (startsWith(l, "info depth ")) r.lastDepth = std::stoi(w[2]);
     auto sc = std::find(w.begin(), w.end(), "score");
     if (sc != w.end() && sc + 2 < w.end()) r.lastScore = sc[1] + " " + sc[2];
   }
@@ -73,6 +75,8 @@ TEST(Search, FindsMateInOne) {
     if (mateExists) {
       EXPECT_TRUE(isMated(after)) << fens[i] << " played " << r.bestmove;
       EXPECT_EQ(r.lastScore, "mate 1") << fens[i];
+      // A found mate does not cut the search short: the coach and the review read the depth.
+      EXPECT_EQ(r.lastDepth, 6) << fens[i];
     } else {
       EXPECT_NE(r.lastScore, "mate 1") << fens[i];
     }
@@ -90,6 +94,7 @@ TEST(Search, FindsMateInTwo) {
     ASSERT_FALSE(hasMateInOne(pos)) << fen;
     auto r = searchFen(fen, 8);
     EXPECT_EQ(r.lastScore, "mate 2") << fen;
+    EXPECT_EQ(r.lastDepth, 8) << fen;
     // Every reply to the engine's move allows a mate in one.
     ASSERT_TRUE(applyUci(pos, r.bestmove)) << r.bestmove;
     xq::MoveList replies;
