@@ -150,6 +150,11 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(r["open_https"], json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(r["inner_size"]["value"], json({{"width", 1100}, {"height", 800}}));
 
+  const json refused = {{"ok", false}, {"error", "bridge call refused: only the main frame of the built-in page may call"}};
+  EXPECT_EQ(r["foreign_calls"]["noToken"], refused) << r["foreign_calls"];
+  EXPECT_EQ(r["foreign_calls"]["frameBridge"], "undefined") << r["foreign_calls"];
+  EXPECT_EQ(r["foreign_calls"]["fromFrame"], refused) << r["foreign_calls"];
+
   EXPECT_EQ(r["event"]["got"].size(), 1u) << r["event"];
   EXPECT_EQ(r["event"]["same"], true) << r["event"];
 

@@ -40,6 +40,24 @@
       localStorage.setItem('e2e-ls', 'kept');
       return localStorage.getItem('e2e-ls');
     }],
+    ['foreign_calls', async () => {
+      // Calls that do not come through the main frame's bridge script carry no token and are refused.
+      const call = async (channel) =>
+        channel
+          ? Promise.race([
+              channel.postMessage(JSON.stringify({ cmd: 'kv_get', args: { key: 'e2e-store' } })).then(JSON.parse),
+              sleep(3000).then(() => 'no reply'),
+            ])
+          : 'no channel';
+      const noToken = await call(window.webkit.messageHandlers.brenquist);
+      // A subframe of the page (its initial blank document shares the page's origin).
+      const frame = document.createElement('iframe');
+      document.body.appendChild(frame);
+      const w = frame.contentWindow;
+      const fromFrame = await call(w.webkit && w.webkit.messageHandlers.brenquist);
+      frame.remove();
+      return { noToken, frameBridge: typeof w.__BRENQUIST_IPC__, fromFrame };
+    }],
     ['navigation', async () => {
       // A web link goes to the opener; a file URL goes nowhere; the page stays.
       const a = document.createElement('a');
