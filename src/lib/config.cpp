@@ -139,24 +139,15 @@ const std::vector<std::string>& opener_scope() {
   return scope;
 }
 
-const std::vector<std::string>& http_scope() {
-  static const std::vector<std::string> scope = [] {
-    std::vector<std::string> out;
-#ifdef BRENQUIST_HAVE_DEPLOY_PROFILE
-    for (std::string_view host : brenquist::deploy::kAllowedHosts) {
-      out.push_back("https://" + std::string(host) + "/*");
-      out.push_back("https://" + std::string(host) + "/**");
-    }
-    for (std::string_view suffix : brenquist::deploy::kAllowedHostSuffixes) {
-      out.push_back("https://*" + std::string(suffix) + "/*");
-      out.push_back("https://*" + std::string(suffix) + "/**");
-    }
-#else
-    out = {"https://localhost/*", "https://localhost/**"};
-#endif
-    return out;
-  }();
-  return scope;
+bool host_in_scope(std::string_view host, const std::vector<std::string_view>& hosts,
+                   const std::vector<std::string_view>& suffixes) {
+  if (host.empty()) return false;
+  for (std::string_view h : hosts)
+    if (host == h) return true;
+  // A suffix holds its leading dot, so it takes subdomains only, never the bare domain.
+  for (std::string_view suffix : suffixes)
+    if (host.size() > suffix.size() && host.substr(host.size() - suffix.size()) == suffix) return true;
+  return false;
 }
 
 namespace {
@@ -170,18 +161,25 @@ bool any_match(const std::vector<std::string>& scope, std::string_view url) {
 bool opener_scope_allows(std::string_view url) { return any_match(opener_scope(), url); }
 
 bool http_scope_allows(std::string_view url) {
-  // Ports are part of the authority; a URL naming a port matches only a pattern that names it, so strip a
-  // port before matching the host patterns.
+  // Only the host decides, matched as a whole: any path and port of an allowed https host.
   std::string normal = normalise_url(url);
   if (normal.rfind("https://", 0) != 0) return false;
   auto end = normal.find_first_of("/?#", 8);
   std::string authority = normal.substr(8, end == std::string::npos ? std::string::npos : end - 8);
   if (authority.find('@') != std::string::npos) return false;
-  auto colon = authority.rfind(':');
-  std::string host = colon == std::string::npos ? authority : authority.substr(0, colon);
-  std::string rest = end == std::string::npos ? "/" : normal.substr(end);
-  if (rest[0] != '/') rest = "/" + rest;
-  return any_match(http_scope(), "https://" + host + rest);
+  std::string host = authority;
+  if (auto colon = authority.rfind(':'); colon != std::string::npos && authority.find(']', colon) == std::string::npos)
+    host = authority.substr(0, colon);
+#ifdef BRENQUIST_HAVE_DEPLOY_PROFILE
+  static const std::vector<std::string_view> hosts(brenquist::deploy::kAllowedHosts.begin(),
+                                                   brenquist::deploy::kAllowedHosts.end());
+  static const std::vector<std::string_view> suffixes(brenquist::deploy::kAllowedHostSuffixes.begin(),
+                                                      brenquist::deploy::kAllowedHostSuffixes.end());
+#else
+  static const std::vector<std::string_view> hosts = {"localhost"};
+  static const std::vector<std::string_view> suffixes;
+#endif
+  return host_in_scope(host, hosts, suffixes);
 }
 
 }  // namespace brenquist::config

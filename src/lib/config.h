@@ -48,9 +48,12 @@ std::string refusal_text(CallerCheck verdict, std::string_view command);
 // and host were lower-cased. A URL with spaces or control characters is never in scope.
 bool glob_match(std::string_view pattern, std::string_view text);
 bool opener_scope_allows(std::string_view url);
+// The HTTP fetch scope: https URLs whose host is one of the deployment's hosts or a subdomain of one of
+// its suffixes (each suffix starts with a dot).
 bool http_scope_allows(std::string_view url);
+bool host_in_scope(std::string_view host, const std::vector<std::string_view>& hosts,
+                   const std::vector<std::string_view>& suffixes);
 const std::vector<std::string>& opener_scope();
-const std::vector<std::string>& http_scope();
 
 // Normalises a URL for scope checks: scheme and host lower-cased; "" for text that is not a URL.
 std::string normalise_url(std::string_view url);

@@ -84,6 +84,26 @@ TEST(Scopes, HttpTakesHttpsToTheConfiguredHostsOnly) {
   EXPECT_FALSE(http_scope_allows("https://localhost.evil.com/x"));
   EXPECT_FALSE(http_scope_allows("https://user@localhost/x"));
   EXPECT_FALSE(http_scope_allows("https://example.com/"));
+  EXPECT_FALSE(http_scope_allows("https://example.com/localhost/x"));
+  EXPECT_FALSE(http_scope_allows("https://example.com?localhost/x"));
+}
+
+TEST(Scopes, HostsMatchWholeOrAsSubdomainsOfASuffix) {
+  const std::vector<std::string_view> hosts = {"data.example.org", "bucket.example.net"};
+  const std::vector<std::string_view> suffixes = {".files.example.com", ".workers.example.dev"};
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"data.example.org", true},
+      {"bucket.example.net", true},
+      {"eu.files.example.com", true},
+      {"a.b.workers.example.dev", true},
+      {"files.example.com", false},  // the bare domain of a suffix
+      {"evilfiles.example.com", false},
+      {"data.example.org.evil.com", false},
+      {"sub.data.example.org", false},  // an exact host takes no subdomains
+      {"evil.com", false},
+      {"", false},
+  };
+  for (const auto& [host, allowed] : cases) EXPECT_EQ(host_in_scope(host, hosts, suffixes), allowed) << host;
 }
 
 TEST(Glob, MatchesStarsAcrossAnyRun) {
