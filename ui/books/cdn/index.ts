@@ -24,3 +24,34 @@ export {
   parseDataKeyHex,
   setConfiguredDataKey,
 } from './payload';
+export {
+  UI_TTS_VERSION,
+  bookDataDir,
+  commentContentVersion,
+  commentOverlayEncPath,
+  commentTtsContentVersion,
+  commentTtsPath,
+  itemContentVersion,
+  itemEncPath,
+  itemSegment,
+  itemUnit,
+  uiTtsPath,
+  versionedDataUrl,
+  vodedEncPath,
+} from './dataPaths';
+export type { ContentVersion, ContentVersions, ItemUnitKey } from './dataPaths';
+export {
+  DataFetchError,
+  dataFetchErrorOf,
+  fetchEncryptedBytes,
+  isNotFoundError,
+  isOfflineError,
+  isRetryableDataError,
+  loadEncryptedCuc,
+  pathnameOf,
+  peekEncryptedCuc,
+  resetDataCachesForTests,
+  resolveDataBaseUrl,
+  signDataRequest,
+} from './dataLoader';
+export type { DataAuthModule } from './dataLoader';

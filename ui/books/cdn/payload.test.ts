@@ -1,4 +1,5 @@
 // @vitest-environment node
+import { createCipheriv, createDecipheriv, randomBytes } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { gcm } from '@noble/ciphers/aes.js';
@@ -53,6 +54,21 @@ describe('VKR1 payload', () => {
     const otherKey = getDataEncryptionKey().slice();
     otherKey[0] ^= 1;
     expect(() => decryptDataPayload(good, otherKey)).toThrow();
+  });
+
+  it('agrees with the AES-256-GCM of node:crypto both ways', () => {
+    const key = getDataEncryptionKey();
+    const nonce = randomBytes(12);
+    const cipher = createCipheriv('aes-256-gcm', key, nonce);
+    const body = Buffer.concat([cipher.update('{"id":9,"title":"Mã"}', 'utf8'), cipher.final()]);
+    const payload = new Uint8Array(Buffer.concat([Buffer.from('VKR1'), nonce, body, cipher.getAuthTag()]));
+    expect(decryptDataJson(payload)).toBe('{"id":9,"title":"Mã"}');
+
+    const ours = encryptDataPayload('Pháo 2 bình 5');
+    const decipher = createDecipheriv('aes-256-gcm', key, ours.subarray(4, 16));
+    decipher.setAuthTag(ours.subarray(ours.length - 16));
+    const plain = Buffer.concat([decipher.update(ours.subarray(16, ours.length - 16)), decipher.final()]);
+    expect(plain.toString('utf8')).toBe('Pháo 2 bình 5');
   });
 
   it('turns malformed UTF-8 into U+FFFD', () => {
