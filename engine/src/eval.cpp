@@ -154,6 +154,37 @@ std::vector<uint8_t> encodeParams(const std::vector<int32_t>& params) {
   return out;
 }
 
+void paramRange(int index, int32_t* lo, int32_t* hi) {
+  // Bounds under which every sum and product of the evaluation stays far inside an int: at most 16
+  // pieces a side, 17 moves a piece, and an attack weight squared times the danger scale.
+  struct Span {
+    int32_t lo, hi;
+  };
+  Span span{0, 0};
+  if (index < MATERIAL_EG + 8) span = {0, 3000};
+  else if (index < SCALARS) span = {-1000, 1000};
+  else
+    switch (Scalar(index - SCALARS)) {
+      case ROOK_MOB_MG: case ROOK_MOB_EG: case HORSE_MOB_MG: case HORSE_MOB_EG: case CANNON_MOB_MG: case CANNON_MOB_EG:
+        span = {-64, 64};
+        break;
+      case HORSE_TRAPPED: case HOLLOW_CANNON: case CENTRAL_CANNON: case ROOK_OPEN_FILE:
+        span = {-500, 500};
+        break;
+      case ATTACK_ROOK: case ATTACK_HORSE: case ATTACK_CANNON: case ATTACK_PAWN:
+        span = {0, 32};
+        break;
+      case SHIELD_WEIGHT: span = {0, 8}; break;
+      case KING_DANGER_SCALE: span = {0, 64}; break;
+      case TEMPO: span = {-100, 100}; break;
+      case PHASE_ROOK: case PHASE_MINOR: span = {0, 16}; break;
+      case NO_ATTACKER_SCALE: span = {1, 64}; break;
+      case SCALAR_COUNT: break;
+    }
+  *lo = span.lo;
+  *hi = span.hi;
+}
+
 bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* params, std::string* error) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
@@ -165,8 +196,19 @@ bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* param
   if (count != uint32_t(COUNT)) return fail("parameter file has the wrong number of parameters");
   if (bytes.size() != 20 + size_t(count) * 4) return fail("parameter file has the wrong size");
   if (get32(&bytes[16]) != paramChecksum(&bytes[20], size_t(count) * 4)) return fail("parameter file checksum mismatch");
-  params->resize(count);
-  for (uint32_t i = 0; i < count; ++i) (*params)[i] = int32_t(get32(&bytes[20 + 4 * i]));
+  std::vector<int32_t> decoded(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    decoded[i] = int32_t(get32(&bytes[20 + 4 * i]));
+    int32_t lo, hi;
+    paramRange(int(i), &lo, &hi);
+    // The checksum is easy to forge: values the evaluation cannot add safely are refused.
+    if (decoded[i] < lo || decoded[i] > hi) {
+      if (error) *error = "parameter " + std::to_string(i) + " is " + std::to_string(decoded[i]) + ", outside " +
+                          std::to_string(lo) + ".." + std::to_string(hi);
+      return false;
+    }
+  }
+  *params = std::move(decoded);
   return true;
 }
 
@@ -198,7 +240,8 @@ int Evaluator::quick(const Position& pos) const {
   int maxPhase;
   int phase = gamePhase(pos, s(PHASE_ROOK), s(PHASE_MINOR), &maxPhase);
   int score = maxPhase > 0 ? (pos.psqMg() * phase + pos.psqEg() * (maxPhase - phase)) / maxPhase : pos.psqEg();
-  return (pos.sideToMove() == RED ? score : -score) + s(TEMPO);
+  // Bounded like evaluate(), so a first guess never reaches the search's mate scores.
+  return std::clamp((pos.sideToMove() == RED ? score : -score) + s(TEMPO), -15000, 15000);
 }
 
 int Evaluator::evaluate(const Position& pos) const {

@@ -33,7 +33,10 @@ inline constexpr uint32_t PARAM_VERSION = 1;
 
 std::vector<int32_t> defaultParams();
 std::vector<uint8_t> encodeParams(const std::vector<int32_t>& params);
-// Decodes a parameter file's bytes; on failure returns false with a reason.
+// The range a parameter must lie in (bounds included): *lo and *hi for the parameter at index.
+void paramRange(int index, int32_t* lo, int32_t* hi);
+// Decodes a parameter file's bytes; on failure (a damaged file, or a value outside its range) returns
+// false with a reason.
 bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* params, std::string* error);
 uint32_t paramChecksum(const uint8_t* data, size_t size);
 

@@ -452,7 +452,7 @@ int Position::repetition(int limit) const {
   return 0;
 }
 
-uint64_t Position::perft(int depth) {
+uint64_t Position::perft(int depth, const std::atomic<bool>* stop) {
   MoveList list;
   generate(list);
   uint64_t nodes = 0;
@@ -471,9 +471,9 @@ uint64_t Position::perft(int depth) {
     return nodes;
   }
   for (Move m : list) {
+    if (stop && stop->load(std::memory_order_relaxed)) break;
     if (!makeLegal(m)) continue;
-    if (depth <= 1) nodes += 1;
-    else nodes += perft(depth - 1);
+    nodes += perft(depth - 1, stop);
     undoMove();
   }
   return nodes;

@@ -5,6 +5,8 @@
 // themselves without bounds checks.
 #pragma once
 
+#include <atomic>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -153,7 +155,8 @@ class Position {
   // 3 the side to move loses (it checked perpetually). Looks back at most `limit` plies.
   int repetition(int limit) const;
 
-  uint64_t perft(int depth);
+  // Leaf count to the given depth; when `stop` becomes true the count ends early (and is partial).
+  uint64_t perft(int depth, const std::atomic<bool>* stop = nullptr);
 
  private:
   const StateInfo& st() const { return states_.back(); }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace xq {
@@ -13,24 +14,33 @@ namespace xq {
 // ---------------------------------------------------------------------------------------------
 // Transposition table
 
-TranspositionTable::~TranspositionTable() { std::free(table_); }
+TranspositionTable::~TranspositionTable() { release(); }
 
-size_t TranspositionTable::resize(size_t mb) {
-  std::free(table_);
+size_t maxHashMb() {
+  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  size_t cap = 65536;
+  if (pages > 0 && pageSize > 0) cap = std::min(cap, size_t(pages) / 1024 * size_t(pageSize) / 1024 / 2);
+  return std::max<size_t>(cap, 1);
+}
+
+void TranspositionTable::release() {
+  if (table_) munmap(table_, bytes_);
   table_ = nullptr;
   buckets_ = 0;
+  bytes_ = 0;
   mb_ = 0;
-  // Never more than half of the machine's memory; halve further while allocation fails.
-  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages > 0 && pageSize > 0) {
-    size_t physMb = size_t(pages) / 1024 * size_t(pageSize) / 1024;
-    while (mb > 1 && mb > physMb / 2) mb /= 2;
-  }
+}
+
+size_t TranspositionTable::resize(size_t mb) {
+  release();
+  mb = std::min(mb, maxHashMb());
+  // Anonymous pages read as zero and take memory only once touched; halve while the mapping fails.
   while (mb >= 1) {
     size_t bytes = mb * 1024 * 1024;
-    void* p = std::calloc(bytes / sizeof(Bucket), sizeof(Bucket));  // zeroed pages, touched on use
-    if (p) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) {
       table_ = static_cast<Bucket*>(p);
+      bytes_ = bytes;
       buckets_ = bytes / sizeof(Bucket);
       mb_ = mb;
       generation_ = 0;
@@ -42,7 +52,9 @@ size_t TranspositionTable::resize(size_t mb) {
 }
 
 void TranspositionTable::clear() {
-  if (table_) std::memset(static_cast<void*>(table_), 0, buckets_ * sizeof(Bucket));
+  // Giving the pages back makes them read as zero again: the cost follows the pages the searches
+  // touched, not the table's size, and untouched pages are never brought in.
+  if (table_ && madvise(table_, bytes_, MADV_DONTNEED) != 0) std::memset(static_cast<void*>(table_), 0, bytes_);
   generation_ = 0;
 }
 
@@ -564,6 +576,45 @@ void Searcher::start(const Position& root, const Limits& limits) {
   startTime_ = std::chrono::steady_clock::now();
   running_.store(true);
   thread_ = std::thread([this] { mainThread(); });
+}
+
+void Searcher::startPerft(const Position& root, int depth) {
+  wait();
+  root_ = root;
+  stop_.store(false);
+  perft_.store(true);
+  running_.store(true);
+  thread_ = std::thread([this, depth] { perftThread(depth); });
+}
+
+void Searcher::finish() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  perft_.store(false);
+  running_.store(false);
+}
+
+void Searcher::perftThread(int depth) {
+  Position pos = root_;
+  MoveList legal;
+  pos.generateLegal(legal);
+  uint64_t total = 0;
+  for (Move m : legal) {
+    if (stop_.load()) break;
+    pos.makeMove(m);
+    uint64_t n = depth > 1 ? pos.perft(depth - 1, &stop_) : 1;
+    pos.undoMove();
+    if (stop_.load()) break;  // a count cut short is not printed
+    total += n;
+    emit(moveToUci(m) + ": " + std::to_string(n));
+  }
+  const bool stopped = stop_.load();
+  finish();
+  if (stopped) {
+    emit("info string perft stopped");
+    return;
+  }
+  emit("");
+  emit("Nodes searched: " + std::to_string(total));
 }
 
 void Searcher::wait() {

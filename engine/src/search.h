@@ -36,10 +36,14 @@ struct TTEntry {
 
 enum Bound : uint8_t { BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
 
+// The largest Hash the engine takes, in MB: half the machine's memory, at most 65536.
+size_t maxHashMb();
+
 class TranspositionTable {
  public:
   ~TranspositionTable();
-  // Allocates about mb megabytes, halving on failure; returns the size obtained (0 on failure).
+  // Maps about mb megabytes (at most maxHashMb()), halving on failure; returns the size obtained (0 on
+  // failure).
   size_t resize(size_t mb);
   void clear();
   void newSearch() { generation_ = uint8_t((generation_ + 4) & 0xFC); }
@@ -52,7 +56,9 @@ class TranspositionTable {
   struct Bucket {
     TTEntry e[4];
   };
+  void release();
   Bucket* table_ = nullptr;
+  size_t bytes_ = 0;
   size_t buckets_ = 0;
   size_t mb_ = 0;
   uint8_t generation_ = 0;
@@ -90,10 +96,16 @@ class Searcher {
   void newGame();
 
   void start(const Position& root, const Limits& limits);
+  // Counts the leaves below each root move to the given depth on the search thread, printing one
+  // "<move>: <count>" line per move, then an empty line and "Nodes searched: <total>". A stop ends it
+  // early with "info string perft stopped" instead of the total.
+  void startPerft(const Position& root, int depth);
   void stop() { stop_.store(true, std::memory_order_relaxed); }
   // Waits for the running search to end (its bestmove is printed before this returns).
   void wait();
   bool running() const { return running_.load(); }
+  // A perft is under way (it ends by itself; only "stop" cuts it short).
+  bool runningPerft() const { return perft_.load(); }
   // Runs f while holding the lock that guards the end of a search: f sees running() settled.
   template <class F>
   void whileState(F f) {
@@ -118,9 +130,12 @@ class Searcher {
 
  private:
   void mainThread();
+  void perftThread(int depth);
+  void finish();
   Output out_;
   int threads_ = 1;
   std::atomic<bool> running_{false};
+  std::atomic<bool> perft_{false};
   std::mutex stateMutex_;
   std::thread thread_;
   std::vector<std::thread> helpers_;

@@ -19,6 +19,14 @@ int hardwareThreads() {
   return n == 0 ? 1 : int(std::min(n, 1024u));
 }
 
+int64_t moveTimeBudget(int64_t timeMs, int64_t incMs, int64_t movesToGo) {
+  // Clocks beyond a few decades mean nothing more; bounding them first keeps every step in range.
+  const int64_t time = std::clamp<int64_t>(timeMs, 0, MAX_CLOCK_MS);
+  const int64_t inc = std::clamp<int64_t>(incMs, 0, MAX_CLOCK_MS);
+  const int64_t mtg = movesToGo > 0 ? std::min<int64_t>(movesToGo, 30) : 30;
+  return std::max<int64_t>(1, std::min(time / mtg + inc * 3 / 4, time / 2) - 10);
+}
+
 static std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -108,7 +116,7 @@ void UciEngine::commandLoop() {
       std::unique_lock<std::mutex> lock(queueMutex_);
       queueCv_.wait(lock, [this] { return !queue_.empty() || inputClosed_; });
       if (queue_.empty()) return;
-      if (inputClosed_) searcher_.stop();
+      if (inputClosed_ && !searcher_.runningPerft()) searcher_.stop();
       line = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -125,7 +133,7 @@ void UciEngine::execute(const std::string& rawLine) {
     print(std::string("id name ") + ENGINE_NAME);
     print(std::string("id author ") + ENGINE_AUTHOR);
     print("option name Threads type spin default 1 min 1 max " + std::to_string(hardwareThreads()));
-    print("option name Hash type spin default 16 min 1 max 65536");
+    print("option name Hash type spin default 16 min 1 max " + std::to_string(maxHashMb()));
     print("option name MultiPV type spin default 1 min 1 max 128");
     print("option name EvalFile type string default pikafish.nnue");
     print("uciok");
@@ -141,7 +149,8 @@ void UciEngine::execute(const std::string& rawLine) {
     searcher_.wait();
     setPosition(line);
   } else if (cmd == "go") {
-    if (searcher_.running()) searcher_.stop();
+    // A new go ends a running search; a perft ends by itself and is waited for.
+    if (searcher_.running() && !searcher_.runningPerft()) searcher_.stop();
     searcher_.wait();
     go(line);
   } else if (cmd == "stop") {
@@ -188,7 +197,7 @@ void UciEngine::setOption(const std::string& line) {
       searcher_.setThreads(int(x));
     }
   } else if (key == "hash") {
-    if (number(1, 65536, &x)) {
+    if (number(1, (long long)maxHashMb(), &x)) {
       size_t got = searcher_.setHash(size_t(x));
       if (got == 0) got = searcher_.setHash(1);
       if (got < size_t(x)) print("info string Hash reduced to " + std::to_string(got) + " MB (could not allocate " + std::to_string(x) + " MB)");
@@ -296,7 +305,8 @@ void UciEngine::go(const std::string& line) {
   Limits limits;
   bool depthGiven = false, timeGiven = false;
   int perftDepth = 0;
-  long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0;
+  bool wtimeGiven = false, btimeGiven = false;
+  long long wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0;
   auto readInt = [&](long long* out) {
     std::string v;
     if (!(in >> v)) return false;
@@ -310,11 +320,11 @@ void UciEngine::go(const std::string& line) {
   long long x;
   while (in >> token) {
     if (token == "depth" && readInt(&x)) limits.depth = int(std::clamp(x, 1LL, (long long)MAX_PLY - 8)), depthGiven = true;
-    else if (token == "movetime" && readInt(&x)) limits.movetimeMs = std::max(1LL, x), timeGiven = true;
+    else if (token == "movetime" && readInt(&x)) limits.movetimeMs = std::clamp(x, 1LL, (long long)MAX_CLOCK_MS), timeGiven = true;
     else if (token == "perft" && readInt(&x)) perftDepth = int(std::clamp(x, 1LL, 12LL));
     else if (token == "infinite") limits.infinite = true;
-    else if (token == "wtime" && readInt(&x)) wtime = x, timeGiven = true;
-    else if (token == "btime" && readInt(&x)) btime = x, timeGiven = true;
+    else if (token == "wtime" && readInt(&x)) wtime = x, wtimeGiven = timeGiven = true;
+    else if (token == "btime" && readInt(&x)) btime = x, btimeGiven = timeGiven = true;
     else if (token == "winc" && readInt(&x)) winc = x;
     else if (token == "binc" && readInt(&x)) binc = x;
     else if (token == "movestogo" && readInt(&x)) movestogo = x;
@@ -332,26 +342,13 @@ void UciEngine::go(const std::string& line) {
     return;
   }
   if (perftDepth) {
-    MoveList legal;
-    pos_.generateLegal(legal);
-    uint64_t total = 0;
-    for (Move m : legal) {
-      pos_.makeMove(m);
-      uint64_t n = perftDepth > 1 ? pos_.perft(perftDepth - 1) : 1;
-      pos_.undoMove();
-      total += n;
-      print(moveToUci(m) + ": " + std::to_string(n));
-    }
-    print("");
-    print("Nodes searched: " + std::to_string(total));
+    // On the search thread, so that "stop" ends it and "isready" is answered meanwhile.
+    searcher_.startPerft(pos_, perftDepth);
     return;
   }
-  long long myTime = pos_.sideToMove() == RED ? wtime : btime;
-  long long myInc = pos_.sideToMove() == RED ? winc : binc;
-  if (myTime >= 0 && limits.movetimeMs == 0) {
-    long long mtg = movestogo > 0 ? std::min(movestogo, 30LL) : 30;
-    limits.movetimeMs = std::max(1LL, std::min(myTime / mtg + myInc * 3 / 4, myTime / 2) - 10);
-  }
+  const bool red = pos_.sideToMove() == RED;
+  if ((red ? wtimeGiven : btimeGiven) && limits.movetimeMs == 0)
+    limits.movetimeMs = moveTimeBudget(red ? wtime : btime, red ? winc : binc, movestogo);
   if (!depthGiven && !timeGiven) limits.infinite = true;
   searcher_.start(pos_, limits);
 }

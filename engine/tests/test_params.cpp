@@ -92,3 +92,60 @@ TEST(Params, LoadedFileChangesTheEvaluation) {
   b.setFen(fen, nullptr);
   EXPECT_GT(changed.evaluate(b), base.evaluate(a));
 }
+
+TEST(Params, DefaultsLieInsideTheirRangesAndEveryBoundIsEnforced) {
+  auto params = xq::defaultParams();
+  for (int i = 0; i < xq::param::COUNT; ++i) {
+    int32_t lo, hi;
+    xq::paramRange(i, &lo, &hi);
+    ASSERT_LE(lo, hi) << i;
+    EXPECT_GE(params[i], lo) << "parameter " << i;
+    EXPECT_LE(params[i], hi) << "parameter " << i;
+  }
+  // One material value, one table entry and every scalar, just outside each bound and at the extremes.
+  std::vector<int> indices = {xq::param::MATERIAL_MG + xq::ROOK, xq::param::PST_EG + 5 * 90 + 40};
+  for (int k = 0; k < xq::param::SCALAR_COUNT; ++k) indices.push_back(xq::param::SCALARS + k);
+  for (int i : indices) {
+    int32_t lo, hi;
+    xq::paramRange(i, &lo, &hi);
+    for (int64_t bad : {int64_t(lo) - 1, int64_t(hi) + 1, int64_t(INT32_MIN), int64_t(INT32_MAX)}) {
+      auto p = params;
+      p[i] = int32_t(bad);
+      std::vector<int32_t> back;
+      std::string error;
+      EXPECT_FALSE(xq::decodeParams(xq::encodeParams(p), &back, &error)) << i << " = " << bad;
+      EXPECT_NE(error.find("outside"), std::string::npos) << error;
+    }
+    for (int32_t good : {lo, hi}) {
+      auto p = params;
+      p[i] = good;
+      std::vector<int32_t> back;
+      std::string error;
+      EXPECT_TRUE(xq::decodeParams(xq::encodeParams(p), &back, &error)) << i << " = " << good << ": " << error;
+    }
+  }
+}
+
+TEST(Params, EvaluationStaysBoundedAtTheEdgesOfEveryRange) {
+  // Every parameter at its lowest, then at its highest: scores stay inside the evaluation's bounds on
+  // positions of every kind (an overflow would show as a wild value, and stops a sanitizer build).
+  auto positions = randomPositions(200, 17, 0, 120);
+  positions.push_back(kStartFen);
+  for (bool high : {false, true}) {
+    std::vector<int32_t> p(xq::param::COUNT);
+    for (int i = 0; i < xq::param::COUNT; ++i) {
+      int32_t lo, hi;
+      xq::paramRange(i, &lo, &hi);
+      p[i] = high ? hi : lo;
+    }
+    xq::Evaluator e;
+    e.set(p);
+    for (const auto& fen : positions) {
+      xq::Position pos;
+      pos.setEvaluator(&e);
+      ASSERT_TRUE(pos.setFen(fen, nullptr));
+      EXPECT_LE(std::abs(e.evaluate(pos)), 15000) << fen;
+      EXPECT_LE(std::abs(e.quick(pos)), 15000) << fen;
+    }
+  }
+}

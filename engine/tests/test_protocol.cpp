@@ -1,10 +1,13 @@
 // The engine's UCI protocol, spoken over pipes as the host speaks it.
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <unistd.h>
 
+#include "eval.h"
 #include "helpers.h"
+#include "uci.h"
 
 namespace {
 
@@ -213,13 +216,12 @@ TEST(Protocol, SearchmovesMultipvThreadsHashClamps) {
   ASSERT_TRUE(found);
   EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
   s.p.send("setoption name Threads value 1");
-  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-  double physMb = double(pages) * double(pageSize) / (1024.0 * 1024.0);
+  // Hash above the advertised maximum is clamped to it like any spin option, without a word.
   s.p.send("setoption name Hash value 65536");
   s.p.send("isready");
   lines = s.p.readUntil("readyok", 20000, &found);
   ASSERT_TRUE(found);
-  if (physMb / 2 < 65536) EXPECT_EQ(countPrefix(lines, "info string Hash reduced to "), 1);
+  EXPECT_EQ(countPrefix(lines, "info string Hash reduced to "), 0);
   s.p.send("setoption name Hash value 16");
   lines = s.go("depth 3", &found);
   EXPECT_TRUE(found);
@@ -374,4 +376,132 @@ TEST(Protocol, EndOfInputFinishesQueuedWork) {
   EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
   int status = 0;
   EXPECT_TRUE(s.p.waitExit(10000, &status));
+}
+
+// Kilobytes of memory the process holds (VmRSS), or -1.
+static long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (startsWith(line, "VmRSS:")) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Hash is capped where its option's range says (half the machine's memory, at most 65536 MB), and a
+// new game clears even the largest table without touching its pages, so isready answers at once.
+TEST(Protocol, HashIsCappedByItsRangeAndANewGameClearsWithoutTouchingTheTable) {
+  Session s;
+  s.p.send("uci");
+  bool found = false;
+  auto lines = s.p.readUntil("uciok", 10000, &found);
+  ASSERT_TRUE(found);
+  long long max = -1;
+  for (const auto& l : lines)
+    if (startsWith(l, "option name Hash ")) max = std::stoll(words(l).back());
+  const long long physMb = sysconf(_SC_PHYS_PAGES) / 1024 * sysconf(_SC_PAGE_SIZE) / 1024;
+  EXPECT_EQ(max, std::max(1LL, std::min(65536LL, physMb / 2)));
+
+  s.p.send("position startpos");
+  lines = s.go("depth 6", &found);
+  ASSERT_TRUE(found);
+  s.p.send("setoption name Hash value 4294967296");
+  s.p.send("ucinewgame");
+  s.p.send("isready");
+  lines = s.p.readUntil("readyok", 60000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(countPrefix(lines, "info string"), 0) << "the capped size could be mapped";
+  EXPECT_LT(residentKb(s.p.pid()), 512 * 1024) << "clearing the table brought its pages in";
+  lines = s.go("depth 5", &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+  s.p.send("ucinewgame");
+  s.p.send("isready");
+  s.p.readUntil("readyok", 60000, &found);
+  EXPECT_TRUE(found);
+  EXPECT_LT(residentKb(s.p.pid()), 512 * 1024);
+}
+
+// A perft runs on the search thread: isready is answered during it and stop ends it, without a total.
+TEST(Protocol, PerftAnswersIsreadyAndStops) {
+  Session s;
+  s.p.send("position startpos");
+  s.p.send("go perft 12");
+  s.p.send("isready");
+  bool found = false;
+  auto lines = s.p.readUntil("readyok", 20000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(countPrefix(lines, "Nodes searched"), 0);
+  s.p.send("stop");
+  lines = s.p.readUntil("info string perft stopped", 20000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(countPrefix(lines, "Nodes searched"), 0);
+  // The engine goes on as usual: a whole perft, then a search.
+  uint64_t total = 0;
+  auto divide = perftDivide(s.p, 3, &total);
+  EXPECT_EQ(total, 79666u);
+  EXPECT_EQ(divide.size(), 44u);
+  lines = s.go("depth 3", &found);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines)));
+}
+
+// Increments of any size and negative clocks give a search bounded by the clock, ending with its bestmove.
+TEST(Protocol, ExtremeClocksStillGiveABoundedSearch) {
+  Session s;
+  const std::vector<std::string> cases = {
+      "wtime 1000 winc 9223372036854775807",
+      "wtime 400 btime 400 winc 9223372036854775807 binc 9223372036854775807 movestogo 9223372036854775807",
+      "wtime -9223372036854775807 winc -9223372036854775807",
+      "wtime 300 movestogo -5",
+  };
+  for (const auto& c : cases) {
+    s.p.send("position startpos");
+    bool found = false;
+    auto lines = s.go(c, &found);
+    ASSERT_TRUE(found) << c;
+    EXPECT_TRUE(isLegalIn(kStartFen, {}, s.bestmove(lines))) << c;
+  }
+}
+
+TEST(Clock, MoveTimeBudgetSaturates) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t time, inc, mtg, want;
+  };
+  const std::vector<Case> cases = {
+      {60000, 0, 0, 1990},                   // 60000 / 30 - 10
+      {60000, 1000, 0, 2740},                // + three quarters of the increment
+      {1000, kMax, 0, 490},                  // never more than half the clock
+      {kMax, kMax, 1, xq::MAX_CLOCK_MS / 2 - 10},
+      {kMin, kMin, kMin, 1},                 // a fallen flag: move at once
+      {0, 0, 0, 1},
+      {600, 0, 1, 290},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(xq::moveTimeBudget(c.time, c.inc, c.mtg), c.want) << c.time << " " << c.inc << " " << c.mtg;
+}
+
+// A parameter file with a forged checksum and values the evaluation cannot add is refused with the
+// usual info string; the engine searches normally with its built-in parameters.
+TEST(Protocol, EvalFileWithValuesOutOfRangeFallsBack) {
+  char dir[] = "/tmp/xqrangeXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/extreme.nnue";
+  auto params = xq::defaultParams();
+  for (auto& v : params) v = std::numeric_limits<int32_t>::max();
+  auto bytes = xq::encodeParams(params);  // a valid checksum over the extreme values
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Session s;
+  s.p.send("setoption name EvalFile value " + path);
+  bool found = false;
+  auto lines = s.p.readUntil("info string", 5000, &found);
+  ASSERT_TRUE(found);
+  EXPECT_NE(lines.back().find("outside"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("built-in"), std::string::npos) << lines.back();
+  s.p.send("position startpos");
+  lines = s.go("depth 8", &found);
+  ASSERT_TRUE(found);
+  EXPECT_NE(countPrefix(lines, "info depth 8 "), 0);
+  std::remove(path.c_str());
+  rmdir(dir);
 }

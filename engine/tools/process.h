@@ -14,6 +14,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void send(const std::string& line);
   void closeInput();
   // One line of standard output, or nothing when none came within timeoutMs.

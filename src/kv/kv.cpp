@@ -24,7 +24,8 @@ constexpr const char* kTaskLost = "background task failed";
 
 using durable_file::os_error;
 
-// Writes and removals of one key run one after another, whoever calls: they share the temporary file.
+// Writes and removals of one key from this process run one after another, in the order they came.
+// (Other processes may write the same key: each write has a temporary file of its own.)
 class KeyLocks {
  public:
   std::shared_ptr<std::mutex> for_path(const std::string& path) {
@@ -137,17 +138,15 @@ Reply kv_get(const json& args, HostContext& ctx) {
 Reply kv_set(const json& args, HostContext& ctx) {
   auto p = kv_path(ctx.paths, args.at("key").get<std::string>());
   if (!p.ok()) return Reply::fail(p.error);
-  fs::path tmp = p.path;
-  tmp += ".tmp";
   bool lost = false;
   std::string error = on_blocking(
       ctx,
-      [path = p.path, tmp, value = args.at("value").get<std::string>()] {
+      [path = p.path, value = args.at("value").get<std::string>()] {
         auto lock = key_locks().for_path(path.string());
         std::lock_guard guard(*lock);
         // The old key file is never removed first: a failure at any step leaves either the old text or
         // the new one in place.
-        return durable_file::replace_file(path, tmp, value);
+        return durable_file::replace_file(path, value);
       },
       lost);
   if (lost) return Reply::fail(kTaskLost);

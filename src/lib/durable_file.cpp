@@ -1,13 +1,29 @@
 #include "durable_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace brenquist::durable_file {
+
+namespace {
+
+std::uint32_t random_word() {
+  std::uint32_t word = 0;
+  if (::getrandom(&word, sizeof word, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof word))
+    word = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return word;
+}
+
+}  // namespace
 
 std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
@@ -36,12 +52,28 @@ void sync_folder(const std::filesystem::path& folder) {
   }
 }
 
-std::string replace_file(const std::filesystem::path& path, const std::filesystem::path& tmp,
-                         std::string_view bytes) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error(errno);
-  if (std::string error = write_sync_close(fd, bytes); !error.empty()) return error;
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return os_error(errno);
+std::string replace_file(const std::filesystem::path& path, std::string_view bytes) {
+  static std::atomic<std::uint64_t> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    char unique[64];
+    std::snprintf(unique, sizeof unique, ".%ld.%llu.%08x.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(counter.fetch_add(1)), static_cast<unsigned>(random_word()));
+    tmp = path.string() + unique;
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return os_error(errno);
+  }
+  if (fd < 0) return os_error(EEXIST);
+  if (std::string error = write_sync_close(fd, bytes); !error.empty()) {
+    ::unlink(tmp.c_str());
+    return error;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return os_error(err);
+  }
   sync_folder(path.parent_path());
   return "";
 }

@@ -19,10 +19,11 @@ std::string write_sync_close(int fd, std::string_view bytes);
 // best effort (what it guards has already succeeded).
 void sync_folder(const std::filesystem::path& folder);
 
-// Replaces `path`: `bytes` go to `tmp` (created or emptied), which is flushed and renamed over `path`;
-// then the folder is flushed. `path` is never removed first, so a failure at any step leaves either the
-// old content or the new one in place. Returns the text of the failure, "" when all went well.
-std::string replace_file(const std::filesystem::path& path, const std::filesystem::path& tmp,
-                         std::string_view bytes);
+// Replaces `path`: `bytes` go to a temporary file of a name no other write uses (created exclusively
+// beside `path`: "<name>.<unique>.tmp"), which is flushed and renamed over `path`; then the folder is
+// flushed. So writers in several processes never share a temporary file, and every rename installs a
+// whole value. `path` is never removed first: a failure at any step leaves the old content or the new
+// one in place, and removes the temporary file. Returns the text of the failure, "" when all went well.
+std::string replace_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace brenquist::durable_file

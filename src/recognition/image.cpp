@@ -20,9 +20,11 @@ std::string too_large(uint64_t w, uint64_t h) {
          std::to_string(kMaxPixels) + " pixels";
 }
 
+bool size_ok(uint64_t w, uint64_t h) { return w != 0 && h != 0 && w <= UINT32_MAX && h <= UINT32_MAX && w * h <= kMaxPixels; }
+
 Status check_size(uint64_t w, uint64_t h) {
   if (w == 0 || h == 0) return fail("image has no pixels");
-  if (w > UINT32_MAX || h > UINT32_MAX || w * h > kMaxPixels) return fail(too_large(w, h));
+  if (!size_ok(w, h)) return fail(too_large(w, h));
   return done();
 }
 
@@ -32,6 +34,8 @@ struct PngReadState {
   std::span<const uint8_t> data;
   size_t offset = 0;
   std::string error;
+  bool bad_size = false;  // the header's size was refused (the text is made once outside the jump region)
+  png_uint_32 width = 0, height = 0;
   RgbImage image;
   std::vector<uint8_t> row;
 };
@@ -51,7 +55,8 @@ void png_read_fn(png_structp png, png_bytep out, png_size_t len) {
 }
 
 Outcome<RgbImage> decode_png(std::span<const uint8_t> bytes) {
-  // Everything that lives across setjmp sits behind a pointer fixed before it.
+  // Everything that lives across setjmp sits behind a pointer fixed before it, and no object with a
+  // destructor is created between setjmp and the last libpng call (a longjmp would skip it).
   auto state = std::make_unique<PngReadState>();
   PngReadState* const st = state.get();
   st->data = bytes;
@@ -64,14 +69,17 @@ Outcome<RgbImage> decode_png(std::span<const uint8_t> bytes) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
+    if (st->bad_size) return fail("PNG: " + check_size(st->width, st->height).error());
     return fail("PNG: " + (st->error.empty() ? std::string("decode failed") : st->error));
   }
   png_set_read_fn(png, st, png_read_fn);
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
   png_read_info(png, info);
   png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (auto s = check_size(w, h); !s) {
-    st->error = s.error();
+  if (!size_ok(w, h)) {
+    st->bad_size = true;
+    st->width = w;
+    st->height = h;
     png_longjmp(png, 1);
   }
   int color = png_get_color_type(png, info);

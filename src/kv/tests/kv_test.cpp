@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <random>
@@ -101,17 +105,41 @@ TEST_F(Kv, ALeftoverTemporaryFileDoesNotBlockAWriteAndRemoveLeavesIt) {
   EXPECT_TRUE(fs::exists(dir() / "k.json.tmp"));
 }
 
-TEST_F(Kv, AFailedWriteLeavesTheOldValueIntact) {
-  // Each key writes through its key file's name + ".tmp"; when that path cannot be written as a file, the
-  // write fails before anything touches the key file.
+// Files this process may write are limited to `bytes` while it lives (the write then fails with EFBIG,
+// whoever runs the test, root included).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(Kv, AFailedWriteLeavesTheOldValueIntactAndNoTemporaryFile) {
   for (const std::string key : {"k", "a.b", "."}) {
     ASSERT_TRUE(set(key, "old").ok) << key;
-    fs::create_directories(dir() / (key + ".json.tmp") / "blocker");
-    Reply r = set(key, "new");
+    Reply r;
+    {
+      FileSizeLimit limit(1000);
+      r = set(key, std::string(5000, 'n'));
+    }
     EXPECT_FALSE(r.ok) << key;
-    EXPECT_NE(r.error.find("os error"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error, "File too large (os error 27)");
     EXPECT_EQ(get(key).value, "old") << key;
   }
+  for (const auto& entry : fs::directory_iterator(dir()))
+    EXPECT_EQ(entry.path().extension(), ".json") << "left behind: " << entry.path();
 }
 
 TEST_F(Kv, AFailedRenameLeavesTheOldKeyInPlace) {
@@ -175,6 +203,55 @@ TEST_F(Kv, ModuleInstallsTheThreeBodies) {
   } registry;
   install_commands(registry);
   EXPECT_EQ(registry.names, (std::vector<std::string>{"kv_get", "kv_set", "kv_remove"}));
+}
+
+}  // namespace
+}  // namespace brenquist::kv
+
+namespace brenquist::kv {
+namespace {
+
+// Two processes writing one key at once (two windows, or a second start): every write succeeds and every
+// read sees one whole value, since no two writes share a temporary file.
+TEST_F(Kv, TwoProcessesWritingOneKeyNeverFailNorShowAPartialValue) {
+  constexpr int kWrites = 150;
+  auto value_of = [](int writer, int i) { return std::string(2048 + (i * 97) % 4096, static_cast<char>('a' + writer)); };
+  auto whole = [](const Reply& r) {
+    if (!r.ok || !r.value.is_string()) return false;
+    const std::string v = r.value.get<std::string>();
+    return v.size() >= 2048 && v.find_first_not_of(v[0]) == std::string::npos && (v[0] == 'a' || v[0] == 'b');
+  };
+  ASSERT_TRUE(set("shared", value_of(0, 0)).ok);
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < 2; ++writer) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      {
+        brenquist::testing::FakeHost host(root_);
+        for (int i = 0; i < kWrites; ++i) {
+          failures += !kv_set(json{{"key", "shared"}, {"value", value_of(writer, i)}}, host.ctx).ok;
+          failures += !whole(kv_get(json{{"key", "shared"}}, host.ctx));
+        }
+      }
+      ::_exit(std::min(failures, 250));
+    }
+    children.push_back(pid);
+  }
+  int bad_reads = 0, reads = 0;
+  for (pid_t pid : children) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      bad_reads += !whole(get("shared"));
+      ++reads;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes or partial reads in a writer process";
+  }
+  EXPECT_EQ(bad_reads, 0) << "of " << reads << " reads";
+  for (const auto& entry : fs::directory_iterator(dir()))
+    EXPECT_EQ(entry.path().filename(), "shared.json") << "left behind: " << entry.path();
 }
 
 }  // namespace

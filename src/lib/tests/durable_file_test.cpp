@@ -30,26 +30,27 @@ class DurableFile : public ::testing::Test {
 };
 
 TEST_F(DurableFile, ReplaceFileSwapsTheContentAndLeavesNoTemporaryFile) {
-  const fs::path path = dir_ / "key.json", tmp = dir_ / "key.json.tmp";
+  const fs::path path = dir_ / "key.json";
   std::ofstream(path) << "old, and longer than the new text";
   std::string large(300000, 'x');
   large[12345] = '\0';
   for (const std::string& text : {std::string("new"), std::string(), large}) {
-    EXPECT_EQ(replace_file(path, tmp, text), "");
+    EXPECT_EQ(replace_file(path, text), "");
     EXPECT_EQ(slurp(path), text);
-    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a temporary file stayed";
   }
 }
 
 TEST_F(DurableFile, AFailedReplaceReportsTheSystemErrorAndKeepsTheOldContent) {
   const fs::path path = dir_ / "key.json";
   std::ofstream(path) << "old";
-  EXPECT_EQ(replace_file(path, dir_ / "missing" / "key.json.tmp", "new"), "No such file or directory (os error 2)");
+  EXPECT_EQ(replace_file(dir_ / "missing" / "key.json", "new"), "No such file or directory (os error 2)");
   EXPECT_EQ(slurp(path), "old");
-  // The rename fails (a folder stands at the name): the folder stays, the temporary file holds the text.
+  // The rename fails (a folder stands at the name): the folder stays and the temporary file is removed.
   fs::create_directories(dir_ / "folder" / "inside");
-  EXPECT_EQ(replace_file(dir_ / "folder", dir_ / "folder.tmp", "new"), os_error(EISDIR));
+  EXPECT_EQ(replace_file(dir_ / "folder", "new"), os_error(EISDIR));
   EXPECT_TRUE(fs::is_directory(dir_ / "folder" / "inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "a temporary file stayed";
 }
 
 TEST_F(DurableFile, WriteSyncCloseWritesEverythingAndAlwaysClosesTheFile) {
