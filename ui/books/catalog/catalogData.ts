@@ -1,0 +1,20 @@
+/// <reference types="vite/client" />
+// The built-in catalogue files (content/catalog), bundled with the interface. They are generated from
+// content/catalog/manifest.json by tools/content/catalog.mjs.
+
+import libraryFile from '../../../content/catalog/library.json';
+import seriesFile from '../../../content/catalog/series-qtb.json';
+import type { RawQtbSeries } from './types';
+
+const bookFiles = import.meta.glob('../../../content/catalog/books/*.json', { eager: true, import: 'default' }) as Record<
+  string,
+  unknown
+>;
+
+/** The raw index file of a book key, or undefined. The file is named after the key with ":" → "__". */
+export function rawBookFile(key: string): unknown {
+  return bookFiles[`../../../content/catalog/books/${key.replaceAll(':', '__')}.json`];
+}
+
+export const rawSeriesFile = seriesFile as RawQtbSeries;
+export const rawLibraryFile: unknown = libraryFile;

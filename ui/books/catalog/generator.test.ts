@@ -1,0 +1,32 @@
+// @vitest-environment node
+// The committed catalogue files are exactly what the generator writes from the manifest.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterAll, describe, expect, it } from 'vitest';
+
+const repo = fileURLToPath(new URL('../../../', import.meta.url));
+const committed = join(repo, 'content/catalog');
+const out = mkdtempSync(join(tmpdir(), 'brenquist-catalog-'));
+afterAll(() => rmSync(out, { recursive: true, force: true }));
+
+function listFiles(root: string, dir = root): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? listFiles(root, join(dir, e.name)) : [relative(root, join(dir, e.name))],
+  );
+}
+
+describe('catalogue generator', () => {
+  it('writes the committed files again, byte for byte', () => {
+    execFileSync(process.execPath, [join(repo, 'tools/content/catalog.mjs'), out], { stdio: 'pipe' });
+    const generated = listFiles(out).sort();
+    const present = listFiles(committed).filter((f) => f !== 'manifest.json' && f !== 'README.md').sort();
+    expect(generated).toEqual(present);
+    expect(generated.filter((f) => f.startsWith('books/'))).toHaveLength(32);
+    for (const file of generated) {
+      expect(readFileSync(join(out, file), 'utf8'), file).toBe(readFileSync(join(committed, file), 'utf8'));
+    }
+  });
+});

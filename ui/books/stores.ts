@@ -1,0 +1,3 @@
+// Every persisted store of the books feature, created here so that start-up reads them back in order.
+
+export { useCatalogVisitStore } from './catalog/visitStore';
