@@ -1,5 +1,6 @@
 // A scripted stand-in for the desktop host's bridge, for tests: a key-value map behind kv_get,
-// kv_set and kv_remove, with failures and delays that a test sets per command, and a log of calls.
+// kv_set and kv_remove, with failures and delays that a test sets per command, a log of calls, and
+// host events that a test emits to the page's listeners.
 
 export interface FakeHostCall {
   name: string;
@@ -20,6 +21,10 @@ export interface FakeHost {
   delay(name: string, ms: number): void;
   /** Answers `name` with a handler of the test's own. */
   handle(name: string, handler: Handler): void;
+  /** Delivers a host event to the page's listeners of that event. */
+  emit(event: string, payload: unknown): void;
+  /** Number of listeners of an event. */
+  listening(event: string): number;
   /** Removes the globals. */
   uninstall(): void;
 }
@@ -31,6 +36,8 @@ export function installFakeHost(initial: Record<string, string> = {}): FakeHost 
   const handlers = new Map<string, Handler>();
   const calls: FakeHostCall[] = [];
   const finished: FakeHostCall[] = [];
+  const listeners = new Map<number, { event: string; fn: (payload: unknown) => void }>();
+  let nextListener = 1;
 
   const builtin: Record<string, Handler> = {
     kv_get: ({ key }) => kv.get(String(key)) ?? null,
@@ -58,10 +65,14 @@ export function installFakeHost(initial: Record<string, string> = {}): FakeHost 
       finished.push(call);
       return result;
     },
-    async listen() {
-      return 1;
+    async listen(event: string, fn: (payload: unknown) => void) {
+      const id = nextListener++;
+      listeners.set(id, { event, fn });
+      return id;
     },
-    async unlisten() {},
+    async unlisten(_event: string, id: number) {
+      listeners.delete(id);
+    },
   };
 
   window.__BRENQUIST__ = {};
@@ -75,6 +86,10 @@ export function installFakeHost(initial: Record<string, string> = {}): FakeHost 
     succeed: (name) => void failures.delete(name),
     delay: (name, ms) => void delays.set(name, ms),
     handle: (name, handler) => void handlers.set(name, handler),
+    emit: (event, payload) => {
+      for (const l of [...listeners.values()]) if (l.event === event) l.fn(payload);
+    },
+    listening: (event) => [...listeners.values()].filter((l) => l.event === event).length,
     uninstall: () => {
       delete window.__BRENQUIST__;
       delete window.__BRENQUIST_IPC__;
