@@ -12,6 +12,20 @@ import {
   helpCircleOutline,
   mapOutline,
   shieldHalfOutline,
+  // study viewer
+  bookmark,
+  bookmarkOutline,
+  close,
+  extensionPuzzleOutline,
+  move,
+  pause,
+  play,
+  playBack,
+  playForward,
+  refresh,
+  schoolOutline,
+  settingsOutline,
+  swapVertical,
 } from 'ionicons/icons';
 
 const ICONS: Record<string, string> = {
@@ -24,6 +38,20 @@ const ICONS: Record<string, string> = {
   'map-outline': mapOutline,
   'chatbubbles-outline': chatbubblesOutline,
   'cloud-download-outline': cloudDownloadOutline,
+  // study viewer
+  bookmark,
+  'bookmark-outline': bookmarkOutline,
+  close,
+  'extension-puzzle-outline': extensionPuzzleOutline,
+  move,
+  pause,
+  play,
+  'play-back': playBack,
+  'play-forward': playForward,
+  refresh,
+  'school-outline': schoolOutline,
+  'settings-outline': settingsOutline,
+  'swap-vertical': swapVertical,
 };
 
 export type IconName = string;

@@ -1,0 +1,54 @@
+// Test page of the study viewer: the fixture item in the viewer inside a stack screen, with the stores
+// read back from local storage as at start-up. Query: lang (vi, en, zh, zh-Hant), theme (light, dark),
+// recordKey (default "vkr:7"; "none" for no record key). Driven by viewer.browser.test.ts.
+
+import { createRoot } from 'react-dom/client';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { StackScreen } from '../../../shell/frame/stack';
+import { changeLanguage, isLocaleCode } from '../../../shell/i18n';
+import { rehydratePreferences } from '../../../shell/persistence';
+import { useThemeStore } from '../../../shell/theme';
+import { readCuc } from '../../study';
+import { FORK_ITEM } from '../../study/__fixtures__/forkItem';
+import { CucViewer } from '../CucViewer';
+
+declare global {
+  interface Window {
+    __demoReady?: boolean;
+  }
+}
+
+const params = new URLSearchParams(location.search);
+const lang = params.get('lang') ?? 'vi';
+const theme = params.get('theme') === 'dark' ? 'dark' : 'light';
+const recordKey = params.get('recordKey') === 'none' ? undefined : (params.get('recordKey') ?? 'vkr:7');
+const cuc = readCuc(structuredClone(FORK_ITEM));
+
+function PlayProbe() {
+  const loc = useLocation();
+  return <div data-testid="play-probe">{loc.search}</div>;
+}
+
+async function main() {
+  await rehydratePreferences();
+  if (isLocaleCode(lang)) await changeLanguage(lang);
+  useThemeStore.getState().setPreference(theme);
+  createRoot(document.getElementById('root')!).render(
+    <MemoryRouter initialEntries={['/book/vkr/7']}>
+      <Routes>
+        <Route
+          path="/book/:bookKey/:id"
+          element={
+            <StackScreen>
+              <CucViewer cuc={cuc} bookKey="vkr" title={cuc.title} recordKey={recordKey} onPrev={() => undefined} onNext={() => undefined} />
+            </StackScreen>
+          }
+        />
+        <Route path="/play" element={<PlayProbe />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+  window.__demoReady = true;
+}
+
+void main();

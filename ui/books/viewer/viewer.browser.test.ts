@@ -1,0 +1,165 @@
+// @vitest-environment node
+// The study viewer in a real browser (Debian's chromium through a Vite dev server on loopback): reading
+// the fixture item through its fork with the keyboard, the wide and narrow layouts (screenshots written
+// to a temporary folder for a person to look at), and a dragged comment card that keeps its place after
+// a reload.
+
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import type { AddressInfo } from 'node:net';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { createServer, type ViteDevServer } from 'vite';
+
+const uiDir = resolve(__dirname, '../..');
+const repoDir = resolve(uiDir, '..');
+const shotDir = join(tmpdir(), 'brenquist-viewer-screens');
+
+let server: ViteDevServer;
+let browser: BrowserContext;
+let base: string;
+let profileDir: string;
+
+beforeAll(async () => {
+  server = await createServer({
+    configFile: join(uiDir, 'vite.config.ts'),
+    root: uiDir,
+    logLevel: 'error',
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [repoDir] } },
+    optimizeDeps: {
+      entries: ['books/viewer/demo/index.html'],
+      include: ['react', 'react-dom/client', 'react/jsx-dev-runtime', 'react-router', 'zustand', 'zustand/middleware', 'i18next', 'react-i18next', 'html-to-image', 'ionicons/icons'],
+    },
+  });
+  await server.listen();
+  base = `http://127.0.0.1:${(server.httpServer!.address() as AddressInfo).port}/books/viewer/demo/index.html`;
+  profileDir = mkdtempSync(join(tmpdir(), 'viewer-chromium-'));
+  browser = await chromium.launchPersistentContext(profileDir, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+    viewport: { width: 1100, height: 800 },
+    deviceScaleFactor: 1,
+  });
+  mkdirSync(shotDir, { recursive: true });
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+});
+
+async function open(query: string, viewport = { width: 1100, height: 800 }, page?: Page): Promise<Page> {
+  const p = page ?? (await browser.newPage());
+  await p.setViewportSize(viewport);
+  const errors: string[] = [];
+  p.on('pageerror', (e) => errors.push(String(e)));
+  await p.goto(`${base}?${query}`);
+  await p.waitForFunction(() => window.__demoReady === true, undefined, { timeout: 60_000 });
+  await p.getByTestId('cuc-board').waitFor();
+  expect(errors).toEqual([]);
+  return p;
+}
+
+async function shot(page: Page, name: string) {
+  const file = join(shotDir, `${name}.png`);
+  writeFileSync(file, await page.screenshot());
+  console.log(`viewer screenshot: ${file}`);
+}
+
+const current = (page: Page) => page.locator('[data-testid="tree-row"][aria-current="true"]').getAttribute('data-frames');
+const commentText = async (page: Page) =>
+  (await page.getByTestId('comment-card').count()) > 0 ? await page.getByTestId('comment-text').textContent() : null;
+
+describe('study viewer in chromium', () => {
+  it('reads the fixture item move by move through the fork with the keyboard', async () => {
+    const page = await open('lang=en&recordKey=kbd:7');
+    await page.evaluate(() => localStorage.clear());
+    expect(await page.getByTestId('ctl-prev').isDisabled()).toBe(true);
+    await page.keyboard.press('ArrowRight');
+    expect(await commentText(page)).toBe('Pháo đầu nhắm Tốt giữa.');
+    await page.keyboard.press(']');
+    expect(await commentText(page)).toBe('Mã lên giữ Tốt giữa.');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+    // comments are text: the markup in the fixture is shown as written
+    await page.keyboard.press('ArrowRight');
+    expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(5);
+    expect(await page.locator('[data-testid="comment-text"] b').count()).toBe(0);
+    // several choices: ArrowRight does nothing
+    await page.keyboard.press('ArrowRight');
+    expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(5);
+    await shot(page, 'fork-1100x800-en-light');
+    // "2" enters variant B at its first distinct move
+    await page.keyboard.press('2');
+    expect(JSON.parse((await current(page))!)).toEqual([{ type: 'main' }, { type: 'footnote', footnoteId: 1 }, { type: 'variant', label: 'B' }]);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Home');
+    expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(5);
+    expect(JSON.parse((await current(page))!)).toEqual([{ type: 'main' }]);
+    // the main line was seen to its end: restudy is on, and the studied variant is ticked on its arrow
+    expect(await page.getByTestId('ctl-restudy').isDisabled()).toBe(false);
+    expect(await page.getByRole('button', { name: /Choose branch ✓? ?2/ }).count()).toBeGreaterThan(0);
+    await page.keyboard.press('Home');
+    expect(await page.getByTestId('ctl-prev').isDisabled()).toBe(true);
+    await page.close();
+  });
+
+  it.each([
+    ['1100x800-vi-light', { width: 1100, height: 800 }, 'lang=vi&theme=light'],
+    ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark'],
+    ['800x600-en-light', { width: 800, height: 600 }, 'lang=en&theme=light'],
+    ['800x600-vi-dark', { width: 800, height: 600 }, 'lang=vi&theme=dark'],
+  ])('layout %s', async (name, viewport, query) => {
+    const page = await open(query, viewport);
+    const wide = viewport.width >= 900;
+    expect(await page.getByTestId('side-column').count()).toBe(wide ? 1 : 0);
+    expect(await page.getByRole('tab').count()).toBe(wide ? 0 : 2);
+    await page.keyboard.press('ArrowRight');
+    const boardBox = (await page.getByTestId('cuc-board').boundingBox())!;
+    const controls = (await page.getByTestId('cuc-controls').boundingBox())!;
+    expect(boardBox.y + boardBox.height).toBeLessThanOrEqual(viewport.height);
+    expect(controls.y + controls.height).toBeLessThanOrEqual(viewport.height);
+    if (!wide) expect(boardBox.y + boardBox.height).toBeLessThanOrEqual(controls.y);
+    await shot(page, `board-${name}`);
+    if (!wide) {
+      await page.getByTestId('cuc-tab-1').click();
+      expect(await page.getByTestId('comment-card').count()).toBe(0);
+      await shot(page, `branches-${name}`);
+      await page.getByTestId('tree-row').nth(2).click();
+      expect(await page.getByTestId('cuc-tab-0').getAttribute('aria-selected')).toBe('true');
+    }
+    await page.getByTestId('cuc-settings-button').click();
+    await shot(page, `settings-${name}`);
+    await page.close();
+  });
+
+  it('a dragged comment card keeps its place after a reload, also in a window of another size', async () => {
+    const page = await open('lang=en');
+    await page.keyboard.press('ArrowRight');
+    const handle = page.getByTestId('comment-handle');
+    const layer = (await page.getByTestId('comment-layer').boundingBox())!;
+    const h = (await handle.boundingBox())!;
+    await page.mouse.move(h.x + 10, h.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(h.x + 20, h.y + 20, { steps: 2 });
+    await page.mouse.move(layer.x + layer.width * 2, layer.y + layer.height * 2, { steps: 5 });
+    await page.mouse.up();
+    const card = async () => (await page.getByTestId('comment-card').boundingBox())!;
+    const before = await card();
+    // clamped into the bottom-right corner
+    expect(Math.round(before.x + before.width)).toBe(Math.round(layer.x + layer.width));
+    expect(Math.round(before.y + before.height)).toBe(Math.round(layer.y + layer.height));
+    await open('lang=en', { width: 1100, height: 800 }, page);
+    await page.keyboard.press('ArrowRight');
+    const after = await card();
+    expect([Math.round(after.x), Math.round(after.y)]).toEqual([Math.round(before.x), Math.round(before.y)]);
+    await open('lang=en', { width: 800, height: 600 }, page);
+    await page.keyboard.press('ArrowRight');
+    const small = await card();
+    const smallLayer = (await page.getByTestId('comment-layer').boundingBox())!;
+    expect(small.x + small.width).toBeLessThanOrEqual(smallLayer.x + smallLayer.width + 0.5);
+    expect(small.y + small.height).toBeLessThanOrEqual(smallLayer.y + smallLayer.height + 0.5);
+    await page.close();
+  });
+});
