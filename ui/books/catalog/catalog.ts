@@ -153,3 +153,14 @@ export function itemDisplayChapter(key: string, id: number): { groupKey: string;
   const group = getBookIndex(key).groups.find((g) => g.itemIds.includes(id))!;
   return { groupKey: group.key, title: location.chapterTitle };
 }
+
+/** A played game's source as one line: series · book · chapter · item, empty and repeated titles left out. */
+export function gameSourceLabel(source: Partial<ItemLocation>): string {
+  const parts: string[] = [];
+  for (const title of [source.seriesTitle, source.bookTitle, source.chapterTitle, source.itemTitle]) {
+    if (!title) continue;
+    if (parts.length > 0 && parts[parts.length - 1] === title) continue;
+    parts.push(title);
+  }
+  return parts.join(' · ');
+}
