@@ -82,7 +82,9 @@ describe('item route', () => {
       'https://data.test/data/tolvaren/cuc-04.enc?v=3',
     ]);
     expect(useCatalogVisitStore.getState().lastByCatalog.vkr).toEqual({ itemBookKey: 'vkr', itemId: 3 });
-    expect(screen.getByTestId('stack-header').textContent).toContain(itemDisplayTitle('vkr', 3));
+    // the catalogue title ("Thuận pháo 3") through the book's English overlay
+    expect(itemDisplayTitle('vkr', 3)).toBe('Thuận pháo 3');
+    expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3');
   });
 
   it('a record that fails the shape check is a load error, not a crash', async () => {

@@ -20,6 +20,7 @@ import {
   loadItem,
   useCatalogVisitStore,
 } from '../catalog';
+import { chapterTitlePath, formatItemTitle, formatItemUnit, itemTitlePath, useCatalogOverlay } from '../overlays';
 import { CucViewer } from './CucViewer';
 import { decideItemRoute } from './itemRoute';
 import { useAsyncCuc } from './useAsyncCuc';
@@ -29,17 +30,19 @@ import { Spinner } from './widgets';
 export const progressKey = (bookKey: string, itemId: number): string => `${bookKey}:${itemId}`;
 
 type T = (key: string, params?: Record<string, unknown>) => string;
+type OverlayText = (key: string, fallback: string) => string;
 
-function unitWord(bookKey: string, t: T): string {
-  return t(itemUnit(bookKey) === 'cuc' ? 'library.unitCuc' : 'library.unitBai');
-}
+const unitWord = (bookKey: string, t: T): string => formatItemUnit(itemUnit(bookKey), t);
 
-/** The item's catalogue title, else its unit and number; the chapter title as subtitle. */
-export function itemTitles(bookKey: string, itemId: number, t: T): { title: string; subtitle?: string } {
+/**
+ * The item's catalogue title (else its unit and number) and its chapter title, each through the book's
+ * translation overlay.
+ */
+export function itemTitles(bookKey: string, itemId: number, t: T, text: OverlayText): { title: string; subtitle?: string } {
   const fallback = itemDisplayFallback(bookKey, itemId);
-  const title = itemDisplayTitle(bookKey, itemId) ?? `${t(fallback.unitKey === 'cuc' ? 'library.unitCuc' : 'library.unitBai')} ${fallback.index}`;
-  const chapter = itemDisplayChapter(bookKey, itemId)?.title;
-  return chapter ? { title, subtitle: chapter } : { title };
+  const title = text(itemTitlePath(itemId), itemDisplayTitle(bookKey, itemId) ?? formatItemTitle(fallback.unitKey, fallback.index, t));
+  const chapter = itemDisplayChapter(bookKey, itemId);
+  return chapter ? { title, subtitle: text(chapterTitlePath(chapter.groupKey), chapter.title) } : { title };
 }
 
 function Message({ title, subtitle, text, busy }: { title: string; subtitle?: string; text?: string; busy?: boolean }) {
@@ -57,6 +60,7 @@ function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const setLastVisit = useCatalogVisitStore((s) => s.setLastVisit);
+  const { text } = useCatalogOverlay(bookKey);
   const state = useAsyncCuc(
     `${bookKey}:${itemId}`,
     itemId,
@@ -85,7 +89,7 @@ function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
           navigate(itemHref(bookKey, id), { replace: true });
         };
 
-  const titles = itemTitles(bookKey, itemId, t);
+  const titles = itemTitles(bookKey, itemId, t, text);
   switch (state.status) {
     case 'loading':
       return <Message {...titles} busy />;
@@ -96,7 +100,7 @@ function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
     default: {
       // while the next item loads, the previous one stays on screen with its own titles and pager
       const shownId = state.itemId;
-      const shown = itemTitles(bookKey, shownId, t);
+      const shown = itemTitles(bookKey, shownId, t, text);
       const around = shownId === itemId ? { prevId, nextId } : adjacentItems(bookKey, shownId);
       return (
         <CucViewer
