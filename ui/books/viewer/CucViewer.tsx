@@ -158,10 +158,23 @@ export function CucViewer(props: CucViewerProps) {
   );
 
   const pager = useItemPagerSwitch(cuc.id, props.onPrev, props.onNext);
+  // the body is rebuilt for another item; the board's orientation stays
+  const [flipped, setFlipped] = useState(false);
+  const [tabs, setTabs] = useState<Record<string, number>>({});
   return (
     <div data-testid="cuc-viewer" style={{ position: 'relative', flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
       {/* everything below is rebuilt for another item */}
-      <ViewerBody key={cuc.id} {...props} subtitle={subtitle} showStudyControls={showStudyControls} pager={pager} />
+      <ViewerBody
+        key={cuc.id}
+        {...props}
+        subtitle={subtitle}
+        showStudyControls={showStudyControls}
+        pager={pager}
+        flipped={flipped}
+        setFlipped={setFlipped}
+        tabs={tabs}
+        setTabs={setTabs}
+      />
       {pager.busy ? (
         <div style={{ position: 'absolute', inset: 0, zIndex: 30, display: 'flex', alignItems: 'center', justifyContent: 'center', background: `${theme.background}88` }}>
           <Spinner label={t('common.loading')} />
@@ -173,7 +186,15 @@ export function CucViewer(props: CucViewerProps) {
 }
 
 function ViewerBody(
-  props: CucViewerProps & { showStudyControls: boolean; pager: ReturnType<typeof useItemPagerSwitch> },
+  props: CucViewerProps & {
+    showStudyControls: boolean;
+    pager: ReturnType<typeof useItemPagerSwitch>;
+    flipped: boolean;
+    setFlipped: (flipped: boolean) => void;
+    /** The narrow layout's tab, per record key, kept while the screen lives. */
+    tabs: Record<string, number>;
+    setTabs: (update: (tabs: Record<string, number>) => Record<string, number>) => void;
+  },
 ) {
   const { t } = useTranslation();
   const navigate = useNavigate();
@@ -185,10 +206,9 @@ function ViewerBody(
 
   const win = useWindowSize();
   const wide = isWideViewerLayout(win.width);
-  const [tabs, setTabs] = useState<Record<string, number>>({});
   const tabKey = recordKey ?? `cuc-${cuc.id}`;
-  const tab = wide ? 0 : (tabs[tabKey] ?? 0);
-  const setTab = (i: number) => setTabs((m) => ({ ...m, [tabKey]: i }));
+  const tab = wide ? 0 : (props.tabs[tabKey] ?? 0);
+  const setTab = (i: number) => props.setTabs((m) => ({ ...m, [tabKey]: i }));
 
   // study progress
   const studied = useStudyProgressStore((s) => s.studied);
@@ -323,7 +343,7 @@ function ViewerBody(
       lastMove={v.showBranchPicker ? v.branchPickerLastMove : v.currentMove}
       choiceArrows={choiceArrows}
       onChoicePress={pick}
-      flipped={v.flipped}
+      flipped={props.flipped}
       animatePieces
       threatMarkedSquares={drawing ? marks.marks : undefined}
       onSquarePress={drawing ? (c: Coord) => marks.toggleMark(c) : undefined}
@@ -368,8 +388,8 @@ function ViewerBody(
             }
           : undefined
       }
-      flipped={v.flipped}
-      onFlip={() => v.setFlipped(!v.flipped)}
+      flipped={props.flipped}
+      onFlip={() => props.setFlipped(!props.flipped)}
     />
   );
   const pagerBar = <ItemPagerBar onPrev={pager.prev} onNext={pager.next} busy={pager.busy} flush={wide} />;

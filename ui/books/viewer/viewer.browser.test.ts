@@ -81,11 +81,19 @@ describe('study viewer in chromium', () => {
     expect(await commentText(page)).toBe('Pháo đầu nhắm Tốt giữa.');
     await page.keyboard.press(']');
     expect(await commentText(page)).toBe('Mã lên giữ Tốt giữa.');
-    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
-    // comments are text: the markup in the fixture is shown as written
-    await page.keyboard.press('ArrowRight');
+    expect(await page.getByTestId('ctl-restudy').isDisabled()).toBe(true);
+    for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowRight');
     expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(5);
+    // "1" enters variant A; its comments are text: the markup in the fixture is shown as written
+    await page.keyboard.press('1');
+    expect(await commentText(page)).toBe('Pháo đối đầu.');
+    await page.keyboard.press('ArrowRight');
+    expect(await commentText(page)).toBe('<b>không phải HTML</b>');
     expect(await page.locator('[data-testid="comment-text"] b').count()).toBe(0);
+    // back from the variant's first move: the fork again
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(5);
     // several choices: ArrowRight does nothing
     await page.keyboard.press('ArrowRight');
     expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(5);

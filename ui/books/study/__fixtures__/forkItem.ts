@@ -39,7 +39,6 @@ export const FORK_ITEM = {
         black: 'M2.3',
         blackFromTo: ft([1, 9], [2, 7]),
         note: 'Xe ra đường mở.',
-        comment: '<b>không phải HTML</b>',
         footnotes: [1, '1'],
       },
       {
@@ -61,7 +60,14 @@ export const FORK_ITEM = {
             label: 'A',
             moves: [
               { step: 3, red: null, black: 'P8-5', blackFromTo: ft([7, 7], [4, 7]), blackNote: 'Pháo đối đầu.' },
-              { step: 4, red: 'M8.7', redFromTo: ft([1, 0], [2, 2]), black: 'M2.3', blackFromTo: ft([1, 9], [2, 7]) },
+              {
+                step: 4,
+                red: 'M8.7',
+                redFromTo: ft([1, 0], [2, 2]),
+                black: 'M2.3',
+                blackFromTo: ft([1, 9], [2, 7]),
+                comment: '<b>không phải HTML</b>',
+              },
             ],
           },
           {
