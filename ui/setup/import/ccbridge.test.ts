@@ -185,7 +185,7 @@ describe('CCBridge libraries', () => {
   });
 
   test('a library without any record gives no games and one invalid', () => {
-    expect(parseCblLibrary(writeCbl('Empty', []))).toEqual({ ok: [], invalidCount: 1, libName: 'Empty' });
+    expect(parseCblLibrary(writeCbl('Empty', []))).toEqual({ ok: [], invalidCount: 1, libName: 'Empty', problems: [{ kind: 'no_game', imported: false }] });
   });
 
   test('too short, wrong magic', () => {

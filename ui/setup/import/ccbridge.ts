@@ -5,9 +5,10 @@ import { findKing } from '../../board/rules/legality';
 import { type Board, type PieceType, type Side, emptyBoard, pieceOf } from '../../board/rules/model';
 import { moveToUci } from '../../board/rules/uci';
 import { isPackedCcbridge, parsePackedCblLibrary } from './ccbridgePacked';
-import { type ReadDiagnostics, type RecordRead, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { type ImportedLibrary, type ReadDiagnostics, type RecordRead, importedGame, numberedGame, playCheckedMove, readMoveRecords } from './moves';
+import { ImportError, StopLog, problemOfError } from './problems';
 import { compactGameInfo } from './tree';
-import type { ImportedGame, MoveTreeNode } from './types';
+import type { ImportProblem, ImportedGame, MoveTreeNode } from './types';
 
 export const CBR_MAGIC = 'CCBridge Record\0';
 export const CBL_MAGIC = 'CCBridgeLibrary\0';
@@ -24,6 +25,21 @@ export const CBR_OFFSETS = {
   commentLength: 2218,
   comment: 2222,
 } as const;
+
+/** Where a record gives its layout version: a 32-bit number written most significant byte first. */
+export const CBR_VERSION_OFFSET = 16;
+/**
+ * Versions whose layout differs from the one read here: version 1 records put the title at 52, the board at
+ * 1864 and the moves at 1958 with a square packed into one byte. None is at hand to test a reader against,
+ * so they are refused as not supported rather than read on a guess.
+ */
+const UNSUPPORTED_CBR_VERSIONS: ReadonlySet<number> = new Set([1]);
+
+/** The layout version of a record. */
+export function cbrVersion(bytes: Uint8Array): number {
+  const at = CBR_VERSION_OFFSET;
+  return ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
+}
 
 const CBR_PIECE_TYPES: readonly PieceType[] = ['X', 'M', 'T', 'S', 'Tg', 'P', 'C'];
 
@@ -72,13 +88,10 @@ function squareOfIndex(index: number) {
 }
 
 /** Reads a CCBridge move list starting at offset: 4-byte records, optional comments, four zero bytes end a list. */
-function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Side, diagnostics?: ReadDiagnostics): MoveTreeNode[] {
+function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Side, diagnostics: ReadDiagnostics | undefined, stops: StopLog): MoveTreeNode[] {
   const dv = view(bytes);
   let pos = offset;
-  const fault = () => {
-    if (diagnostics) diagnostics.faults += 1;
-    return null;
-  };
+  const fault = () => 'broken' as const;
   const read = (b: Board | null, s: Side): RecordRead => {
     if (bytes.length - pos < 4) return null;
     const flags = bytes[pos];
@@ -107,13 +120,15 @@ function readCbrMoves(bytes: Uint8Array, offset: number, board: Board, side: Sid
     if (comment) node.comment = comment;
     return { node, after, children, alternative };
   };
-  return readMoveRecords(board, side, read, diagnostics);
+  return readMoveRecords(board, side, read, diagnostics, stops);
 }
 
 /** Reads one CCBridge record (a ".cbr" file or one record of a library). */
 export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostics): ImportedGame {
-  if (!(bytes instanceof Uint8Array) || bytes.length < CBR_MIN_LENGTH) throw new Error('CBR: file quá ngắn');
-  if (!hasMagic(bytes, 0, CBR_MAGIC)) throw new Error('CBR: không phải file CBR');
+  if (!(bytes instanceof Uint8Array) || bytes.length < CBR_MIN_LENGTH) throw new ImportError('CBR: file quá ngắn', 'damaged');
+  if (!hasMagic(bytes, 0, CBR_MAGIC)) throw new ImportError('CBR: không phải file CBR', 'unknown_layout');
+  const version = cbrVersion(bytes);
+  if (UNSUPPORTED_CBR_VERSIONS.has(version)) throw new ImportError(`CBR: phiên bản ${version} không được hỗ trợ`, 'version_not_supported', version);
   const dv = view(bytes);
   const board = emptyBoard();
   for (let i = 0; i < 90; i++) {
@@ -123,9 +138,10 @@ export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
       board[row][col] = piece;
     }
   }
-  if (!findKing(board, 'red') || !findKing(board, 'black')) throw new Error('CBR: thiếu Tướng');
+  if (!findKing(board, 'red') || !findKing(board, 'black')) throw new ImportError('CBR: thiếu Tướng', 'bad_position');
   const side: Side = dv.getUint16(CBR_OFFSETS.side, true) === 1 ? 'red' : 'black';
 
+  const stops = new StopLog(side);
   let openingComment = '';
   let movesAt: number | null = CBR_OFFSETS.commentLength;
   if (dv.getInt32(CBR_OFFSETS.commentMarker, true) !== 0) {
@@ -136,6 +152,7 @@ export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
       else if (length > bytes.length - CBR_OFFSETS.comment) {
         movesAt = null;
         if (diagnostics) diagnostics.faults += 1;
+        stops.stop(1, false);
       }
       else {
         openingComment = decodeUtf16Field(bytes, CBR_OFFSETS.comment, length);
@@ -143,7 +160,7 @@ export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
       }
     }
   }
-  const moveTree = movesAt !== null && bytes.length - movesAt >= 4 ? readCbrMoves(bytes, movesAt, board, side, diagnostics) : [];
+  const moveTree = movesAt !== null && bytes.length - movesAt >= 4 ? readCbrMoves(bytes, movesAt, board, side, diagnostics, stops) : [];
 
   const field = (offset: number, size: number) => decodeUtf16Field(bytes, offset, size);
   const event = field(CBR_OFFSETS.event, 64);
@@ -151,20 +168,17 @@ export function parseCbrPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
   const black = field(CBR_OFFSETS.black, 64);
   const title = field(CBR_OFFSETS.title, 128) || event || (red && black ? `${red} – ${black}` : undefined);
   const gameInfo = compactGameInfo({ event, red, black, openingComment });
-  return importedGame(board, side, moveTree, title, gameInfo);
+  return importedGame(board, side, moveTree, title, gameInfo, stops.problems);
 }
 
 /**
  * Reads a CCBridge library: every record found by its magic; records that cannot be read are counted. The
  * compressed libraries of later CCBridge versions go to their own reader.
  */
-export function parseCblLibrary(
-  bytes: Uint8Array,
-  diagnostics?: ReadDiagnostics,
-): { ok: ImportedGame[]; invalidCount: number; libName?: string } {
-  if (!(bytes instanceof Uint8Array) || bytes.length < 16) throw new Error('CBL: file quá ngắn');
+export function parseCblLibrary(bytes: Uint8Array, diagnostics?: ReadDiagnostics): ImportedLibrary {
+  if (!(bytes instanceof Uint8Array) || bytes.length < 16) throw new ImportError('CBL: file quá ngắn', 'damaged');
   if (isPackedCcbridge(bytes)) return parsePackedCblLibrary(bytes, diagnostics);
-  if (!hasMagic(bytes, 0, CBL_MAGIC)) throw new Error('CBL: không phải file CBL');
+  if (!hasMagic(bytes, 0, CBL_MAGIC)) throw new ImportError('CBL: không phải file CBL', 'unknown_layout');
   let libName: string | undefined;
   if (bytes.length > 64) {
     const declared = view(bytes).getInt32(60, true);
@@ -179,17 +193,19 @@ export function parseCblLibrary(
       at = bytes.indexOf(first, at + CBR_MAGIC.length);
     } else at = bytes.indexOf(first, at + 1);
   }
-  const withName = <T extends object>(value: T): T & { libName?: string } => (libName ? { ...value, libName } : value);
-  if (starts.length === 0) return withName({ ok: [], invalidCount: 1 });
+  const withName = (value: ImportedLibrary): ImportedLibrary => (libName ? { ...value, libName } : value);
+  if (starts.length === 0) return withName({ ok: [], invalidCount: 1, problems: [{ kind: 'no_game', imported: false }] });
   const ok: ImportedGame[] = [];
+  const problems: ImportProblem[] = [];
   let invalidCount = 0;
   for (let k = 0; k < starts.length; k++) {
     const end = k + 1 < starts.length ? starts[k + 1] : bytes.length;
     try {
-      ok.push(parseCbrPosition(bytes.subarray(starts[k], end), diagnostics));
-    } catch {
+      ok.push(numberedGame(parseCbrPosition(bytes.subarray(starts[k], end), diagnostics), k + 1));
+    } catch (error) {
       invalidCount += 1;
+      problems.push({ ...problemOfError(error), game: k + 1 });
     }
   }
-  return withName({ ok, invalidCount });
+  return withName({ ok, invalidCount, problems });
 }

@@ -115,8 +115,12 @@ describe('compressed CCBridge library', () => {
     flipped[flipped.length - 1] ^= 0xff;
     expect(() => parseCblLibrary(flipped)).toThrow(PACKED_CBL_DAMAGED);
     expect(() => parseCblLibrary(bytes.subarray(0, 18))).toThrow('CBL: file quá ngắn');
-    expect(parseCblLibrary(packCbl(Uint8Array.from([3, 0, 0])))).toEqual({ ok: [], invalidCount: 1 });
-    expect(await rowsFromImportFile({ name: 'x.cbl', readBytes: async () => flipped })).toEqual({ rows: [], invalidCount: 1 });
+    expect(parseCblLibrary(packCbl(Uint8Array.from([3, 0, 0])))).toEqual({ ok: [], invalidCount: 1, problems: [{ kind: 'damaged', imported: false }] });
+    expect(await rowsFromImportFile({ name: 'x.cbl', readBytes: async () => flipped })).toEqual({
+      rows: [],
+      invalidCount: 1,
+      problems: [{ kind: 'damaged', imported: false, fileName: 'x.cbl' }],
+    });
   });
 
   test('only the compressed form is taken for it; the plain magics keep their reader', () => {

@@ -64,6 +64,6 @@ describe('FEN lists', () => {
     ['an unknown letter', '4k4/9/9/9/9/9/9/9/9/4K3h'],
     ['no Red king', '4k4/9/9/9/9/9/9/9/9/9'],
   ])('a line with %s is invalid', (_label, line) => {
-    expect(parseImportFens(line)).toEqual({ ok: [], invalidCount: 1 });
+    expect(parseImportFens(`\n${line}`)).toEqual({ ok: [], invalidCount: 1, problems: [{ kind: 'bad_position', imported: false, line: 2 }] });
   });
 });

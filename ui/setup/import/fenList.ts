@@ -4,6 +4,7 @@ import { boardFromFen, boardToFen, sideFromFen } from '../../board/rules/fen';
 import { findKing } from '../../board/rules/legality';
 import type { Board, Side } from '../../board/rules/model';
 import { resolveSetupSideToMove } from '../../board/rules/setup';
+import type { ImportProblem } from './types';
 
 /** Lines after turning CR LF into LF, trimmed, without empty lines and lines beginning with "#". */
 export function splitFenLines(text: string): string[] {
@@ -49,23 +50,38 @@ export interface ParsedFenEntry {
   board: Board;
 }
 
-/** Reads every line of a FEN list; a line that fails or lacks a king is counted as invalid. */
-export function parseImportFens(text: string): { ok: ParsedFenEntry[]; invalidCount: number } {
+/** A tag line as PGN writes them: [Name "value"]. */
+const TAG_LINE = /^\[([A-Za-z0-9_]+)\s+"(.*)"\]$/;
+
+/**
+ * Reads every line of a FEN list; a line that fails or lacks a king is counted as invalid, with its line
+ * number in problems. Lists written as PGN tag lines are read too: the value of each [FEN "…"] line is the
+ * position, and other tag lines (names, events) are passed over.
+ */
+export function parseImportFens(text: string): { ok: ParsedFenEntry[]; invalidCount: number; problems: ImportProblem[] } {
   const ok: ParsedFenEntry[] = [];
-  let invalidCount = 0;
-  for (const line of splitFenLines(text)) {
+  const problems: ImportProblem[] = [];
+  const lines = String(text ?? '').replace(/\r\n/g, '\n').split('\n');
+  lines.forEach((raw, i) => {
+    let line = raw.trim();
+    if (line === '' || line.startsWith('#')) return;
+    const tag = TAG_LINE.exec(line);
+    if (tag) {
+      if (tag[1].toUpperCase() !== 'FEN') return;
+      line = tag[2].trim();
+    }
     let board: Board;
     try {
       board = boardFromFen(line);
     } catch {
-      invalidCount += 1;
-      continue;
+      problems.push({ kind: 'bad_position', imported: false, line: i + 1 });
+      return;
     }
     if (!findKing(board, 'red') || !findKing(board, 'black')) {
-      invalidCount += 1;
-      continue;
+      problems.push({ kind: 'bad_position', imported: false, line: i + 1 });
+      return;
     }
     ok.push({ fen: boardToFen(board, startSideFor(board, line)), board });
-  }
-  return { ok, invalidCount };
+  });
+  return { ok, invalidCount: problems.length, problems };
 }

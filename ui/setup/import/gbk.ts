@@ -61,10 +61,41 @@ export function decodeGbk(bytes: Uint8Array): string {
 
 const utf8Strict = new TextDecoder('utf-8', { fatal: true, ignoreBOM: false });
 
+let big5: TextDecoder | null | undefined;
+
+/** The platform's Big5 decoder, or null when the platform has none. */
+export function big5Decoder(): TextDecoder | null {
+  if (big5 === undefined) {
+    try {
+      big5 = typeof TextDecoder === 'function' ? new TextDecoder('big5') : null;
+    } catch {
+      big5 = null;
+    }
+  }
+  return big5;
+}
+
+/** A Chinese move word in either script: an optional place, a piece, an optional file, an action, a number. */
+const CHINESE_MOVE = /[前中后後一二三四五]?[帅帥将將仕士相象马馬傌车車俥炮砲包兵卒][1-9１-９一二三四五六七八九]?[平进進上退下][1-9１-９一二三四五六七八九]/gu;
+/** Characters common in record headers, written alike in both scripts or given in both forms. */
+const HEADER_CHARACTERS = /[象棋赛賽局年月日届屆杯先胜勝负負和红紅黑队隊全国國第轮輪市省中大师師]/gu;
+
+/**
+ * How cleanly a decoding reads as a xiangqi record: move words and common header characters count for it,
+ * replacement characters against it.
+ */
+function recordScore(text: string): number {
+  const moves = text.match(CHINESE_MOVE)?.length ?? 0;
+  const header = text.match(HEADER_CHARACTERS)?.length ?? 0;
+  const bad = text.match(/\uFFFD/g)?.length ?? 0;
+  return 4 * moves + header - 8 * bad;
+}
+
 /**
  * The text of an imported text file: UTF-16 when it starts with a UTF-16 byte-order mark (as Windows editors
- * save "Unicode" text), UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else GB18030, the
- * encoding most Chinese PGN files are written in.
+ * save "Unicode" text), UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else GB18030 (the
+ * encoding of most Chinese records) or Big5 (Taiwan and Hong Kong collections), whichever reads the file's
+ * move words and header texts more cleanly; GB18030 on a tie.
  */
 export function decodeImportText(bytes: Uint8Array): string {
   if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes.subarray(2));
@@ -72,6 +103,8 @@ export function decodeImportText(bytes: Uint8Array): string {
   try {
     return utf8Strict.decode(bytes);
   } catch {
-    return decodeGb18030(bytes);
+    const gb = decodeGb18030(bytes);
+    const traditional = big5Decoder()?.decode(bytes);
+    return traditional !== undefined && recordScore(traditional) > recordScore(gb) ? traditional : gb;
   }
 }

@@ -85,25 +85,36 @@ describe('one file to rows', () => {
 
   test('any other name is read as a FEN list; an empty text is one invalid file', async () => {
     expect((await rowsFromImportFile(fromText('notes.doc', INITIAL))).rows.map((r) => r.title)).toEqual(['notes']);
-    expect(await rowsFromImportFile(fromText('empty.txt', ' \r\n \n'))).toEqual({ rows: [], invalidCount: 1 });
+    expect(await rowsFromImportFile(fromText('empty.txt', ' \r\n \n'))).toEqual({
+      rows: [],
+      invalidCount: 1,
+      problems: [{ kind: 'no_game', imported: false, fileName: 'empty.txt' }],
+    });
   });
 
   test.each([
-    ['a reader that fails', { name: 'a.pgn', readBytes: () => Promise.reject(new Error('io')) }],
-    ['a binary reader error', fromBytes('a.xqf', new Uint8Array(10))],
-    ['a library with a wrong magic', fromBytes('a.cbl', new Uint8Array(100))],
-    ['a file without any reader', { name: 'a.fen' }],
-  ])('%s counts one invalid file', async (_label, source) => {
-    expect(await rowsFromImportFile(source as ImportFileSource)).toEqual({ rows: [], invalidCount: 1 });
+    ['a reader that fails', { name: 'a.pgn', readBytes: () => Promise.reject(new Error('io')) }, 'unreadable'],
+    ['a binary reader error', fromBytes('a.xqf', new Uint8Array(10)), 'damaged'],
+    ['a library with a wrong magic', fromBytes('a.cbl', new Uint8Array(100)), 'unknown_layout'],
+    ['a record with a wrong magic', fromBytes('a.cbr', new Uint8Array(3000)), 'unknown_layout'],
+    ['a file without any reader', { name: 'a.fen' }, 'unreadable'],
+  ])('%s counts one invalid file and says why', async (_label, source, kind) => {
+    const name = (source as ImportFileSource).name;
+    expect(await rowsFromImportFile(source as ImportFileSource)).toEqual({
+      rows: [],
+      invalidCount: 1,
+      problems: [{ kind, imported: false, fileName: name }],
+    });
   });
 
   test('files above the size cap are not read', async () => {
     let calls = 0;
     const source: ImportFileSource = { name: 'big.pgn', size: MAX_IMPORT_FILE_BYTES + 1, readBytes: async () => (calls++, new Uint8Array()) };
-    expect(await rowsFromImportFile(source)).toEqual({ rows: [], invalidCount: 1 });
+    const tooLarge = (fileName: string) => ({ rows: [], invalidCount: 1, problems: [{ kind: 'too_large', imported: false, fileName }] });
+    expect(await rowsFromImportFile(source)).toEqual(tooLarge('big.pgn'));
     expect(calls).toBe(0);
     const unknownSize = fromBytes('big.xqf', new Uint8Array(MAX_IMPORT_FILE_BYTES + 1));
-    expect(await rowsFromImportFile(unknownSize)).toEqual({ rows: [], invalidCount: 1 });
+    expect(await rowsFromImportFile(unknownSize)).toEqual(tooLarge('big.xqf'));
   });
 
   test('a source with only a text reader still works', async () => {

@@ -1,7 +1,17 @@
 // The record importers: FEN lists, PGN, CCBridge and XQF files, the variation-tree helpers and the pickers.
 // Reached by the rest of the interface through the rules entry point (ui/board/index.ts).
 
-export type { GameInfo, ImportFailureReason, ImportPickResult, ImportRow, ImportedGame, MoveTreeNode } from './types';
+export type {
+  GameInfo,
+  ImportFailureReason,
+  ImportPickResult,
+  ImportProblem,
+  ImportProblemKind,
+  ImportRow,
+  ImportedGame,
+  MoveTreeNode,
+} from './types';
+export { ImportError, importProblemMessage, lineStopped } from './problems';
 export {
   appendComment,
   clampTreePath,
@@ -33,9 +43,10 @@ export {
   isPickerCancelled,
   isXqfFileName,
 } from './fileNames';
-export { MAX_IMPORT_FILE_BYTES, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
+export { MAX_IMPORT_FILE_BYTES, type ImportFileResult, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
 export { type FileChooser, type PickedFile, pickImportFiles, pickImportFolder } from './pick';
 export { parsePgnGames } from './pgn';
 export { parseCblLibrary, parseCbrPosition } from './ccbridge';
+export type { ImportedLibrary } from './moves';
 export { parseXqfPosition } from './xqf';
 export { decodeGbk, decodeImportText } from './gbk';

@@ -4,7 +4,8 @@ import { boardToFen } from '../../board/rules/fen';
 import { isMoveLegalForPlay } from '../../board/rules/legality';
 import { type Board, type Coord, type Side, cloneBoard, getSquare, isOnBoard } from '../../board/rules/model';
 import { mainlineFromTree } from './tree';
-import type { GameInfo, ImportedGame, MoveTreeNode } from './types';
+import type { StopLog } from './problems';
+import type { GameInfo, ImportProblem, ImportedGame, MoveTreeNode } from './types';
 
 /**
  * The board after the move when the side may play it under the play rules (its king not left attacked);
@@ -28,10 +29,26 @@ export function importedGame(
   moveTree: MoveTreeNode[],
   title: string | undefined,
   gameInfo: GameInfo | undefined,
+  problems?: readonly ImportProblem[],
 ): ImportedGame {
   const game: ImportedGame = { fen: boardToFen(board, side), board, uciMoves: mainlineFromTree(moveTree), moveTree };
   if (title) game.title = title;
   if (gameInfo) game.gameInfo = gameInfo;
+  if (problems && problems.length > 0) game.problems = [...problems];
+  return game;
+}
+
+/** The games of a library file; problems lists what invalidCount counts, each with its game number. */
+export interface ImportedLibrary {
+  ok: ImportedGame[];
+  invalidCount: number;
+  problems: ImportProblem[];
+  libName?: string;
+}
+
+/** The game with its place in the file written on each of its problems. */
+export function numberedGame(game: ImportedGame, place: number): ImportedGame {
+  if (game.problems) game.problems = game.problems.map((p) => ({ ...p, game: place }));
   return game;
 }
 
@@ -58,45 +75,56 @@ export interface SkippedRecord {
   alternative: boolean;
 }
 
-export type RecordRead = MoveRecordStep | SkippedRecord | null;
+/** null: the list ends here as written; "broken": the stream cannot go on (a record or comment past the end). */
+export type RecordRead = MoveRecordStep | SkippedRecord | 'broken' | null;
 
 /**
  * Builds a tree from a depth-first stream of move records without recursion. readNext reads the next record
  * for the board and side of the current level; with a null board it only reads the record's shape. It returns
  * null when the stream cannot go on there (no bytes left, a terminator, a comment running past the end).
  *
- * A record that cannot be played ends its list: it and the rest of its level are dropped. Their records are
- * still walked by their flags, so everything after them in the stream is read where its writer put it.
+ * A record that cannot be played ends its list: it and the rest of its level are dropped, and the stop is
+ * logged with its half-move (the depth of its level). Their records are still walked by their flags, so
+ * everything after them in the stream is read where its writer put it.
  */
 export function readMoveRecords(
   board: Board,
   side: Side,
   readNext: (board: Board | null, side: Side) => RecordRead,
   diagnostics?: ReadDiagnostics,
+  stops?: StopLog,
 ): MoveTreeNode[] {
   const root: MoveTreeNode[] = [];
-  type Frame = { board: Board | null; side: Side; list: MoveTreeNode[]; alternative: boolean };
-  const frames: Frame[] = [{ board, side, list: root, alternative: false }];
+  // main: every move leading to this level is a first child, so a first move here continues the main line.
+  type Frame = { board: Board | null; side: Side; list: MoveTreeNode[]; alternative: boolean; main: boolean };
+  const frames: Frame[] = [{ board, side, list: root, alternative: false, main: true }];
   const endList = () => {
     frames.pop();
     while (frames.length > 0 && !frames[frames.length - 1].alternative) frames.pop();
   };
+  const stopHere = (frame: Frame) => {
+    if (!frame.board) return;
+    if (diagnostics) diagnostics.faults += 1;
+    stops?.stop(frames.length, !(frame.main && frame.list.length === 0));
+  };
   while (frames.length > 0) {
     const frame = frames[frames.length - 1];
     const step = readNext(frame.board, frame.side);
-    if (!step) {
+    if (!step || step === 'broken') {
+      if (step === 'broken') stopHere(frame);
       endList();
       continue;
     }
     frame.alternative = step.alternative;
     let next: Frame | null = null;
     if ('skipped' in step) {
-      if (frame.board && diagnostics) diagnostics.faults += 1;
+      stopHere(frame);
       frame.board = null;
-      if (step.children) next = { board: null, side: otherSideOf(frame.side), list: [], alternative: false };
+      if (step.children) next = { board: null, side: otherSideOf(frame.side), list: [], alternative: false, main: false };
     } else {
       frame.list.push(step.node);
-      if (step.children) next = { board: step.after, side: otherSideOf(frame.side), list: step.node.children, alternative: false };
+      const main = frame.main && frame.list.length === 1;
+      if (step.children) next = { board: step.after, side: otherSideOf(frame.side), list: step.node.children, alternative: false, main };
     }
     if (next) frames.push(next);
     else if (!step.alternative) endList();

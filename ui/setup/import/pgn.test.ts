@@ -158,7 +158,7 @@ describe('start positions and headers', () => {
   });
 
   test('games with tags but no moves: invalid without FEN, kept with it', () => {
-    expect(parsePgnGames('[Event "E"]\n[Red "A"]\n\n')).toEqual({ ok: [], invalidCount: 1 });
+    expect(parsePgnGames('[Event "E"]\n[Red "A"]\n\n')).toEqual({ ok: [], invalidCount: 1, problems: [{ kind: 'no_game', imported: false, game: 1 }] });
     const game = one(`[Event "E"]\n[FEN "${INITIAL}"]\n`);
     expect(game.moveTree).toEqual([]);
     expect(game.uciMoves).toEqual([]);
@@ -207,7 +207,7 @@ describe('splitting a file into games', () => {
   });
 
   test.each([[''], ['  \n\n \r\n'], ['\uFEFF']])('no game at all in %j', (text) => {
-    expect(parsePgnGames(text)).toEqual({ ok: [], invalidCount: 1 });
+    expect(parsePgnGames(text)).toEqual({ ok: [], invalidCount: 1, problems: [{ kind: 'no_game', imported: false }] });
   });
 
   test('text without tags is one game from the initial position', () => {

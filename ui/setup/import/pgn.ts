@@ -18,9 +18,10 @@ import {
 import { type ParsedNotation, computeDestination } from '../../board/rules/notation';
 import { moveToUci } from '../../board/rules/uci';
 import { resolveSetupSideToMove } from '../../board/rules/setup';
-import { importedGame, playCheckedMove } from './moves';
+import { importedGame, numberedGame, playCheckedMove } from './moves';
+import { StopLog } from './problems';
 import { appendComment, cleanInfoText, compactGameInfo } from './tree';
-import type { ImportedGame, MoveTreeNode } from './types';
+import type { ImportProblem, ImportedGame, MoveTreeNode } from './types';
 
 // ---------------------------------------------------------------------------------------------------------
 // Splitting the text into games
@@ -31,6 +32,33 @@ interface RawGame {
 }
 
 const TAG_LINE = /^\s*\[([A-Za-z0-9_]+)\s+"(.*)"\]\s*$/;
+/** The start of a tag whose value goes on over the next lines: "[Name "..." without the closing quote and bracket. */
+const TAG_OPEN = /^\s*\[([A-Za-z0-9_]+)\s+"(.*)$/;
+const TAG_CLOSE = /^(.*)"\]\s*$/;
+/** How many lines a tag value may run over; a longer run is taken as move text. */
+const MAX_TAG_LINES = 16;
+
+/**
+ * The tag at line i, with the number of lines it takes: a whole tag line, or a tag whose value was broken
+ * over several lines (read across the line breaks, which stay in the value). Null for any other line.
+ */
+function tagAt(lines: string[], i: number): { name: string; value: string; lines: number } | null {
+  const whole = TAG_LINE.exec(lines[i]);
+  if (whole) return { name: whole[1], value: whole[2], lines: 1 };
+  const open = TAG_OPEN.exec(lines[i]);
+  if (!open) return null;
+  const parts = [open[2]];
+  for (let j = i + 1; j < lines.length && j <= i + MAX_TAG_LINES; j++) {
+    if (TAG_OPEN.test(lines[j])) return null;
+    const close = TAG_CLOSE.exec(lines[j]);
+    if (close) {
+      parts.push(close[1]);
+      return { name: open[1], value: parts.join('\n'), lines: j - i + 1 };
+    }
+    parts.push(lines[j]);
+  }
+  return null;
+}
 
 function splitGames(text: string): RawGame[] {
   const lines = text.replace(/^\uFEFF/, '').replace(/\r\n?/g, '\n').split('\n');
@@ -44,15 +72,16 @@ function splitGames(text: string): RawGame[] {
     moveLines = [];
     hasMoveText = false;
   };
-  for (const line of lines) {
-    const tag = TAG_LINE.exec(line);
+  for (let i = 0; i < lines.length; i++) {
+    const tag = tagAt(lines, i);
     if (tag) {
       if (hasMoveText) close();
-      tags.set(tag[1], tag[2]);
+      tags.set(tag.name, tag.value);
+      i += tag.lines - 1;
       continue;
     }
-    moveLines.push(line);
-    if (line.trim() !== '') hasMoveText = true;
+    moveLines.push(lines[i]);
+    if (lines[i].trim() !== '') hasMoveText = true;
   }
   close();
   return games;
@@ -92,7 +121,8 @@ const CN_PIECES: Readonly<Record<string, PieceType>> = {
   兵: 'C', 卒: 'C',
 };
 
-type Position = 'front' | 'middle' | 'rear';
+/** front / middle / rear of the pieces on one file, or the nth pawn counted from the front. */
+type Position = 'front' | 'middle' | 'rear' | number;
 type Action = ParsedNotation['action'];
 
 const CN_POSITIONS: Readonly<Record<string, Position>> = { 前: 'front', 中: 'middle', 后: 'rear', 後: 'rear' };
@@ -102,7 +132,7 @@ const LETTER_PIECES: Readonly<Record<string, PieceType>> = { K: 'Tg', A: 'S', E:
 const LETTER_ACTIONS: Readonly<Record<string, Action>> = { '+': 'advance', '-': 'retreat', '.': 'sideways', '=': 'sideways' };
 const LETTER_MARKS: Readonly<Record<string, Position>> = { '+': 'front', '-': 'rear' };
 
-const CN_MOVE = /^([前中后後])?([帅帥将將仕士相象马馬傌车車俥炮砲包兵卒])([1-9一二三四五六七八九])?([平进進上退下])([1-9一二三四五六七八九])$/u;
+const CN_MOVE = /^([前中后後一二三四五1-5])?([帅帥将將仕士相象马馬傌车車俥炮砲包兵卒])([1-9一二三四五六七八九])?([平进進上退下])([1-9一二三四五六七八九])$/u;
 const LETTER_FILE = /^([KAEBHNRCP])([1-9])([-+.=])([1-9])$/;
 const LETTER_MARK_FIRST = /^([-+])([KAEBHNRCP])([-+.=])([1-9])$/;
 const LETTER_MARK_AFTER = /^([KAEBHNRCP])([-+])([-+.=])([1-9])$/;
@@ -119,7 +149,10 @@ interface WordMove {
 function parseWordMove(word: string): WordMove | null {
   const cn = CN_MOVE.exec(word);
   if (cn) {
-    const position = cn[1] ? CN_POSITIONS[cn[1]] : null;
+    const numbered = cn[1] !== undefined && cn[1] in CN_NUMBERS;
+    // A numeral before the piece numbers pawns from the front; before any other piece it means nothing.
+    if (numbered && CN_PIECES[cn[2]] !== 'C') return null;
+    const position = cn[1] ? (numbered ? CN_NUMBERS[cn[1]] : CN_POSITIONS[cn[1]]) : null;
     const file = cn[3] ? CN_NUMBERS[cn[3]] : null;
     if (file === null && position === null) return null;
     return { type: CN_PIECES[cn[2]], file, position, action: CN_ACTIONS[cn[4]], target: CN_NUMBERS[cn[5]] };
@@ -139,6 +172,7 @@ function frontFirst(coords: Coord[], side: Side): Coord[] {
 }
 
 function byPosition(ordered: Coord[], position: Position): Coord[] {
+  if (typeof position === 'number') return ordered.slice(position - 1, position);
   if (position === 'front') return ordered.slice(0, 1);
   if (position === 'rear') return ordered.length > 0 ? ordered.slice(-1) : [];
   return ordered.slice(1, -1);
@@ -165,10 +199,19 @@ function candidatesFor(board: Board, move: WordMove, side: Side): Coord[] {
     }
   }
   const out: Coord[] = [];
+  const position = move.position as Position;
+  if (typeof position === 'number') {
+    // Numbered pawns count from the front, over the files holding two or more of them taken from the mover's
+    // right to its left; then the nth pawn of each such file alone.
+    const files = columns.filter((col) => perColumn.get(col)!.length >= 2).sort((a, b) => (side === 'red' ? b - a : a - b));
+    out.push(...byPosition(files.flatMap((col) => frontFirst(perColumn.get(col)!, side)), position));
+    for (const col of files) out.push(...byPosition(frontFirst(perColumn.get(col)!, side), position));
+    return out;
+  }
   for (const col of columns) {
     const pieces = perColumn.get(col)!;
     if (pieces.length < 2) continue;
-    out.push(...byPosition(frontFirst(pieces, side), move.position as Position));
+    out.push(...byPosition(frontFirst(pieces, side), position));
   }
   return out;
 }
@@ -258,20 +301,30 @@ interface Cursor {
   dead: boolean;
   /** The main line's cursor (its comments before the first move are the opening comment). */
   main: boolean;
+  /** Half-moves played from the start position to the cursor's board. */
+  ply: number;
 }
 
-/** Reads move text into a tree from the start position; returns the tree and the opening comment. */
-export function readPgnMoveText(text: string, board: Board, side: Side): { tree: MoveTreeNode[]; openingComment?: string } {
+/**
+ * Reads move text into a tree from the start position; returns the tree, the opening comment and a problem
+ * for every line that stopped at a move that could not be read or played.
+ */
+export function readPgnMoveText(
+  text: string,
+  board: Board,
+  side: Side,
+): { tree: MoveTreeNode[]; openingComment?: string; problems: ImportProblem[] } {
   const tree: MoveTreeNode[] = [];
+  const stops = new StopLog(side);
   let openingComment: string | undefined;
-  let cur: Cursor = { board, side, list: tree, before: null, last: null, dead: false, main: true };
+  let cur: Cursor = { board, side, list: tree, before: null, last: null, dead: false, main: true, ply: 0 };
   const stack: Cursor[] = [];
   forEachToken(text, (token) => {
     switch (token.kind) {
       case 'open':
         stack.push(cur);
         if (!cur.dead && cur.before && cur.last) {
-          cur = { ...cur.before, before: null, last: null, dead: false, main: false };
+          cur = { ...cur.before, before: null, last: null, dead: false, main: false, ply: cur.ply - 1 };
         } else {
           cur = { ...cur, dead: true, main: false };
         }
@@ -291,6 +344,7 @@ export function readPgnMoveText(text: string, board: Board, side: Side): { tree:
         const move = readPgnMove(cur.board, word, cur.side);
         if (!move) {
           cur.dead = true;
+          stops.stop(cur.ply + 1, stack.length > 0, token.text);
           return;
         }
         const node: MoveTreeNode = { uci: moveToUci(move.from, move.to), children: [] };
@@ -300,23 +354,29 @@ export function readPgnMoveText(text: string, board: Board, side: Side): { tree:
         cur.side = otherSide(cur.side);
         cur.list = node.children;
         cur.last = node;
+        cur.ply += 1;
         return;
       }
     }
   });
-  return openingComment === undefined ? { tree } : { tree, openingComment };
+  return openingComment === undefined ? { tree, problems: stops.problems } : { tree, openingComment, problems: stops.problems };
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Games
 
-function readGame(raw: RawGame): ImportedGame | null {
+/** One game of the text: the game, or the problem that kept it out. */
+function readGame(raw: RawGame): ImportedGame | ImportProblem {
   const tag = (name: string): string | undefined => cleanInfoText(raw.tags.get(name));
   const fenTag = raw.tags.get('FEN')?.trim();
   let board: Board;
   let side: Side = 'red';
   if (fenTag) {
-    board = boardFromFen(fenTag);
+    try {
+      board = boardFromFen(fenTag);
+    } catch {
+      return { kind: 'bad_position', imported: false };
+    }
     const field = fenTag.split(/\s+/)[1];
     if (field === 'w' || field === 'r') side = 'red';
     else if (field === 'b') side = 'black';
@@ -327,9 +387,12 @@ function readGame(raw: RawGame): ImportedGame | null {
   } else {
     board = initialBoard();
   }
-  if (!findKing(board, 'red') || !findKing(board, 'black')) return null;
-  const { tree, openingComment } = readPgnMoveText(raw.moveText, board, side);
-  if (!fenTag && tree.length === 0) return null;
+  if (!findKing(board, 'red') || !findKing(board, 'black')) return { kind: 'bad_position', imported: false };
+  const { tree, openingComment, problems } = readPgnMoveText(raw.moveText, board, side);
+  if (!fenTag && tree.length === 0) {
+    // Nothing to keep: the first stopped line says why, if a move was there at all.
+    return problems.length > 0 ? { ...problems[0], imported: false } : { kind: 'no_game', imported: false };
+  }
   const red = tag('Red') ?? tag('White');
   const black = tag('Black');
   const title = tag('Event') ?? (red && black ? `${red} – ${black}` : undefined);
@@ -343,23 +406,30 @@ function readGame(raw: RawGame): ImportedGame | null {
     result: tag('Result'),
     openingComment,
   });
-  return importedGame(board, side, tree, title, gameInfo);
+  return importedGame(board, side, tree, title, gameInfo, problems);
 }
 
-/** Reads every game of a PGN text; games that cannot be read are counted. */
-export function parsePgnGames(text: string): { ok: ImportedGame[]; invalidCount: number } {
+/**
+ * Reads every game of a PGN text; games that cannot be read are counted, and problems says why for each of
+ * them (with its place in the file).
+ */
+export function parsePgnGames(text: string): { ok: ImportedGame[]; invalidCount: number; problems: ImportProblem[] } {
   const raws = splitGames(String(text ?? ''));
-  if (raws.length === 0) return { ok: [], invalidCount: 1 };
+  if (raws.length === 0) return { ok: [], invalidCount: 1, problems: [{ kind: 'no_game', imported: false }] };
   const ok: ImportedGame[] = [];
+  const problems: ImportProblem[] = [];
   let invalidCount = 0;
-  for (const raw of raws) {
+  raws.forEach((raw, i) => {
+    let game: ImportedGame | ImportProblem;
     try {
-      const game = readGame(raw);
-      if (game) ok.push(game);
-      else invalidCount += 1;
+      game = readGame(raw);
     } catch {
-      invalidCount += 1;
+      game = { kind: 'unreadable', imported: false };
     }
-  }
-  return { ok, invalidCount };
+    if ('kind' in game) {
+      invalidCount += 1;
+      problems.push({ ...game, game: i + 1 });
+    } else ok.push(numberedGame(game, i + 1));
+  });
+  return { ok, invalidCount, problems };
 }

@@ -29,7 +29,19 @@ describe('picking files', () => {
 
   test.each([
     ['nothing picked', async () => [], { ok: false, reason: 'cancelled' }],
-    ['only unreadable files', async () => [file('a.fen', 'x'), file('b.xqf', new Uint8Array(3))], { ok: false, reason: 'none_valid', invalidCount: 2 }],
+    [
+      'only unreadable files',
+      async () => [file('a.fen', 'x'), file('b.xqf', new Uint8Array(3))],
+      {
+        ok: false,
+        reason: 'none_valid',
+        invalidCount: 2,
+        problems: [
+          { kind: 'bad_position', imported: false, line: 1, fileName: 'a.fen' },
+          { kind: 'damaged', imported: false, fileName: 'b.xqf' },
+        ],
+      },
+    ],
     ['a cancelled picker', async () => Promise.reject(new Error('The user CANCELLED')), { ok: false, reason: 'cancelled' }],
     ['a picker that cannot open', async () => Promise.reject(new Error('no dialog')), { ok: false, reason: 'read' }],
   ])('%s', async (_label, choose, expected) => {
@@ -62,7 +74,11 @@ describe('picking a folder', () => {
   test.each([
     ['nothing picked', [], { ok: false, reason: 'cancelled' }],
     ['no record files', [file('F/readme.md', 'x'), file('F/a.doc', INITIAL)], { ok: false, reason: 'empty' }],
-    ['only unreadable record files', [file('F/a.fen', 'junk')], { ok: false, reason: 'none_valid', invalidCount: 1 }],
+    [
+      'only unreadable record files',
+      [file('F/a.fen', 'junk')],
+      { ok: false, reason: 'none_valid', invalidCount: 1, problems: [{ kind: 'bad_position', imported: false, line: 1, fileName: 'a.fen' }] },
+    ],
   ])('%s', async (_label, files, expected) => {
     expect(await pickImportFolder(async () => files as PickedFile[])).toEqual(expected);
   });

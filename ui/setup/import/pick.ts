@@ -1,8 +1,8 @@
 // Picking files or a whole folder and turning them into import rows.
 
 import { compareImportNames, groupPathFromWebRelativePath, isImportablePositionFile, isPickerCancelled } from './fileNames';
-import { type ImportFileSource, rowsFromImportFile } from './importFile';
-import type { ImportPickResult, ImportRow } from './types';
+import { type ImportFileResult, type ImportFileSource, rowsFromImportFile } from './importFile';
+import type { ImportPickResult, ImportProblem, ImportRow } from './types';
 
 /** The part of a picked file the import reads (a DOM File has all of it). */
 export interface PickedFile {
@@ -59,15 +59,25 @@ function sourceOf(file: PickedFile, groupPath?: string[]): ImportFileSource {
   return source;
 }
 
-async function readAll(sources: ImportFileSource[]): Promise<{ rows: ImportRow[]; invalidCount: number }> {
+async function readAll(sources: ImportFileSource[]): Promise<ImportFileResult> {
   const rows: ImportRow[] = [];
+  const problems: ImportProblem[] = [];
   let invalidCount = 0;
   for (const source of sources) {
     const read = await rowsFromImportFile(source);
     rows.push(...read.rows);
+    problems.push(...read.problems);
     invalidCount += read.invalidCount;
   }
-  return { rows, invalidCount };
+  return { rows, invalidCount, problems };
+}
+
+/** The result of a pick that read files: problems only when there are some. */
+function picked(read: ImportFileResult, emptyReason: 'read' | 'empty'): ImportPickResult {
+  const { rows, invalidCount, problems } = read;
+  const extra = problems.length > 0 ? { problems } : {};
+  if (rows.length > 0) return { ok: true, rows, invalidCount, ...extra };
+  return { ok: false, reason: invalidCount > 0 ? 'none_valid' : emptyReason, invalidCount, ...extra };
 }
 
 function failure(error: unknown): ImportPickResult {
@@ -79,9 +89,7 @@ export async function pickImportFiles(choose: FileChooser = () => chooseWithFile
   try {
     const files = await choose();
     if (!files || files.length === 0) return { ok: false, reason: 'cancelled' };
-    const { rows, invalidCount } = await readAll(files.map((f) => sourceOf(f)));
-    if (rows.length > 0) return { ok: true, rows, invalidCount };
-    return invalidCount > 0 ? { ok: false, reason: 'none_valid', invalidCount } : { ok: false, reason: 'read', invalidCount };
+    return picked(await readAll(files.map((f) => sourceOf(f))), 'read');
   } catch (error) {
     return failure(error);
   }
@@ -96,9 +104,7 @@ export async function pickImportFolder(choose: FileChooser = () => chooseWithFil
     if (wanted.length === 0) return { ok: false, reason: 'empty' };
     const pathOf = (f: PickedFile) => f.webkitRelativePath || f.name;
     wanted.sort((a, b) => compareImportNames(a.name, b.name) || compareImportNames(pathOf(a), pathOf(b)));
-    const { rows, invalidCount } = await readAll(wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f)))));
-    if (rows.length > 0) return { ok: true, rows, invalidCount };
-    return invalidCount > 0 ? { ok: false, reason: 'none_valid', invalidCount } : { ok: false, reason: 'empty', invalidCount };
+    return picked(await readAll(wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f))))), 'empty');
   } catch (error) {
     return failure(error);
   }

@@ -200,14 +200,22 @@ describe('XQF records from the writer', () => {
     expect(redFirst.uciMoves).toEqual(['a0a1', 'a9a8']);
   });
 
-  test('the side in check moves, whatever the first move says', () => {
+  test('the side in check moves, unless the first move is the other side\'s and legal for it', () => {
     const board = boardWith({ e0: 'K', e9: 'k', e5: 'R', a9: 'r' });
     const game = parseXqfPosition(writeXqf({ version: 10, board, moves: chainTree(['e9d9']) }));
     expect(game.fen.split(' ')[1]).toBe('b');
     expect(game.uciMoves).toEqual(['e9d9']);
-    const redInCheck = boardWith({ e0: 'K', d9: 'k', e5: 'r', a0: 'R' });
-    const stuck = parseXqfPosition(writeXqf({ version: 10, board: redInCheck, moves: chainTree(['e5e4']) }));
+    // A composed puzzle: Red is in check, yet Black moves first (and mates).
+    const puzzle = boardWith({ e0: 'K', d9: 'k', e5: 'r', a0: 'R', h2: 'r' });
+    const read = parseXqfPosition(writeXqf({ version: 10, board: puzzle, moves: chainTree(['h2h0']) }));
+    expect(read.fen.split(' ')[1]).toBe('b');
+    expect(read.uciMoves).toEqual(['h2h0']);
+    expect(read.problems).toBeUndefined();
+    // A first move that is the other side's but not legal for it leaves the move with the side in check, and
+    // the stopped line is reported.
+    const stuck = parseXqfPosition(writeXqf({ version: 10, board: puzzle, moves: chainTree(['e5f6']) }));
     expect(stuck.fen.split(' ')[1]).toBe('w');
     expect(stuck.uciMoves).toEqual([]);
+    expect(stuck.problems).toEqual([{ kind: 'line_stopped', imported: true, ply: 1, moveNumber: 1, side: 'red', variation: false }]);
   });
 });

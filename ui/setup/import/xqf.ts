@@ -1,14 +1,15 @@
 // XQF records (".xqf"): a keyed piece table, GBK header texts and a depth-first stream of 8-byte move records.
 // Every offset and length read from the file is checked against the data before use.
 
-import { findKing, isInCheck } from '../../board/rules/legality';
+import { findKing } from '../../board/rules/legality';
 import { type Board, type PieceType, type Side, emptyBoard, getSquare, pieceOf } from '../../board/rules/model';
 import { resolveSetupSideToMove } from '../../board/rules/setup';
 import { moveToUci } from '../../board/rules/uci';
 import { decodeGbk } from './gbk';
 import { type ReadDiagnostics, type RecordRead, importedGame, playCheckedMove, readMoveRecords } from './moves';
+import { ImportError, StopLog } from './problems';
 import { compactGameInfo, countTreeMoves } from './tree';
-import type { ImportedGame, MoveTreeNode } from './types';
+import type { ImportProblem, ImportedGame, MoveTreeNode } from './types';
 
 export const XQF_MIN_LENGTH = 48;
 export const XQF_MOVES_OFFSET = 1024;
@@ -185,14 +186,13 @@ function readRawRecord(bytes: Uint8Array, pos: number, layout: XqfLayout): { rec
   };
 }
 
-function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, board: Board, side: Side, diagnostics: ReadDiagnostics): MoveTreeNode[] {
+function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, board: Board, side: Side, diagnostics: ReadDiagnostics, stops: StopLog): MoveTreeNode[] {
   let pos = offset;
   const read = (b: Board | null, s: Side): RecordRead => {
     const raw = readRawRecord(bytes, pos, layout);
     if (!raw) {
-      if (b) diagnostics.faults += 1;
       pos = bytes.length;
-      return null;
+      return 'broken';
     }
     pos = raw.next;
     const { from: fromValue, to: toValue, continuation, alternative, comment } = raw.record;
@@ -206,7 +206,7 @@ function readXqfMoves(bytes: Uint8Array, offset: number, layout: XqfLayout, boar
     if (comment) node.comment = comment;
     return { node, after, children: continuation, alternative };
   };
-  return readMoveRecords(board, side, read, diagnostics);
+  return readMoveRecords(board, side, read, diagnostics, stops);
 }
 
 function boardOfTable(table: readonly number[]): Board {
@@ -214,15 +214,16 @@ function boardOfTable(table: readonly number[]): Board {
   table.forEach((value, i) => {
     if (value === 255) return;
     const { col, row } = squareOf(value);
-    if (board[row][col]) throw new Error('XQF: hai quân cùng ô');
+    if (board[row][col]) throw new ImportError('XQF: hai quân cùng ô', 'bad_position');
     board[row][col] = pieceOf(XQF_PIECE_ORDER[i % 16], i < 16 ? 'red' : 'black');
   });
-  if (!findKing(board, 'red') || !findKing(board, 'black')) throw new Error('XQF: thiếu Tướng');
+  if (!findKing(board, 'red') || !findKing(board, 'black')) throw new ImportError('XQF: thiếu Tướng', 'bad_position');
   return board;
 }
 
 interface XqfReading {
   faults: number;
+  problems: ImportProblem[];
   board: Board;
   side: Side;
   moveTree: MoveTreeNode[];
@@ -231,35 +232,40 @@ interface XqfReading {
 
 function readWithLayout(bytes: Uint8Array, layout: XqfLayout): XqfReading {
   const board = boardOfTable(layout.table);
-  // The side comes from the position (the side in check moves); the file's own side field is not trusted.
+  // The side comes from the position (the side in check moves) and the first move; the file's own side
+  // field is not trusted.
   const resolved = resolveSetupSideToMove(board);
   let side: Side = resolved.ok ? resolved.side : 'red';
   let openingComment: string | undefined;
   let moveTree: MoveTreeNode[] = [];
   const faults: ReadDiagnostics = { faults: 0 };
+  let problems: ImportProblem[] = [];
   if (bytes.length >= XQF_MIN_LENGTH_WITH_MOVES) {
     const root = readRawRecord(bytes, XQF_MOVES_OFFSET, layout);
     if (root) {
       openingComment = root.record.comment || undefined;
       if (root.record.hasMoves) {
-        // With nobody in check, a record whose first move is Black's starts with Black to move.
+        // A first move that is the other side's and legal for it gives that side the move, also when the side
+        // not to move is in check (composed puzzles are set up that way).
         const first = readRawRecord(bytes, root.next, layout);
-        if (first && first.record.from <= 89 && !isInCheck(board, 'red') && !isInCheck(board, 'black')) {
-          const { col, row } = squareOf(first.record.from);
-          const mover = getSquare(board, col, row);
-          if (mover && mover.side !== side) side = mover.side;
+        if (first && first.record.from <= 89 && first.record.to <= 89) {
+          const from = squareOf(first.record.from);
+          const mover = getSquare(board, from.col, from.row);
+          if (mover && mover.side !== side && playCheckedMove(board, from, squareOf(first.record.to), mover.side)) side = mover.side;
         }
-        moveTree = readXqfMoves(bytes, root.next, layout, board, side, faults);
+        const stops = new StopLog(side);
+        moveTree = readXqfMoves(bytes, root.next, layout, board, side, faults, stops);
+        problems = stops.problems;
       }
     }
   }
-  return { faults: faults.faults, board, side, moveTree, openingComment };
+  return { faults: faults.faults, problems, board, side, moveTree, openingComment };
 }
 
 /** Reads an XQF record of any version from 10 on; the result carries the file's version byte. */
 export function parseXqfPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostics): ImportedGame & { version: number } {
-  if (!(bytes instanceof Uint8Array) || bytes.length < XQF_MIN_LENGTH) throw new Error('XQF: file quá ngắn');
-  if (bytes[0] !== 0x58 || bytes[1] !== 0x51) throw new Error('XQF: không phải file XQF');
+  if (!(bytes instanceof Uint8Array) || bytes.length < XQF_MIN_LENGTH) throw new ImportError('XQF: file quá ngắn', 'damaged');
+  if (bytes[0] !== 0x58 || bytes[1] !== 0x51) throw new ImportError('XQF: không phải file XQF', 'unknown_layout');
   const version = bytes[XQF_OFFSETS.version];
   const stored = Array.from(bytes.subarray(XQF_OFFSETS.pieces, XQF_OFFSETS.pieces + 32));
 
@@ -274,7 +280,7 @@ export function parseXqfPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
     layouts.push(plainLayout(version, stored, { keyXY: 0, keyXYf: 0, keyXYt: 0 }));
   }
   const usable = layouts.filter((layout) => isValidTable(layout.table));
-  if (usable.length === 0) throw new Error('XQF: không đọc được thế bàn (có thể bản mã hóa)');
+  if (usable.length === 0) throw new ImportError('XQF: không đọc được thế bàn (có thể bản mã hóa)', 'unknown_layout');
   let best: XqfReading | null = null;
   let bestCount = -1;
   let firstError: unknown = null;
@@ -305,5 +311,5 @@ export function parseXqfPosition(bytes: Uint8Array, diagnostics?: ReadDiagnostic
     result: RESULTS[bytes[XQF_OFFSETS.result]],
     openingComment: best.openingComment,
   });
-  return { ...importedGame(best.board, best.side, best.moveTree, title, gameInfo), version };
+  return { ...importedGame(best.board, best.side, best.moveTree, title, gameInfo, best.problems), version };
 }
