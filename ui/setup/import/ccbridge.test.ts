@@ -2,7 +2,8 @@ import { initialBoard } from '../../board/rules/model';
 import { boardWith } from '../../board/rules/testBoards';
 import { decodeUtf16Field, parseCblLibrary, parseCbrPosition } from './ccbridge';
 import { parsePgnGames } from './pgn';
-import { ByteWriter, ascii, cbrIndex, i32, utf16le, writeCbl, writeCbr } from './testWriters';
+import { rowsFromImportFile } from './importFile';
+import { ByteWriter, ascii, cbrIndex, chainTree, i32, utf16le, writeCbl, writeCbr } from './testWriters';
 import type { MoveTreeNode } from './types';
 
 const kings = () => boardWith({ e0: 'K', d9: 'k' });
@@ -151,6 +152,27 @@ describe('CCBridge records from the writer', () => {
     const game = parseCbrPosition(writeCbr({ board: initialBoard(), moves: tree }), diagnostics);
     expect(shape(game.moveTree)).toEqual([['h2e2', [['h9g7', [['h0g2']]]]], ['b2e2']]);
     expect(diagnostics.faults).toBe(1);
+    expect(game.problems).toEqual([{ kind: 'line_stopped', imported: true, ply: 2, moveNumber: 1, side: 'black', variation: true }]);
+  });
+
+  test('a main line that stops is reported as such', () => {
+    const game = parseCbrPosition(writeCbr({ board: initialBoard(), moves: chainTree(['h2e2', 'h9g7', 'a5a6']) }));
+    expect(game.uciMoves).toEqual(['h2e2', 'h9g7']);
+    expect(game.problems).toEqual([{ kind: 'line_stopped', imported: true, ply: 3, moveNumber: 2, side: 'red', variation: false }]);
+  });
+
+  test('the older record layout (version 1) is refused as a version not supported; others read as before', async () => {
+    const old = writeCbr({ board: initialBoard(), version: 1, moves: chainTree(['h2e2']) });
+    expect(() => parseCbrPosition(old)).toThrow('CBR: phiên bản 1 không được hỗ trợ');
+    expect(await rowsFromImportFile({ name: 'old.cbr', readBytes: async () => old })).toEqual({
+      rows: [],
+      invalidCount: 1,
+      problems: [{ kind: 'version_not_supported', imported: false, version: 1, fileName: 'old.cbr' }],
+    });
+    const lib = parseCblLibrary(writeCbl('L', [writeCbr({ board: initialBoard() }), old]));
+    expect(lib.ok).toHaveLength(1);
+    expect(lib.problems).toEqual([{ kind: 'version_not_supported', imported: false, version: 1, game: 2 }]);
+    expect(parseCbrPosition(writeCbr({ board: initialBoard(), version: 0, moves: chainTree(['h2e2']) })).uciMoves).toEqual(['h2e2']);
   });
 
   test('an opening comment running past the end means no comment and no moves', () => {

@@ -55,6 +55,36 @@ describe('compressed CCBridge library', () => {
     expect(third.moveTree).toEqual([]);
   });
 
+  test('a game whose event is not empty reads, with the event as its event (and title when it has none)', () => {
+    const lib = parseCblLibrary(
+      writePackedCbl({
+        games: [
+          { board: initialBoard(), event: 'National final', title: 'Round 3', moves: chainTree(['h2e2']) },
+          { board: initialBoard(), event: [0xb1, 0xad], moves: chainTree(['b2e2']) }, // 杯
+        ],
+      }),
+    );
+    expect(lib.invalidCount).toBe(0);
+    expect(lib.ok.map((g) => [g.title, g.gameInfo?.event, g.uciMoves])).toEqual([
+      ['Round 3', 'National final', ['h2e2']],
+      ['杯', '杯', ['b2e2']],
+    ]);
+  });
+
+  test('a library with a description reads whole', () => {
+    const lib = parseCblLibrary(writePackedCbl({ name: 'Lib', description: 'Games of the 1990 season, annotated.', games }));
+    expect(lib).toMatchObject({ libName: 'Lib', invalidCount: 0, problems: [] });
+    expect(lib.ok.map((g) => g.uciMoves.length)).toEqual([4, 3, 0]);
+  });
+
+  test('"||" and other bar-only comments are the empty comment', () => {
+    const barred: MoveTreeNode[] = [{ uci: 'h2e2', comment: '||', children: [{ uci: 'h9g7', comment: ' | ', children: [] }] }];
+    const lib = parseCblLibrary(writePackedCbl({ games: [{ board: initialBoard(), openingComment: '||', moves: barred }, { board: initialBoard(), openingComment: 'a|b' }] }));
+    expect(lib.ok[0].gameInfo).toBeUndefined();
+    expect(lib.ok[0].moveTree).toEqual([{ uci: 'h2e2', children: [{ uci: 'h9g7', children: [] }] }]);
+    expect(lib.ok[1].gameInfo).toEqual({ openingComment: 'a|b' });
+  });
+
   test('the file layer numbers untitled games after the file and puts all of them in its chapter', async () => {
     const bytes = writePackedCbl({ games });
     const { rows, invalidCount } = await rowsFromImportFile({ name: 'Lib.cbl', readBytes: async () => bytes });
@@ -78,6 +108,7 @@ describe('compressed CCBridge library', () => {
       { uci: 'h2e2', children: [] },
       { uci: 'b2e2', children: [] },
     ]);
+    expect(lib.ok[0].problems).toEqual([{ kind: 'line_stopped', imported: true, game: 1, ply: 2, moveNumber: 1, side: 'black', variation: false }]);
   });
 
   test.each([

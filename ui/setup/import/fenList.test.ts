@@ -59,6 +59,18 @@ describe('FEN lists', () => {
     expect(parseImportFens(line).ok.map((e) => e.fen)).toEqual([fen]);
   });
 
+  test('lists written as [FEN "…"] tag lines read their positions; other tag lines are passed over', () => {
+    const text = '[Event "Endgames"]\n[FEN "4k4/9/9/9/9/9/9/9/9/3K5 b - - 0 1"]\n[fen "4k4/9/9/9/9/9/9/9/9/3K5"]\n[FEN "9/9"]\n';
+    expect(parseImportFens(text)).toEqual({
+      ok: [
+        { fen: '4k4/9/9/9/9/9/9/9/9/3K5 b - - 0 1', board: expect.anything() },
+        { fen: '4k4/9/9/9/9/9/9/9/9/3K5 w - - 0 1', board: expect.anything() },
+      ],
+      invalidCount: 1,
+      problems: [{ kind: 'bad_position', imported: false, line: 4 }],
+    });
+  });
+
   test.each([
     ['nine ranks', '9/9/9/9/9/9/9/9/4K4'],
     ['an unknown letter', '4k4/9/9/9/9/9/9/9/9/4K3h'],

@@ -1,5 +1,6 @@
 import fc from 'fast-check';
-import { decodeGb18030, decodeGbk, decodeGbkWithTable, decodeImportText, gb18030Decoder } from './gbk';
+import { big5Decoder, decodeGb18030, decodeGbk, decodeGbkWithTable, decodeImportText, gb18030Decoder } from './gbk';
+import { big5Bytes } from './testWriters';
 import { GBK_BMP } from './gbkTable';
 
 const bytes = (...values: number[]) => Uint8Array.from(values);
@@ -34,7 +35,7 @@ describe('GBK text', () => {
     expect(decodeGb18030(bytes(0xcf, 0xf3, 0xc6, 0xe5, 0xc2, 0xed, 0xc5, 0xda, 0xbd, 0xf8, 0xc6, 0xbd))).toBe('象棋马炮进平');
   });
 
-  test("import text is UTF-16 with its byte-order mark, else UTF-8 when valid, else GB18030", () => {
+  test("import text is UTF-16 with its byte-order mark, else UTF-8 when valid, else GB18030 or Big5", () => {
     const utf8 = new TextEncoder().encode('1. 炮二平五');
     expect(decodeImportText(utf8)).toBe('1. 炮二平五');
     expect(decodeImportText(bytes(0xef, 0xbb, 0xbf, 0x41))).toBe('A');
@@ -43,6 +44,30 @@ describe('GBK text', () => {
     expect(decodeImportText(bytes())).toBe('');
     expect(decodeImportText(bytes(0xff, 0xfe, 0x41, 0x00, 0xae, 0x70))).toBe('A炮');
     expect(decodeImportText(bytes(0xfe, 0xff, 0x00, 0x41, 0x70, 0xae))).toBe('A炮');
+  });
+
+  test('the platform has a Big5 decoder', () => {
+    expect(big5Decoder()).not.toBeNull();
+  });
+
+  describe('GB18030 or Big5, by which reads the record cleanly', () => {
+    const gbk = (text: string) => new Uint8Array(iconvLike(text));
+    // GBK bytes of the few characters used here, so the test needs no encoder.
+    const GBK: Record<string, number[]> = {
+      象: [0xcf, 0xf3], 棋: [0xc6, 0xe5], 炮: [0xc5, 0xda], 二: [0xb6, 0xfe], 平: [0xc6, 0xbd], 五: [0xce, 0xe5],
+      红: [0xba, 0xec], 先: [0xcf, 0xc8], 胜: [0xca, 0xa4],
+    };
+    function iconvLike(text: string): number[] {
+      return Array.from(text).flatMap((ch) => GBK[ch] ?? [ch.charCodeAt(0)]);
+    }
+    test.each([
+      ['Big5 moves and tags', big5Bytes('[Event "實戰殺局"]\n1. 馬六退八 炮３進１\n'), '[Event "實戰殺局"]\n1. 馬六退八 炮３進１\n'],
+      ['Big5 tags with coordinate moves', big5Bytes('[Event "全國象棋個人賽"]\n[Result "紅先勝"]\n1. h2e2\n'), '[Event "全國象棋個人賽"]\n[Result "紅先勝"]\n1. h2e2\n'],
+      ['GBK moves and tags', gbk('[Event "象棋"]\n1. 炮二平五'), '[Event "象棋"]\n1. 炮二平五'],
+      ['GBK tags only', gbk('[Result "红先胜"]'), '[Result "红先胜"]'],
+    ])('%s', (_label, input, text) => {
+      expect(decodeImportText(input)).toBe(text);
+    });
   });
 
   test('the two-byte table holds exactly what the platform decoder gives for every code', () => {

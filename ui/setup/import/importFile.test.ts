@@ -1,3 +1,6 @@
+import path from 'node:path';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { initialBoard } from '../../board/rules/model';
 import { boardWith } from '../../board/rules/testBoards';
 import { MAX_IMPORT_FILE_BYTES, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
@@ -115,6 +118,34 @@ describe('one file to rows', () => {
     expect(calls).toBe(0);
     const unknownSize = fromBytes('big.xqf', new Uint8Array(MAX_IMPORT_FILE_BYTES + 1));
     expect(await rowsFromImportFile(unknownSize)).toEqual(tooLarge('big.xqf'));
+  });
+
+  test('a Big5 PGN file reads whole (a mating exercise of the CC BY practical dataset)', async () => {
+    const bytes = new Uint8Array(readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), '__fixtures__/big5-mate-86.pgn')));
+    const read = await rowsFromImportFile(fromBytes('big5-mate-86.pgn', bytes));
+    expect(read.invalidCount).toBe(0);
+    expect(read.problems).toEqual([]);
+    expect(read.rows).toHaveLength(1);
+    expect(read.rows[0]).toMatchObject({
+      title: '實戰殺局86',
+      fen: '2b1k4/3PaP3/2ca4b/3N5/9/9/9/4B4/4A4/2BA1K3 w - - 0 1',
+      gameInfo: { event: '實戰殺局86', result: '1-0' },
+    });
+    // 馬六退八 炮３進１ 馬八進七 炮３平６ 兵六平五 士４退５ 兵四平五 將５平６ 帥四進一
+    expect(read.rows[0].uciMoves).toEqual(['d6b5', 'c7c6', 'b5c7', 'c6f6', 'd8e8', 'd7e8', 'f8e8', 'e9f9', 'f0f1']);
+  });
+
+  test('the stopped lines of a file\'s games come with the file name, the game\'s place and its title', async () => {
+    const text = '[Event "Clean"]\n1. h2e2\n\n[Event "Cut"]\n1. h2e2 h9g7 2. zz\n\n[Red "x"]\n*\n';
+    const read = await rowsFromImportFile(fromText('set.pgn', text));
+    expect(read.rows.map((r) => [r.title, r.uciMoves])).toEqual([
+      ['Clean', ['h2e2']],
+      ['Cut', ['h2e2', 'h9g7']],
+    ]);
+    const stop = { kind: 'line_stopped', imported: true, fileName: 'set.pgn', game: 2, title: 'Cut', ply: 3, moveNumber: 2, side: 'red', moveText: 'zz', variation: false };
+    expect(read.rows[0].problems).toBeUndefined();
+    expect(read.rows[1].problems).toEqual([stop]);
+    expect(read.problems).toEqual([stop, { kind: 'no_game', imported: false, fileName: 'set.pgn', game: 3 }]);
   });
 
   test('a source with only a text reader still works', async () => {

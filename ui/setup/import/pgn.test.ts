@@ -214,3 +214,87 @@ describe('splitting a file into games', () => {
     expect(one('1. h2e2 h9g7').uciMoves).toEqual(['h2e2', 'h9g7']);
   });
 });
+
+describe('numbered pawns', () => {
+  // Four Red pawns on the e-file; then two files of two, f (Red's file 4) right of d (file 6).
+  const oneFile = fenTag({ e5: 'P', e6: 'P', e7: 'P', e8: 'P', d0: 'K', f9: 'k' });
+  const twoFiles = fenTag({ f6: 'P', f7: 'P', d6: 'P', d7: 'P', e0: 'K', d9: 'k' });
+  test.each([
+    [oneFile, '一兵平四', 'e8f8'],
+    [oneFile, '二兵平六', 'e7d7'],
+    [oneFile, '四兵平四', 'e5f5'],
+    [oneFile, '4兵平4', 'e5f5'],
+    [twoFiles, '一兵平五', 'f7e7'],
+    [twoFiles, '二兵平五', 'f6e6'],
+    [twoFiles, '三兵平五', 'd7e7'],
+    [twoFiles, '四兵平五', 'd6e6'],
+  ])('%#: %s counts from the front, files from the mover\'s right', (fen, move, uci) => {
+    expect(one(`${fen}\n1. ${move}`).uciMoves).toEqual([uci]);
+  });
+
+  test('Black counts from its own front and right', () => {
+    const black = fenTag({ d3: 'p', d4: 'p', f3: 'p', f4: 'p', e0: 'K', f9: 'k' }, 'b');
+    expect(one(`${black}\n1... 一卒平五`).uciMoves).toEqual(['d3e3']);
+    expect(one(`${black}\n1... 三卒平五`).uciMoves).toEqual(['f3e3']);
+  });
+
+  test('a numeral before any other piece is not a move', () => {
+    const game = one(`${fenTag({ a0: 'R', a5: 'R', e0: 'K', d9: 'k' })}\n1. 一车进一`);
+    expect(game.uciMoves).toEqual([]);
+    expect(game.problems?.[0]).toMatchObject({ kind: 'line_stopped', moveText: '一车进一' });
+  });
+});
+
+describe('tag values over several lines', () => {
+  test('a value broken over lines is read across the breaks, not as a game of its own', () => {
+    const { ok, invalidCount } = parsePgnGames('[TitleA "\nFirst part\nsecond"]\n[Event "Split\nevent"]\n[Red "A"]\n1. h2e2\n');
+    expect(invalidCount).toBe(0);
+    expect(ok).toHaveLength(1);
+    expect(ok[0].title).toBe('Split\nevent');
+    expect(ok[0].gameInfo?.red).toBe('A');
+    expect(ok[0].uciMoves).toEqual(['h2e2']);
+  });
+
+  test('an opening quote never closed stays move text and takes no later tag with it', () => {
+    const { ok, invalidCount } = parsePgnGames('[Event "Open\n[Event "Next"]\n1. h2e2\n');
+    expect(invalidCount).toBe(1);
+    expect(ok.map((g) => [g.title, g.uciMoves])).toEqual([['Next', ['h2e2']]]);
+  });
+});
+
+describe('lines that stop', () => {
+  test.each([
+    ['the main line', '1. h2e2 h9g7 2. zz h0g2', ['h2e2', 'h9g7'], { ply: 3, moveNumber: 2, side: 'red', moveText: 'zz', variation: false }],
+    ['a variation', '1. h2e2 (1. b2e2 h9g7 2. 炮二进九) h9g7', ['h2e2', 'h9g7'], { ply: 3, moveNumber: 2, side: 'red', moveText: '炮二进九', variation: true }],
+    ['Black\'s move', '1. h2e2 马８进８', ['h2e2'], { ply: 2, moveNumber: 1, side: 'black', moveText: '马８进８', variation: false }],
+  ])('%s: the game is kept with the moves before, and the stop is a problem', (_label, text, main, where) => {
+    const { ok, invalidCount, problems } = parsePgnGames(`[Event "E"]\n${text}`);
+    expect(invalidCount).toBe(0);
+    expect(problems).toEqual([]);
+    expect(ok[0].uciMoves).toEqual(main);
+    expect(ok[0].problems).toEqual([{ kind: 'line_stopped', imported: true, game: 1, ...where }]);
+  });
+
+  test('a game with Black to move numbers its moves as records write them', () => {
+    const game = one(`${fenTag({ f0: 'K', d9: 'k', a9: 'r' }, 'b')}\n1... 车1平2 2. xx`);
+    expect(game.problems).toEqual([
+      { kind: 'line_stopped', imported: true, game: 1, ply: 2, moveNumber: 2, side: 'red', moveText: 'xx', variation: false },
+    ]);
+  });
+
+  test('a clean game has no problems', () => {
+    expect(one('1. h2e2 (1. b2e2) h9g7').problems).toBeUndefined();
+  });
+
+  test('a game kept out says why, with its place in the file', () => {
+    const text = '[Event "A"]\n1. h2e2\n\n[Event "B"]\n1. 马进\n\n[Event "C"]\n[FEN "9/9 w"]\n1. h2e2\n\n[Event "D"]\n[Red "x"]\n';
+    const { ok, invalidCount, problems } = parsePgnGames(text);
+    expect(ok.map((g) => g.title)).toEqual(['A']);
+    expect(invalidCount).toBe(3);
+    expect(problems).toEqual([
+      { kind: 'line_stopped', imported: false, game: 2, ply: 1, moveNumber: 1, side: 'red', moveText: '马进', variation: false },
+      { kind: 'bad_position', imported: false, game: 3 },
+      { kind: 'no_game', imported: false, game: 4 },
+    ]);
+  });
+});

@@ -66,6 +66,7 @@ describe('PGN', () => {
     for (const r of [chinese, wxf, uci]) {
       expect(r.invalidCount).toBe(0);
       expect(r.ok).toHaveLength(15);
+      expect(r.ok.filter((g) => g.problems)).toEqual([]);
     }
     uci.ok.forEach((game, i) => {
       expect(game.uciMoves.length).toBeGreaterThan(40);
@@ -111,6 +112,9 @@ describe('XQF', () => {
     // Both files hold records that cannot be played (a move from an empty square, a king left in check):
     // "large-bad" three, "wild-house" one, in side lines; the rest of each file reads.
     expect(diagnostics.faults).toBe(FAULTY[name] ?? 0);
+    // Each such record is a side line that stopped, and says so.
+    expect(game.problems ?? []).toHaveLength(FAULTY[name] ?? 0);
+    for (const problem of game.problems ?? []) expect(problem).toMatchObject({ kind: 'line_stopped', variation: true });
     if (bytes.length > 1100) expect(game.uciMoves.length).toBeGreaterThan(20);
     expect(countTreeMoves(game.moveTree)).toBeGreaterThanOrEqual(game.uciMoves.length);
     expect(game.title ?? game.gameInfo).toBeDefined();

@@ -68,6 +68,8 @@ export interface CbrFields {
   /** Declared opening-comment length, when it must differ from the real one. */
   openingCommentLength?: number;
   moves?: MoveTreeNode[];
+  /** The layout version at 16 (most significant byte first); 2 by default, as real records have. */
+  version?: number;
   /** Raw move bytes instead of moves. */
   moveBytes?: number[];
   /** Leaves out the closing four zero bytes. */
@@ -97,6 +99,8 @@ export function cbrMoveBytes(tree: readonly MoveTreeNode[]): number[] {
 export function writeCbr(fields: CbrFields): Uint8Array {
   const w = new ByteWriter();
   w.at(0, [...ascii('CCBridge Record'), 0]);
+  const version = fields.version ?? 2;
+  w.at(16, [(version >>> 24) & 0xff, (version >> 16) & 0xff, (version >> 8) & 0xff, version & 0xff]);
   const field = (offset: number, size: number, text?: string) => {
     if (text) w.at(offset, utf16le(text).slice(0, size));
   };
@@ -256,6 +260,8 @@ export interface PackedCblGame {
   side?: Side;
   /** Title bytes (GBK), or ASCII text. */
   title?: string | number[];
+  /** Event bytes (GBK), or ASCII text. */
+  event?: string | number[];
   result?: number;
   openingComment?: string | number[];
   moves?: MoveTreeNode[];
@@ -268,6 +274,8 @@ export interface PackedCblFields {
   games: PackedCblGame[];
   /** The game count in the header, when it must differ from the real one. */
   declaredCount?: number;
+  /** The library's description, written after the game count. */
+  description?: string | number[];
 }
 
 const text32 = (value: string | number[] | undefined) => {
@@ -310,13 +318,13 @@ export function packedCblPayload(fields: PackedCblFields): Uint8Array {
   for (let i = 0; i < 4; i++) w.push(i32(0));
   w.push([...STAMP, ...STAMP]);
   w.push(i32(fields.declaredCount ?? fields.games.length));
-  w.push(i32(0));
+  w.push(text32(fields.description));
   for (const game of fields.games) {
     const { moves, lines } = packedMoves(game.moves ?? []);
     const body = [
       ...(game.table ?? packedTable(game.board)),
       ...i32(4),
-      ...i32(0),
+      ...text32(game.event),
       ...i32(1),
       ...text32(game.title),
       ...[0, 0, 0, 0, 0, 0].flatMap(() => i32(0)),
@@ -344,4 +352,33 @@ export function packCbl(payload: Uint8Array): Uint8Array {
 
 export function writePackedCbl(fields: PackedCblFields): Uint8Array {
   return packCbl(packedCblPayload(fields));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Big5 text, encoded by inverting the platform's decoder
+
+let big5Codes: Map<string, number[]> | null = null;
+
+/** The Big5 bytes of a text (ASCII passes through); throws for a character Big5 cannot write. */
+export function big5Bytes(text: string): Uint8Array {
+  if (!big5Codes) {
+    big5Codes = new Map();
+    const decoder = new TextDecoder('big5');
+    for (let lead = 0xa1; lead <= 0xf9; lead++) {
+      for (const trail of [...Array.from({ length: 0x3f }, (_, i) => 0x40 + i), ...Array.from({ length: 0x5e }, (_, i) => 0xa1 + i)]) {
+        const ch = decoder.decode(Uint8Array.from([lead, trail]));
+        if (ch.length === 1 && ch !== '\uFFFD' && !big5Codes.has(ch)) big5Codes.set(ch, [lead, trail]);
+      }
+    }
+  }
+  const out: number[] = [];
+  for (const ch of text) {
+    if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
+    else {
+      const code = big5Codes.get(ch);
+      if (!code) throw new Error(`no Big5 code for ${ch}`);
+      out.push(...code);
+    }
+  }
+  return Uint8Array.from(out);
 }
