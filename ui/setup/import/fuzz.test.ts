@@ -26,6 +26,7 @@ const ERRORS = new Set([
   'CBR: file quá ngắn',
   'CBR: không phải file CBR',
   'CBR: thiếu Tướng',
+  'CBR: phiên bản 1 không được hỗ trợ',
   'CBL: file quá ngắn',
   'CBL: không phải file CBL',
   'CBL: dữ liệu nén bị hỏng',
@@ -43,6 +44,12 @@ function checkGame(game: ImportedGame): void {
   expect(findKing(board, 'red')).not.toBeNull();
   expect(findKing(board, 'black')).not.toBeNull();
   expect(game.uciMoves).toEqual(mainlineFromTree(game.moveTree));
+  // A stop on the main line comes after the moves that were kept.
+  for (const problem of game.problems ?? []) {
+    expect(problem).toMatchObject({ kind: 'line_stopped', imported: true });
+    expect(problem.ply).toBeGreaterThanOrEqual(1);
+    if (!problem.variation) expect(problem.ply).toBeLessThanOrEqual(game.uciMoves.length + 1);
+  }
   const start: Side = game.fen.split(' ')[1] === 'b' ? 'black' : 'red';
   const pending: { list: MoveTreeNode[]; board: typeof board; side: Side }[] = [{ list: game.moveTree, board, side: start }];
   let checked = 0;
@@ -188,6 +195,9 @@ describe('mutated binary files', () => {
         expect(result.invalidCount).toBeGreaterThanOrEqual(0);
         expect(result.rows.length + result.invalidCount).toBeGreaterThan(0);
         for (const row of result.rows) expect(typeof row.title).toBe('string');
+        // Everything counted as invalid says why; every other problem belongs to an imported row.
+        expect(result.problems.filter((p) => !p.imported)).toHaveLength(result.invalidCount);
+        expect(result.problems.filter((p) => p.imported)).toEqual(result.rows.flatMap((r) => r.problems ?? []));
       }),
       { numRuns: 80 },
     );
@@ -197,14 +207,17 @@ describe('mutated binary files', () => {
 describe('random text to the PGN reader', () => {
   const pieces = fc.constantFrom(
     '[Event "x"]\n', '[FEN "4k4/9/9/9/9/9/9/9/4A4/3K5 b"]\n', '[FEN "bad"]\n', '1.', ' ', '\n', '{c}', '{', '}', ';note\n', '(', ')', '$1', '1-0', '*',
-    '炮二平五', '马８进７', '前炮进二', '中兵平四', '后车退一', 'Ｃ２＝５', '+P+1', 'h2e2', 'h9-g7', 'e0e1', 'C2.5', 'H8+7', '！', '﻿', '\r\n',
+    '炮二平五', '马８进７', '前炮进二', '中兵平四', '四兵进一', '一兵平五', '[TitleA "\n', 'x"]\n', '后车退一', 'Ｃ２＝５', '+P+1', 'h2e2', 'h9-g7', 'e0e1', 'C2.5', 'H8+7', '！', '﻿', '\r\n',
   );
   test('token soup', () => {
     fc.assert(
       fc.property(fc.array(pieces, { maxLength: 60 }), (parts) => {
-        const { ok, invalidCount } = parsePgnGames(parts.join(''));
+        const { ok, invalidCount, problems } = parsePgnGames(parts.join(''));
         expect(Number.isInteger(invalidCount) && invalidCount >= 0).toBe(true);
+        expect(problems).toHaveLength(invalidCount);
         ok.forEach(checkGame);
+        // In text the main line stops right after its last kept move.
+        for (const game of ok) for (const p of game.problems ?? []) if (!p.variation) expect(p.ply).toBe(game.uciMoves.length + 1);
       }),
       { numRuns: 300 },
     );
