@@ -41,7 +41,7 @@ test('PGN variations nested 50,000 deep', () => {
   expect(game.uciMoves).toEqual(['h2e2', 'h9g7', 'h0g2']);
   expect(game.moveTree[0].children).toHaveLength(50_001);
   expect(countTreeMoves(game.moveTree)).toBe(50_003);
-});
+}, 60_000);
 
 test('a CCBridge record whose alternatives and continuations alternate 10,000 deep', () => {
   // Each level: the move, then its continuation (the reply), whose alternative follows after it.

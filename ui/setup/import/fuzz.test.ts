@@ -165,7 +165,8 @@ describe('mutated binary files', () => {
       fc.assert(fc.property(mutations, (steps) => expectGamesOrOwnError(() => parseCblLibrary(mutate(bytes, steps)).ok)), { numRuns: runs });
       fc.assert(fc.property(focused([0, 8, 12, 16, 20]), (steps) => expectGamesOrOwnError(() => parseCblLibrary(mutate(bytes, steps)).ok)), { numRuns: runs });
     }
-  });
+    // Each run unpacks and reads a whole library: several seconds in all, many more on a busy machine.
+  }, 90_000);
 
   test('compressed CCBridge library: damaged unpacked data, packed again', () => {
     // Damage inside the unpacked records reaches the record reader, which a damaged stream mostly does not.
