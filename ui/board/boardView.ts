@@ -1,7 +1,7 @@
 // Entry point of the board view and its services: palette, sizes, skins, the board component,
 // sketches and marks, move feedback and board pictures. (The rules live behind ui/board/index.ts.)
 
-export * from './palette';
+export * from '../shell/theme/boardPalette';
 export { useBoardPalette } from './usePalette';
 export * from './geometry';
 export * from './skins/skins';

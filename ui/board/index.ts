@@ -1,10 +1,10 @@
 // The one rules entry point of the interface: the board model, FEN, UCI, legality, game states, adjudication,
-// setup validation, the notation, and the record importers of ui/setup.
+// setup validation and the notation (the record importers are ui/setup/import).
 //
-// Import rule, so that there is never an import cycle: modules under ui/setup (and under ui/board itself)
-// import from `ui/board/rules/...` directly and never from this file; only code outside ui/board and
-// ui/setup imports this entry point. The FEN writer, `sideFromFen` and the UCI operations are normally
-// imported straight from `ui/board/rules/fen` and `ui/board/rules/uci`; they are re-exported here as well.
+// Modules under ui/board import from `ui/board/rules/...` directly, never from this file. The FEN writer,
+// `sideFromFen` and the UCI operations are normally imported straight from `ui/board/rules/fen` and
+// `ui/board/rules/uci`; they are re-exported here as well. `useLocalizedNotation` is the one React hook
+// here (it sits outside rules/, which holds no React).
 
 export * from './rules/model';
 export * from './rules/fen';
@@ -15,8 +15,4 @@ export * from './rules/notation';
 export * from './rules/notationDisplay';
 export * from './rules/adjudication';
 export * from './rules/setup';
-export * from './rules/useLocalizedNotation';
-
-// Record importers (FEN lists, PGN, CCBridge, XQF, game trees, file and folder picking) from ui/setup; those
-// modules themselves import from `ui/board/rules/...` only.
-export * from '../setup/import';
+export * from './useLocalizedNotation';

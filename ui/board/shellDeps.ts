@@ -19,7 +19,7 @@ import {
   trackShareBoardResult as shellTrackShareBoardResult,
   trackShareBoardStart as shellTrackShareBoardStart,
 } from '../shell/remote/analytics';
-import { useFeedbackPreferenceStore } from '../shell/settings/feedbackPreference';
+import { useFeedbackPreferenceStore } from '../shell/preferences/feedbackPreference';
 
 export { Fonts, Spacing, ms, useTheme, useFeedbackPreferenceStore };
 export type { AppTheme, ThemeMode };

@@ -1,4 +1,4 @@
-import { BOARD_PALETTE, type BoardPalette } from './palette';
+import { BOARD_PALETTE, type BoardPalette } from '../shell/theme/boardPalette';
 import { useThemeMode } from './shellDeps';
 
 /** The board palette of the current theme mode. */

@@ -4,7 +4,7 @@
 //
 //   node tools/gen-pages.mjs <dist folder> [route list]
 //
-// The route list is a JSON array of route paths such as "/library" (default: shell/routes/route-files.json
+// The route list is a JSON array of route paths such as "/library" (default: app/routes/route-files.json
 // beside this tool's folder); without it only the index, not-found and site-map pages exist.
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -16,7 +16,7 @@ if (!dist) {
   console.error('usage: gen-pages.mjs <dist folder> [route list]');
   process.exit(2);
 }
-const listPath = listArg ?? join(here, '..', 'shell', 'routes', 'route-files.json');
+const listPath = listArg ?? join(here, '..', 'app', 'routes', 'route-files.json');
 
 export function routePages(routes) {
   // "/library" -> "library.html", "/books/index" -> "books/index.html"; "/" is the index page itself.

@@ -3,7 +3,7 @@ import { act, renderHook } from '@testing-library/react';
 import i18next from 'i18next';
 import { applyNotation, computeDestination, forwardDir, notationFromMove, parseNotation } from './notation';
 import { formatNotationForLocale, notationLocaleOf } from './notationDisplay';
-import { useLocalizedNotation } from './useLocalizedNotation';
+import { useLocalizedNotation } from '../useLocalizedNotation';
 import { legalMovesFor } from './legality';
 import { type Board, type Side, cloneBoard, findPiecesOnFile, colToFile, initialBoard, otherSide } from './model';
 import { moveToUci, parseUciMove } from './uci';

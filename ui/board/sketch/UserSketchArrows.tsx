@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { DEFAULT_CHOICE_COLOR } from '../palette';
+import { DEFAULT_CHOICE_COLOR } from '../../shell/theme/boardPalette';
 import { PIECE_CELL_RATIO } from '../geometry';
 import { Arrow } from '../view/arrow';
 import { sketchLabelRect, type ColToX, type RowToY, type Sketch } from './sketchGeometry';

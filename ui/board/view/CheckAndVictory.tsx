@@ -1,6 +1,6 @@
 import type { Side } from '../rules/model';
-import type { BoardPalette } from '../palette';
-import { sideColor } from '../palette';
+import type { BoardPalette } from '../../shell/theme/boardPalette';
+import { sideColor } from '../../shell/theme/boardPalette';
 import { PieceGlyph } from '../skins/PieceGlyph';
 import { Fonts, ms } from '../shellDeps';
 import { boardT } from '../shellDeps';

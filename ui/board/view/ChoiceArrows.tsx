@@ -1,6 +1,6 @@
 import { memo, useState } from 'react';
 import type { Coord } from '../rules/model';
-import { DEFAULT_CHOICE_COLOR } from '../palette';
+import { DEFAULT_CHOICE_COLOR } from '../../shell/theme/boardPalette';
 import type { SquarePoints } from '../geometry';
 import { boardT } from '../shellDeps';
 import { Arrow } from './arrow';

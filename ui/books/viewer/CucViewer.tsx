@@ -8,7 +8,7 @@ import { useNavigate } from 'react-router';
 import { XiangqiBoard, useBoardMarks, useBoardSketches } from '../../board/boardView';
 import { NARROW_BOARD_INSET, WIDE_VIEWER_CONTROLS_HEIGHT, WIDE_VIEWER_PAGER_HEIGHT, cucViewerBoardSize, isWideViewerLayout } from '../../board/geometry';
 import type { Coord } from '../../board/rules/model';
-import { stackOptions, useScreenOptions } from '../../shell/frame/stack';
+import { stackOptions, useScreenOptions } from '../../shell/navigation/stack';
 import { Icon } from '../../shell/icons/Icon';
 import { trackEngineFromItem } from '../../shell/remote/analytics';
 import { PLAY_ACCENT, Spacing, useTheme, useThemeMode } from '../../shell/theme';

@@ -1,5 +1,5 @@
 // The record importers: FEN lists, PGN, CCBridge and XQF files, the variation-tree helpers and the pickers.
-// Reached by the rest of the interface through the rules entry point (ui/board/index.ts).
+// Imported directly (`ui/setup/import`); they build on the board's rules (ui/board/rules).
 
 export type {
   GameInfo,

@@ -2,7 +2,7 @@
 // origin and the allowed hosts are deployment values (deploy/profile.json).
 
 import profile from '@deploy/profile.json';
-import { SITE_URL } from '../settings/links';
+import { SITE_URL } from './links';
 
 const stripTrailingSlash = (url: string) => url.replace(/\/+$/, '');
 

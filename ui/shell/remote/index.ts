@@ -10,3 +10,6 @@ export {
 export type { AnalyticsClient, RemoteConfigClient, ServiceAdapter } from './client';
 export * from './remoteConfig';
 export * from './analytics';
+export * from './links';
+export * from './accessConfig';
+export * from './versions';

@@ -9,5 +9,5 @@ export * from './SegmentedControl';
 export * from './GoldButton';
 export * from './usePressed';
 export * from './ThemePreferenceControl';
-export { BOARD_PALETTE } from '../../board/palette';
-export type { BoardPalette } from '../../board/palette';
+export { BOARD_PALETTE } from './boardPalette';
+export type { BoardPalette } from './boardPalette';

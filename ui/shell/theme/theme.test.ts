@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BOARD_PALETTE } from '../../board/palette';
+import { BOARD_PALETTE } from './boardPalette';
 import { createScaler } from './scaling';
 import { makeSpacing, PLAY_ACCENT, WOOD_APP_THEME, woodAppTheme, woodControlChrome } from './tokens';
 import { bundledWebImageSource } from './wood';

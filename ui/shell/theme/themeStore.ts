@@ -1,7 +1,7 @@
 // The theme preference (light, dark or following the system) and the colour scheme it resolves to.
 
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { BOARD_PALETTE, type BoardPalette } from '../../board/palette';
+import { BOARD_PALETTE, type BoardPalette } from './boardPalette';
 import { createPersistedStore } from '../persistence';
 import { WOOD_APP_THEME, type AppTheme, type ColorScheme, type ThemeMode } from './tokens';
 

@@ -1,6 +1,6 @@
 // Colours, spacing and fonts shared by every screen.
 
-import { BOARD_PALETTE, type BoardPalette } from '../../board/palette';
+import { BOARD_PALETTE, type BoardPalette } from './boardPalette';
 import { ms, type Scaler } from './scaling';
 
 export type ColorScheme = 'light' | 'dark';

@@ -4,7 +4,7 @@
 
 import { createRoot } from 'react-dom/client';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { StackScreen } from '../../../shell/frame/stack';
+import { StackScreen } from '../../../shell/navigation/stack';
 import { changeLanguage, isLocaleCode } from '../../../shell/i18n';
 import { rehydratePreferences } from '../../../shell/persistence';
 import { useThemeStore } from '../../../shell/theme';

@@ -1,0 +1,118 @@
+// The route tree: the tab group, the stack screens with the shared header, the replayed intro, and
+// the redirects.
+
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { Navigate, Route, Routes, useNavigate, useParams, useSearchParams } from 'react-router';
+import { AppIntroScreen } from '../frame/AppIntroScreen';
+import { StackScreen } from '../../shell/navigation/stack';
+import { TabsLayout } from '../frame/TabsLayout';
+import { WoodScreen } from '../../shell/theme/wood';
+import { ROUTE_SPECS, routerPath } from './routeTable';
+
+type Loader = () => Promise<{ default: ComponentType }>;
+
+// Screens that other parts of the interface provide; each sits in its own module under placeholders/
+// until its real screen replaces it.
+const SCREENS: Record<string, Loader> = {
+  '(tabs)/index': () => import('../placeholders/HomeScreen'),
+  '(tabs)/library': () => import('../placeholders/CatalogScreen'),
+  '(tabs)/voded': () => import('../placeholders/VodedScreen'),
+  '(tabs)/history': () => import('../placeholders/HistoryScreen'),
+  '(tabs)/explore': () => import('../placeholders/ExploreScreen'),
+  'book/[bookKey]/index': () => import('../placeholders/BookIndexScreen'),
+  'book/[bookKey]/guide': () => import('../placeholders/BookGuideScreen'),
+  'book/[bookKey]/[id]/index': () => import('../placeholders/StudyViewerScreen'),
+  'book/[bookKey]/[id]/solve': () => import('../placeholders/SolveTrainerScreen'),
+  'voded/[bookSlug]/index': () => import('../placeholders/VodedFamilyScreen'),
+  'voded/[bookSlug]/[session]/index': () => import('../placeholders/VodedSessionScreen'),
+  'voded/[bookSlug]/[session]/[id]': () => import('../placeholders/VodedGameScreen'),
+  play: () => import('../placeholders/PlayScreen'),
+  'game-review': () => import('../placeholders/GameReviewScreen'),
+  'board-setup': () => import('../placeholders/BoardSetupScreen'),
+  'saved-positions': () => import('../placeholders/SavedPositionsScreen'),
+  'add-book': () => import('../placeholders/AddBookScreen'),
+  'user-book/[id]/index': () => import('../placeholders/UserBookScreen'),
+  'user-book/[id]/[itemId]': () => import('../placeholders/UserBookItemScreen'),
+  review: () => import('../placeholders/ReviewScreen'),
+};
+
+const lazyScreens = new Map<string, LazyExoticComponent<ComponentType>>();
+function screenOf(file: string): LazyExoticComponent<ComponentType> {
+  let screen = lazyScreens.get(file);
+  if (!screen) {
+    screen = lazy(SCREENS[file]);
+    lazyScreens.set(file, screen);
+  }
+  return screen;
+}
+
+function TabRoute({ file }: { file: string }) {
+  const Screen = screenOf(file);
+  return (
+    <WoodScreen>
+      <Suspense fallback={null}>
+        <Screen />
+      </Suspense>
+    </WoodScreen>
+  );
+}
+
+function StackRoute({ file }: { file: string }) {
+  const Screen = screenOf(file);
+  return (
+    <StackScreen>
+      <Suspense fallback={null}>
+        <Screen />
+      </Suspense>
+    </StackScreen>
+  );
+}
+
+/** A book item opened with mode=solve goes to its solve trainer. */
+function StudyItemRoute({ file }: { file: string }) {
+  const { bookKey = '', id = '' } = useParams();
+  const [query] = useSearchParams();
+  if (query.get('mode') === 'solve') {
+    return <Navigate replace to={`/book/${encodeURIComponent(bookKey)}/${encodeURIComponent(id)}/solve`} />;
+  }
+  return <StackRoute file={file} />;
+}
+
+function AppIntroRoute() {
+  const navigate = useNavigate();
+  return (
+    <WoodScreen>
+      <AppIntroScreen source="replay" onDone={() => navigate(-1)} />
+    </WoodScreen>
+  );
+}
+
+const tabSpecs = ROUTE_SPECS.filter((r) => r.kind === 'tab');
+const stackSpecs = ROUTE_SPECS.filter((r) => r.kind === 'stack');
+
+export function AppRoutes() {
+  return (
+    <Routes>
+      <Route element={<TabsLayout />}>
+        {tabSpecs.map((r) =>
+          r.file === '(tabs)/index' ? (
+            <Route key={r.file} index element={<TabRoute file={r.file} />} />
+          ) : (
+            <Route key={r.file} path={routerPath(r.file)} element={<TabRoute file={r.file} />} />
+          ),
+        )}
+      </Route>
+      {stackSpecs.map((r) => (
+        <Route
+          key={r.file}
+          path={routerPath(r.file)}
+          element={r.file === 'book/[bookKey]/[id]/index' ? <StudyItemRoute file={r.file} /> : <StackRoute file={r.file} />}
+        />
+      ))}
+      <Route path="/app-intro" element={<AppIntroRoute />} />
+      <Route path="/dev/aso-seed" element={<Navigate replace to="/" />} />
+      <Route path="/dev/engine-test" element={<Navigate replace to="/" />} />
+      <Route path="*" element={<Navigate replace to="/" />} />
+    </Routes>
+  );
+}

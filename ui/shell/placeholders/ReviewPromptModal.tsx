@@ -1,2 +1,0 @@
-// The rating prompt (never visible in the desktop build).
-export { ReviewPromptModal as default } from '../settings/reviewPrompt';
