@@ -3,7 +3,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload, resetDataCachesForTests } from '../cdn';
 import { changeLanguage } from '../../shell/i18n';
-import { StackScreen } from '../../shell/frame/stack';
+import { StackScreen } from '../../shell/navigation/stack';
 import { FORK_ITEM } from '../study/__fixtures__/forkItem';
 import BookItemRoute from './BookItemRoute';
 import { itemDisplayTitle, useCatalogVisitStore } from '../catalog';

@@ -4,7 +4,7 @@
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Navigate, useNavigate, useParams, useSearchParams } from 'react-router';
-import { stackOptions, useScreenOptions } from '../../shell/frame/stack';
+import { stackOptions, useScreenOptions } from '../../shell/navigation/stack';
 import { trackViewItem } from '../../shell/remote/analytics';
 import { Spacing, useTheme } from '../../shell/theme';
 import {
