@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage } from '../../shell/i18n';
 import { readCuc, useStudyProgressStore } from '../study';
 import { FORK_ITEM } from '../study/__fixtures__/forkItem';
-import { StackScreen } from '../../shell/frame/stack';
+import { StackScreen } from '../../shell/navigation/stack';
 import { CucViewer } from './CucViewer';
 
 beforeAll(async () => {
