@@ -80,6 +80,9 @@ const CHINESE_MOVE = /[前中后後一二三四五]?[帅帥将將仕士相象马
 /** Characters common in record headers, written alike in both scripts or given in both forms. */
 const HEADER_CHARACTERS = /[象棋赛賽局年月日届屆杯先胜勝负負和红紅黑队隊全国國第轮輪市省中大师師]/gu;
 
+/** How much of a file is decoded both ways to choose its encoding. */
+const SAMPLE_BYTES = 64 * 1024;
+
 /**
  * How cleanly a decoding reads as a xiangqi record: move words and common header characters count for it,
  * replacement characters against it.
@@ -103,8 +106,10 @@ export function decodeImportText(bytes: Uint8Array): string {
   try {
     return utf8Strict.decode(bytes);
   } catch {
-    const gb = decodeGb18030(bytes);
-    const traditional = big5Decoder()?.decode(bytes);
-    return traditional !== undefined && recordScore(traditional) > recordScore(gb) ? traditional : gb;
+    const big5 = big5Decoder();
+    if (!big5) return decodeGb18030(bytes);
+    // The start of the file tells the encoding; a large file is decoded only once, in the one chosen.
+    const sample = bytes.subarray(0, SAMPLE_BYTES);
+    return recordScore(big5.decode(sample)) > recordScore(decodeGb18030(sample)) ? big5.decode(bytes) : decodeGb18030(bytes);
   }
 }
