@@ -5,9 +5,9 @@
 //   library: name, four more texts, two 19-character time stamps, game count, description, then the games
 //            one after the other;
 //   game:    its byte length (this field included), the 32-entry piece table, a 32-bit type, event, a 32-bit
-//            number, title, six texts, result (1 Red wins, 2 Black wins, 3 draw), four texts, opening comment, side to move
-//            (one byte: 0 Black, else Red), two time stamps, move count, the moves (6 bytes each), and one
-//            line per move (each ended by CR LF) holding that move's comment.
+//            number, title, six texts, result (1 Red wins, 2 Black wins, 3 draw), four texts, opening comment,
+//            side to move (one byte: 0 Black, else Red), two time stamps, move count, the moves (6 bytes each),
+//            and one line per move (each ended by CR LF) holding that move's comment.
 //
 // The piece table has the order of the XQF table (Red 0-15, Black 16-31: rook, horse, elephant, advisor,
 // king, advisor, elephant, horse, rook, cannon, cannon, five pawns); an entry is 0 for a piece off the board,
