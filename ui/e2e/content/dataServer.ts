@@ -1,0 +1,75 @@
+// The local data server for end-to-end checks: the build's server program on an ephemeral loopback
+// port, with a certificate for localhost signed by the development CA that the test build trusts, serving
+// a content folder.
+
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { exited } from '../shell/xvfb';
+
+export const REPO = fileURLToPath(new URL('../../..', import.meta.url));
+const BUILD = join(REPO, process.env.BUILD_DIR ?? 'build');
+export const SERVER_BIN = join(BUILD, 'bin', 'brenquist-data-server');
+export const CONTENT_TOOL = join(BUILD, 'bin', 'brenquist-content');
+const DEV_CA = join(REPO, 'local', 'dev-ca');
+
+export const haveDataServer =
+  existsSync(SERVER_BIN) && existsSync(CONTENT_TOOL) && existsSync(join(DEV_CA, 'ca.pem')) && existsSync(join(DEV_CA, 'ca.key'));
+
+/** Builds the server's folder from the authored content with the build's content key. */
+export function buildContentFolder(out: string): void {
+  execFileSync(CONTENT_TOOL, ['build', join(REPO, 'content'), out], { stdio: 'pipe' });
+}
+
+function makeCertificate(dir: string): { cert: string; key: string } {
+  const key = join(dir, 'server.key');
+  const csr = join(dir, 'server.csr');
+  const cert = join(dir, 'server.pem');
+  const ext = join(dir, 'server.ext');
+  writeFileSync(ext, 'basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost\n');
+  const run = (args: string[]) => execFileSync('openssl', args, { stdio: 'pipe' });
+  run(['req', '-new', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-subj', '/CN=localhost', '-keyout', key, '-out', csr]);
+  run(['x509', '-req', '-in', csr, '-CA', join(DEV_CA, 'ca.pem'), '-CAkey', join(DEV_CA, 'ca.key'), '-CAcreateserial',
+    '-CAserial', join(dir, 'ca.srl'), '-days', '2', '-extfile', ext, '-out', cert]);
+  return { cert, key };
+}
+
+export interface RunningDataServer {
+  origin: string;
+  stop(): Promise<void>;
+}
+
+/** Starts the data server over `contentDir`; resolves once it listens. */
+export async function startDataServer(contentDir: string, workDir: string): Promise<RunningDataServer> {
+  mkdirSync(workDir, { recursive: true });
+  const { cert, key } = makeCertificate(workDir);
+  const config = join(workDir, 'server.json');
+  writeFileSync(config, JSON.stringify({ listenAddress: '127.0.0.1', port: 0, contentDir, certificateFile: cert, keyFile: key, allowedOrigins: [] }));
+  const child: ChildProcess = spawn(SERVER_BIN, [config], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise<number>((resolve, reject) => {
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => reject(new Error(`data server did not start: ${err}`)), 10_000);
+    child.stderr?.on('data', (c) => (err += String(c)));
+    child.stdout?.on('data', (c) => {
+      out += String(c);
+      const m = /https:\/\/[^:]+:(\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    });
+    child.on('exit', () => {
+      clearTimeout(timer);
+      reject(new Error(`data server ended: ${err}`));
+    });
+  });
+  return {
+    origin: `https://localhost:${port}`,
+    stop: async () => {
+      child.kill('SIGTERM');
+      await exited(child, 10_000);
+    },
+  };
+}
