@@ -26,6 +26,15 @@ import {
   schoolOutline,
   settingsOutline,
   swapVertical,
+  // play
+  arrowUndo,
+  bulbOutline,
+  chevronDown,
+  chevronUp,
+  gameControllerOutline,
+  hardwareChipOutline,
+  swapHorizontal,
+  warningOutline,
 } from 'ionicons/icons';
 
 const ICONS: Record<string, string> = {
@@ -52,6 +61,15 @@ const ICONS: Record<string, string> = {
   'school-outline': schoolOutline,
   'settings-outline': settingsOutline,
   'swap-vertical': swapVertical,
+  // play
+  'arrow-undo': arrowUndo,
+  'bulb-outline': bulbOutline,
+  'chevron-down': chevronDown,
+  'chevron-up': chevronUp,
+  'game-controller-outline': gameControllerOutline,
+  'hardware-chip-outline': hardwareChipOutline,
+  'swap-horizontal': swapHorizontal,
+  'warning-outline': warningOutline,
 };
 
 export type IconName = string;

@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function PlayScreen() {
-  return <PlaceholderScreen screen="play" />;
-}

@@ -1,0 +1,109 @@
+// A page that shows the play screen or the history tab on their own over a scripted engine, for browser
+// checks and screenshots. Query parameters: scenario ("setup", "game" or "history"), lang, theme.
+
+import '../../shell/theme/page.css';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { startI18n } from '../../app/frame/i18nBinding';
+import { StackScreen } from '../../shell/navigation/stack';
+import { isLocaleCode, useLocaleStore } from '../../shell/i18n';
+import { rehydratePreferences } from '../../shell/persistence';
+import { useThemeStore } from '../../shell/theme/themeStore';
+import { WoodAppShell, WoodScreen } from '../../shell/theme/wood';
+import { installFakeEngine } from '../../engine/client/testing/fakeEngine';
+import '../../app/stores';
+import { HistoryScreen } from '../../engine/history/HistoryScreen';
+import { PlayScreen } from '../../engine/play/screen/PlayScreen';
+
+const params = new URLSearchParams(window.location.search);
+const scenario = params.get('scenario') ?? 'setup';
+
+const envelope = (state: unknown, version: number) => JSON.stringify({ state, version });
+const FEN0 = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
+const kv: Record<string, string> = {
+  'locale-preference': envelope({ preference: params.get('lang') ?? 'vi', hasChosenLocale: true, hasSeenAppIntro: true }, 2),
+};
+if (scenario === 'game') {
+  kv['play-preferences'] = envelope({ preferences: { engineSides: { red: false, black: true }, depth: 2, coach: true } }, 10);
+}
+if (scenario === 'history') {
+  const game = (i: number, outcome: string, depth: number, before: number, after: number, extra = {}) => ({
+    id: `${1700000000000 + i}-${20 + i}`,
+    ts: 1700000000000 + i,
+    startFen: FEN0,
+    uciMoves: Array.from({ length: 20 + i }, () => 'h2e2'),
+    outcome,
+    humanSide: 'red',
+    depth,
+    customDepth: false,
+    rated: true,
+    eloBefore: before,
+    eloAfter: after,
+    ...extra,
+  });
+  kv['play-history'] = envelope(
+    {
+      playerElo: 1216,
+      games: [
+        game(4, 'win', 2, 1192, 1216),
+        game(3, 'loss', 14, 1200, 1192),
+        game(2, 'draw', 9, 1200, 1200, { customDepth: true, rated: false }),
+        game(1, 'win', 1, 1200, 1200, { rated: false, source: { bookKey: 'vkr', itemId: 12, bookTitle: 'Vương Kiếm Răng', itemTitle: 'Cục 12' } }),
+      ],
+    },
+    0,
+  );
+}
+
+// The scripted engine: the coach rates the start as even, the engine answers h9g7, a hint offers two
+// horse moves, and any other user move is rated a mistake.
+const engine = installFakeEngine();
+for (const [k, v] of Object.entries(kv)) engine.host.kv.set(k, v);
+engine.onGo = ({ position, go }) => {
+  const moves = position.includes(' moves ') ? position.split(' moves ')[1].split(' ') : [];
+  if (go.startsWith('go depth 12')) {
+    if (moves.length % 2 === 1) return ['info depth 12 score cp 300 pv b9c7', 'bestmove b9c7'];
+    return [`info depth 12 score cp 30 pv ${moves.length === 0 ? 'h2e2' : 'b0c2'}`, `bestmove ${moves.length === 0 ? 'h2e2' : 'b0c2'}`];
+  }
+  if (go.startsWith('go depth 18')) {
+    return ['info depth 18 multipv 1 score cp 30 pv b0c2 b9c7', 'info depth 18 multipv 2 score cp 10 pv h0g2 b9c7', 'bestmove b0c2'];
+  }
+  return ['info depth 2 score cp -20 pv h9g7', 'bestmove h9g7'];
+};
+
+const theme = params.get('theme');
+startI18n();
+void rehydratePreferences().then(() => {
+  const lang = params.get('lang');
+  if (isLocaleCode(lang)) useLocaleStore.getState().setPreference(lang);
+  if (theme === 'dark' || theme === 'light') useThemeStore.getState().setPreference(theme);
+  document.body.dataset.ready = 'true';
+});
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <WoodAppShell>
+      <MemoryRouter initialEntries={[scenario === 'history' ? '/history' : '/play']}>
+        <Routes>
+          <Route
+            path="/play"
+            element={
+              <StackScreen>
+                <PlayScreen />
+              </StackScreen>
+            }
+          />
+          <Route
+            path="/history"
+            element={
+              <WoodScreen>
+                <HistoryScreen />
+              </WoodScreen>
+            }
+          />
+        </Routes>
+      </MemoryRouter>
+    </WoodAppShell>
+  </StrictMode>,
+);

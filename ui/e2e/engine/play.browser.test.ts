@@ -1,0 +1,133 @@
+// @vitest-environment node
+// The play screen and the history tab in Chromium over a scripted engine: the first visit's setup, a
+// game with a hint and the coach's warning, and the history tab, each in a few sizes, themes and
+// languages; screenshots go to BRENQUIST_SCREENSHOT_DIR (else a temporary folder) for a person to look at.
+
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { createServer, type ViteDevServer } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+const uiRoot = fileURLToPath(new URL('../..', import.meta.url));
+const shotDir = process.env.BRENQUIST_SCREENSHOT_DIR ?? join(tmpdir(), 'brenquist-play-screens');
+
+let server: ViteDevServer;
+let browser: Browser;
+let origin: string;
+let profileDir: string;
+
+beforeAll(async () => {
+  server = await createServer({
+    root: uiRoot,
+    configFile: join(uiRoot, 'vite.config.ts'),
+    logLevel: 'error',
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+  });
+  await server.listen();
+  const address = server.httpServer?.address();
+  if (!address || typeof address === 'string') throw new Error('no server address');
+  origin = `http://127.0.0.1:${address.port}`;
+  profileDir = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+  });
+  mkdirSync(shotDir, { recursive: true });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+});
+
+async function open(scenario: string, lang: string, theme: string, width: number, height: number): Promise<Page> {
+  const page = await browser.newPage({ viewport: { width, height } });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${origin}/e2e/engine/engine.html?scenario=${scenario}&lang=${lang}&theme=${theme}`);
+  await page.waitForSelector('body[data-ready="true"]');
+  (page as Page & { errors: string[] }).errors = errors;
+  return page;
+}
+
+/** Clicks a square of the unflipped board (row 0 at the bottom). */
+async function press(page: Page, uci: string) {
+  const box = (await page.getByTestId('play-board').boundingBox())!;
+  for (const [file, rank] of [
+    [uci[0], uci[1]],
+    [uci[2], uci[3]],
+  ]) {
+    const col = 'abcdefghi'.indexOf(file);
+    const row = Number(rank);
+    await page.mouse.click(box.x + (box.width / 9) * (col + 0.5), box.y + box.height - (box.height / 10) * (row + 0.5));
+  }
+}
+
+const state = (page: Page, name: string) => page.getByTestId('play-state').getAttribute(`data-${name}`);
+const shot = (page: Page, name: string) => page.screenshot({ path: join(shotDir, `${name}.png`) });
+
+describe('play screen in the browser', () => {
+  it('shows the setup on a first visit and starts a game with the chosen level', async () => {
+    for (const [lang, theme, w, h] of [
+      ['en', 'light', 1100, 800],
+      ['vi', 'dark', 800, 600],
+    ] as const) {
+      const page = await open('setup', lang, theme, w, h);
+      await page.getByTestId('play-setup').waitFor();
+      await page.getByTestId('engine-advanced-toggle').click();
+      await shot(page, `setup-${lang}-${theme}-${w}x${h}`);
+      // a fixed depth dims the level and notes why
+      await page.getByTestId('depth-increase').click();
+      expect(await page.getByTestId('depth-value').textContent()).toBe('1');
+      await page.getByTestId('depth-decrease').click();
+      await page.getByTestId('level-0').click();
+      expect(await page.getByTestId('level-0').getAttribute('aria-checked')).toBe('true');
+      await page.getByTestId('setup-confirm').click();
+      await page.getByTestId('play-session').waitFor();
+      await expect.poll(() => state(page, 'status')).toBe('ready');
+      expect((page as Page & { errors: string[] }).errors).toEqual([]);
+      await page.close();
+    }
+  });
+
+  it('plays a game with a hint and the coach’s warning', async () => {
+    for (const [lang, theme, w, h] of [
+      ['en', 'light', 1100, 800],
+      ['zh', 'dark', 800, 600],
+    ] as const) {
+      const page = await open('game', lang, theme, w, h);
+      await expect.poll(() => state(page, 'status')).toBe('ready');
+      await press(page, 'h2e2');
+      await expect.poll(() => state(page, 'moves'), { timeout: 5000 }).toBe('2');
+      await page.getByTestId('play-hint').click();
+      await expect.poll(() => state(page, 'hints')).toBe('2');
+      await shot(page, `game-hint-${lang}-${theme}-${w}x${h}`);
+      await press(page, 'a3a4');
+      await page.getByTestId('coach-show-better').waitFor();
+      expect(await state(page, 'coach')).toBe('mistake');
+      await shot(page, `game-coach-${lang}-${theme}-${w}x${h}`);
+      await page.getByTestId('coach-show-better').click();
+      await expect.poll(() => state(page, 'moves')).toBe('2');
+      expect((page as Page & { errors: string[] }).errors).toEqual([]);
+      await page.close();
+    }
+  });
+
+  it('lists the history with the rating', async () => {
+    for (const [lang, theme, w, h] of [
+      ['zh', 'light', 1100, 800],
+      ['en', 'dark', 800, 600],
+    ] as const) {
+      const page = await open('history', lang, theme, w, h);
+      await page.getByTestId('history-elo').waitFor();
+      expect(await page.getByTestId('history-row').count()).toBe(4);
+      expect(await page.getByTestId('history-row').first().getAttribute('href')).toBe('/game-review?id=1700000000004-24');
+      await shot(page, `history-${lang}-${theme}-${w}x${h}`);
+      await page.close();
+    }
+  });
+});
