@@ -37,8 +37,10 @@ for step in deps/setup.d/*.sh; do
   bash "$step"
 done
 
-# Configure and build everything (the interface included).
+# Configure and build: everything (the interface included), or only BUILD_TARGETS when set.
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$jobs"
+targets=()
+for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$jobs" "${targets[@]}"

@@ -80,6 +80,13 @@ HostPaths resolve_host_paths() {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   paths.exe_dir = ec ? fs::current_path() : exe.parent_path();
   paths.resource_dir = paths.exe_dir;
+  // An installed application (<prefix>/bin/brenquist) keeps its engine and resources in
+  // <prefix>/libexec/brenquist; a build folder keeps them beside the executable.
+  if (const fs::path libexec = paths.exe_dir.parent_path() / "libexec" / "brenquist";
+      paths.exe_dir.filename() == "bin" && fs::is_directory(libexec, ec)) {
+    paths.companion_dir = libexec;
+    paths.resource_dir = libexec;
+  }
   paths.temp_dir = fs::temp_directory_path(ec);
   if (ec) paths.temp_dir = "/tmp";
   return paths;

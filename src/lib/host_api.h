@@ -75,9 +75,14 @@ class MainThread {
 // Folders the host may use. Nothing is ever written beside the executable.
 struct HostPaths {
   std::filesystem::path app_data_dir;  // $XDG_DATA_HOME/app.brenquist.desktop (created at start)
-  std::filesystem::path exe_dir;       // folder of the running executable (companions live here)
+  std::filesystem::path exe_dir;       // folder of the running executable
   std::filesystem::path resource_dir;  // resources shipped with the application (read-only)
   std::filesystem::path temp_dir;      // the system's temporary folder
+  // Companion executables (the engine): beside the executable in a build folder, in the private
+  // libexec folder of an installed application. Empty means exe_dir.
+  std::filesystem::path companion_dir;
+
+  const std::filesystem::path& companions() const { return companion_dir.empty() ? exe_dir : companion_dir; }
 };
 
 // Managed state, registered once per type at start-up and reached by type.

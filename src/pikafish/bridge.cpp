@@ -250,9 +250,9 @@ Reply pikafish_start(const json&, HostContext& ctx) {
     std::optional<fs::path> cwd;
     if (nnue && nnue->has_parent_path()) cwd = nnue->parent_path();
 
-    // The companion executable beside the application's own, by absolute path.
+    // The companion executable, by absolute path.
     std::error_code ec;
-    fs::path exe = fs::absolute(ctx.paths.exe_dir / kEngineFileName, ec);
+    fs::path exe = fs::absolute(ctx.paths.companions() / kEngineFileName, ec);
     if (ec) return Reply::fail("sidecar lookup failed: " + os_error_text(ec.value()));
     if (::access(exe.c_str(), X_OK) != 0) return Reply::fail("sidecar lookup failed: " + os_error_text(errno));
     if (!fs::is_regular_file(exe, ec)) return Reply::fail("sidecar lookup failed: not a file: " + exe.string());

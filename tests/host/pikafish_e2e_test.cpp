@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,10 +21,23 @@ using json = nlohmann::json;
 using namespace std::chrono_literals;
 using brenquist::host_testing::Xvfb;
 
+// The host of the build folder, with the engine beside it; or, with BQ_STAGED_PREFIX set (the install
+// test), the host installed under that prefix with the engine in its private libexec folder.
+struct HostLayout {
+  fs::path host, companions;
+};
+
+HostLayout host_layout() {
+  if (const char* prefix = std::getenv("BQ_STAGED_PREFIX"); prefix && *prefix)
+    return {fs::path(prefix) / "bin" / "brenquist-test-host", fs::path(prefix) / "libexec" / "brenquist"};
+  return {BQ_TEST_HOST, fs::path(BQ_TEST_HOST).parent_path()};
+}
+
 TEST(HostEngine, RealHostRunsTheRealEngineAndExchangesUciLines) {
-  const fs::path host_dir = fs::path(BQ_TEST_HOST).parent_path();
-  ASSERT_TRUE(fs::exists(host_dir / "pikafish")) << "the engine is not beside the host";
-  const fs::path shipped_nnue = host_dir / "resources" / "pikafish.nnue";
+  const HostLayout layout = host_layout();
+  ASSERT_TRUE(fs::exists(layout.host)) << layout.host;
+  ASSERT_TRUE(fs::exists(layout.companions / "pikafish")) << "the engine is not where the host looks";
+  const fs::path shipped_nnue = layout.companions / "resources" / "pikafish.nnue";
   ASSERT_TRUE(fs::exists(shipped_nnue));
 
   const fs::path root = fs::temp_directory_path() / ("bq-engine-e2e-" + std::to_string(getpid()));
@@ -33,7 +47,7 @@ TEST(HostEngine, RealHostRunsTheRealEngineAndExchangesUciLines) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
 
   const auto run = brenquist::host_testing::run_test_host({
-      .host = BQ_TEST_HOST,
+      .host = layout.host,
       .display = xvfb.display(),
       .work_dir = root,
       .data_home = root / "data",
