@@ -1,10 +1,12 @@
-// The local data server for end-to-end checks: the build's server program on an ephemeral loopback
-// port, with a certificate for localhost signed by the development CA that the test build trusts, serving
-// a content folder.
+// The local data server for end-to-end checks, on a free loopback port, with a certificate for localhost
+// signed by the development CA that the test build trusts, serving a content folder: nginx through
+// deploy/nginx-run.sh where the repository has it, else the build's own server program.
 
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { chmodSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { exited } from '../shell/xvfb';
 
@@ -12,10 +14,15 @@ export const REPO = fileURLToPath(new URL('../../..', import.meta.url));
 const BUILD = join(REPO, process.env.BUILD_DIR ?? 'build');
 export const SERVER_BIN = join(BUILD, 'bin', 'brenquist-data-server');
 export const CONTENT_TOOL = join(BUILD, 'bin', 'brenquist-content');
+const NGINX_RUN = process.env.BRENQUIST_NGINX_RUN ?? join(REPO, 'deploy', 'nginx-run.sh');
 const DEV_CA = join(REPO, 'local', 'dev-ca');
+const useNginx = existsSync(NGINX_RUN) && ['/usr/sbin/nginx', '/sbin/nginx'].some((p) => existsSync(p));
 
 export const haveDataServer =
-  existsSync(SERVER_BIN) && existsSync(CONTENT_TOOL) && existsSync(join(DEV_CA, 'ca.pem')) && existsSync(join(DEV_CA, 'ca.key'));
+  (useNginx || existsSync(SERVER_BIN)) &&
+  existsSync(CONTENT_TOOL) &&
+  existsSync(join(DEV_CA, 'ca.pem')) &&
+  existsSync(join(DEV_CA, 'ca.key'));
 
 /** Builds the server's folder from the authored content with the build's content key. */
 export function buildContentFolder(out: string): void {
@@ -40,10 +47,24 @@ export interface RunningDataServer {
   stop(): Promise<void>;
 }
 
+/** A loopback port that was free a moment ago. */
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const address = probe.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
 /** Starts the data server over `contentDir`; resolves once it listens. */
 export async function startDataServer(contentDir: string, workDir: string): Promise<RunningDataServer> {
   mkdirSync(workDir, { recursive: true });
   const { cert, key } = makeCertificate(workDir);
+  if (useNginx) return startNginx(contentDir, workDir, cert, key);
   const config = join(workDir, 'server.json');
   writeFileSync(config, JSON.stringify({ listenAddress: '127.0.0.1', port: 0, contentDir, certificateFile: cert, keyFile: key, allowedOrigins: [] }));
   const child: ChildProcess = spawn(SERVER_BIN, [config], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -70,6 +91,23 @@ export async function startDataServer(contentDir: string, workDir: string): Prom
     stop: async () => {
       child.kill('SIGTERM');
       await exited(child, 10_000);
+    },
+  };
+}
+
+async function startNginx(contentDir: string, workDir: string, cert: string, key: string): Promise<RunningDataServer> {
+  // Started as root, nginx's workers run as an unprivileged user: they must be able to read the folder.
+  execFileSync('chmod', ['-R', 'a+rX', contentDir]);
+  for (let dir = dirname(contentDir); dir.startsWith(`${tmpdir()}/`); dir = dirname(dir)) chmodSync(dir, 0o755);
+  const runDir = join(workDir, 'nginx');
+  const port = await freePort();
+  execFileSync('bash', [NGINX_RUN, 'start', runDir, '--content', contentDir, '--cert', cert, '--key', key, '--listen', `127.0.0.1:${port}`], {
+    stdio: 'pipe',
+  });
+  return {
+    origin: `https://localhost:${port}`,
+    stop: async () => {
+      execFileSync('bash', [NGINX_RUN, 'stop', runDir], { stdio: 'pipe' });
     },
   };
 }
