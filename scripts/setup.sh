@@ -23,13 +23,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Interface packages, reinstalled only when the lock file changed.
-stamp=ui/node_modules/.lock-stamp
-want=$(sha256sum ui/package-lock.json | cut -d' ' -f1)
-if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-  (cd ui && npm ci --no-audit --no-fund)
-  echo "$want" > "$stamp"
-fi
+# Interface packages, and the interface linter's own (ui/tools/lint), each reinstalled only when its
+# lock file changed.
+for dir in ui ui/tools/lint; do
+  stamp=$dir/node_modules/.lock-stamp
+  want=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+    echo "$want" > "$stamp"
+  fi
+done
 
 # Further set-up steps of single components (each one idempotent).
 for step in deps/setup.d/*.sh; do

@@ -125,7 +125,7 @@ export function useBoardShare(source: ShareSource, env?: ShareEnvironment): Boar
       }
       const run = (async (): Promise<ShareResult> => {
         trackShareBoardStart(source);
-        let result: ShareResult = 'error';
+        let result: ShareResult;
         try {
           const ready = new Promise<void>((resolve) => {
             readyResolve.current = resolve;
@@ -190,7 +190,7 @@ export function ShareBoardButton({ onShare, busy, testID }: ShareBoardButtonProp
   const press = async () => {
     if (busy || running.current) return;
     running.current = true;
-    let result: ShareResult | 'unavailable' = 'error';
+    let result: ShareResult | 'unavailable';
     try {
       result = await onShare();
     } catch {

@@ -1,7 +1,7 @@
 import { memo, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import type { Board, Coord, GameMove, Side } from '../rules/model';
 import { moveArrowColor, sideColor } from '../../shell/theme/boardPalette';
-import { PIECE_CELL_RATIO, boardMetrics, pieceDiscSize, squarePoints } from '../geometry';
+import { PIECE_CELL_RATIO, boardMetrics, squarePoints } from '../geometry';
 import { useBoardPalette } from '../usePalette';
 import { boardT, useBoardLanguage, useThemeMode } from '../shellDeps';
 import { useBoardSkin } from '../skins/skinStore';

@@ -68,14 +68,14 @@ export async function fetchViaWebView(url: string, headers?: Record<string, stri
         HTTP_TIMEOUT_MESSAGE,
       );
     } catch (error) {
-      if (isAbort(error)) throw new Error(HTTP_TIMEOUT_MESSAGE);
+      if (isAbort(error)) throw new Error(HTTP_TIMEOUT_MESSAGE, { cause: error });
       throw error;
     }
     if (!response.ok) throw new HttpStatusError(response.status);
     try {
       return new Uint8Array(await response.arrayBuffer());
     } catch (error) {
-      if (isAbort(error)) throw new Error(HTTP_TIMEOUT_MESSAGE);
+      if (isAbort(error)) throw new Error(HTTP_TIMEOUT_MESSAGE, { cause: error });
       throw error;
     }
   } finally {
@@ -99,6 +99,6 @@ export async function fetchCdnBytes(url: string, headers?: Record<string, string
   try {
     return await fetchViaWebView(url, headers);
   } catch (windowError) {
-    throw new Error(`${errorMessage(hostError)}; window: ${errorMessage(windowError)}`);
+    throw new Error(`${errorMessage(hostError)}; window: ${errorMessage(windowError)}`, { cause: windowError });
   }
 }

@@ -28,7 +28,7 @@ describe('resolveStack failures', () => {
 describe('start positions', () => {
   const after = (moves: [[number, number], [number, number]][], fen = INITIAL_FEN) => {
     const cuc = readCuc({ id: 1, title: '', initialFen: fen, mainline: { moves: [] } });
-    let board = resolveStack(cuc, 0, [M]).startState.board.map((r) => [...r]);
+    const board = resolveStack(cuc, 0, [M]).startState.board.map((r) => [...r]);
     for (const [[fc, fr], [tc, tr]] of moves) {
       board[tr][tc] = board[fr][fc];
       board[fr][fc] = null;

@@ -333,6 +333,8 @@ function ViewerBody(
         color: c.color,
         studied: isStudied(choiceTargetFrames(stack, c)),
       })),
+    // isStudied is made anew each render from studied, recordKey and gameIndex, which are listed instead.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [v.branchChoices, stack, studied, recordKey, gameIndex],
   );
   const drawing = !v.showBranchPicker;

@@ -13,11 +13,11 @@ let configured: StaticServer;
 
 const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
 
-async function withBrowser(use: (page: Page, browser: Browser) => Promise<void>): Promise<void> {
+async function withBrowser(run: (page: Page, browser: Browser) => Promise<void>): Promise<void> {
   const browser = await launchBrowser();
   try {
     const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-    await use(page, browser);
+    await run(page, browser);
   } finally {
     await browser.close();
   }

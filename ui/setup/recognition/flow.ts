@@ -35,7 +35,7 @@ export async function recognizeBoardFromImage(
   { imagePath }: { imagePath?: string | null },
 ): Promise<RecognizedBoard> {
   const paths = await deps.models.ensure();
-  let desktop = false;
+  let desktop: boolean;
   try {
     desktop = deps.host.isDesktop();
   } catch {

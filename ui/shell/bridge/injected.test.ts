@@ -18,6 +18,8 @@ type Answer = (m: Sent) => { ok: boolean; value?: unknown; error?: string };
 function load(answer: Answer, token = 'tok-123') {
   const win = new Window({ url: 'brenquist://app/' });
   const sent: Sent[] = [];
+  // The test lays the host's globals onto the window piece by piece.
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
   const w = win as unknown as Record<string, any>;
   w.webkit = {
     messageHandlers: {
