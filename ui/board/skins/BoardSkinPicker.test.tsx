@@ -36,6 +36,14 @@ describe('skin picker', () => {
     expect(pieceOptions[0].querySelectorAll('img')[0].getAttribute('src')).toContain('red_king');
   });
 
+  it('shows the small pictures only, never the full skin images', () => {
+    const { container } = render(<BoardSkinPicker />);
+    const sources = [...container.querySelectorAll('img')].map((img) => img.getAttribute('src') ?? '');
+    expect(sources).toHaveLength(37 + 24 * 2);
+    expect(sources.filter((src) => !src.includes('skin-thumbnails/'))).toEqual([]);
+    expect(new Set(sources).size).toBe(sources.length);
+  });
+
   it('logs the change before storing it, and ignores a press on the current choice', () => {
     const { getAllByRole } = render(<BoardSkinPicker />);
     const [boards, pieces] = getAllByRole('radiogroup');

@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { BOARD_IMAGE_HEIGHT, BOARD_IMAGE_WIDTH } from '../geometry';
 import { boardT, ms, Spacing, trackPreferenceChange, useBoardLanguage, useTheme } from '../shellDeps';
-import { BOARD_SKINS, PIECE_SKINS, boardSkinSource, pieceSkinSource } from './skins';
+import { BOARD_SKINS, PIECE_SKINS, bundledWebImageSource } from './skins';
 import { useBoardSkinStore } from './skinStore';
 
 function SkinOption({
@@ -84,7 +84,7 @@ export function BoardSkinPicker() {
             }}
           >
             <img
-              src={boardSkinSource(skin).uri}
+              src={bundledWebImageSource(skin.thumbnail).uri}
               alt=""
               loading="lazy"
               style={{ width: boardW, height: boardH, objectFit: 'cover', borderRadius: 6, display: 'block' }}
@@ -108,7 +108,7 @@ export function BoardSkinPicker() {
             {(['red', 'black'] as const).map((side) => (
               <img
                 key={side}
-                src={pieceSkinSource('Tg', side, skin).uri}
+                src={bundledWebImageSource(skin.kingThumbnails[side]).uri}
                 alt=""
                 loading="lazy"
                 style={{ width: kingSize, height: kingSize, objectFit: 'contain', display: 'block' }}

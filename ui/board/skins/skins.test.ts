@@ -87,3 +87,32 @@ describe('skin choice store', () => {
     expect(boardSkinById(useBoardSkinStore.getState().boardSkin).id).toBe('pc-board-2');
   });
 });
+
+describe('skin picker thumbnails', () => {
+  it('every skin has its few-KB pictures, of the size the table says', async () => {
+    const { readdirSync, readFileSync } = await import('node:fs');
+    const { join } = await import('node:path');
+    const root = join(__dirname, '../../../assets/images/skin-thumbnails');
+    const files = (readdirSync(root, { recursive: true }) as string[]).filter((f) => f.endsWith('.webp'));
+    const boards = files.filter((f) => f.startsWith('board-skins'));
+    const kings = files.filter((f) => f.startsWith('piece-skins'));
+    expect(boards).toHaveLength(BOARD_SKINS.length);
+    expect(kings).toHaveLength(PIECE_SKINS.length * 2);
+    for (const f of files) {
+      const bytes = readFileSync(join(root, f));
+      expect(bytes.length, f).toBeLessThan(8 * 1024);
+      const want = f.startsWith('board-skins') ? BOARD_SKINS[0].thumbnail : PIECE_SKINS[0].kingThumbnails.red;
+      expect(webpSize(bytes), f).toEqual([want.width, want.height]);
+    }
+  });
+});
+function webpSize(b: Uint8Array): [number, number] {
+  const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  const chunk = String.fromCharCode(...b.subarray(12, 16));
+  if (chunk === 'VP8X') return [1 + (v.getUint32(24, true) & 0xffffff), 1 + (v.getUint32(27, true) & 0xffffff)];
+  if (chunk === 'VP8L') {
+    const bits = v.getUint32(21, true);
+    return [1 + (bits & 0x3fff), 1 + ((bits >> 14) & 0x3fff)];
+  }
+  return [v.getUint16(26, true) & 0x3fff, v.getUint16(28, true) & 0x3fff];
+}

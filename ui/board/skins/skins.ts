@@ -19,6 +19,8 @@ export interface BoardSkin {
   /** True when the image already carries the river inscription. */
   riverText: boolean;
   image: SkinImage;
+  /** A few-KB picture of the board for the skin picker (128 pixels wide). */
+  thumbnail: SkinImage;
 }
 
 export type PieceImages = Record<PieceType, SkinImage>;
@@ -26,7 +28,12 @@ export type PieceImages = Record<PieceType, SkinImage>;
 export interface PieceSkin {
   id: string;
   pieces: { red: PieceImages; black: PieceImages };
+  /** Few-KB pictures of the two kings for the skin picker. */
+  kingThumbnails: { red: SkinImage; black: SkinImage };
 }
+
+export const BOARD_THUMBNAIL_WIDTH = 128;
+export const KING_THUMBNAIL_SIZE = 64;
 
 export const PIECE_IMAGE_SIZE = 180;
 
@@ -48,6 +55,13 @@ const boardImages = import.meta.glob('../../../assets/images/board-skins/**/*.we
 }) as Record<string, string>;
 
 const pieceImages = import.meta.glob('../../../assets/images/piece-skins/**/*.webp', {
+  eager: true,
+  query: '?url',
+  import: 'default',
+}) as Record<string, string>;
+
+// The picker's small pictures (tools/skins/make_thumbnails.py).
+const thumbnailImages = import.meta.glob('../../../assets/images/skin-thumbnails/**/*.webp', {
   eager: true,
   query: '?url',
   import: 'default',
@@ -89,6 +103,11 @@ export const BOARD_SKINS: readonly BoardSkin[] = BOARD_SKIN_TABLE.map(([id, rive
   id,
   riverText,
   image: { uri: servedUri(boardImages, 'board-skins', path), width: BOARD_IMAGE_WIDTH, height: BOARD_IMAGE_HEIGHT },
+  thumbnail: {
+    uri: servedUri(thumbnailImages, 'skin-thumbnails/board-skins', path),
+    width: BOARD_THUMBNAIL_WIDTH,
+    height: Math.round((BOARD_IMAGE_HEIGHT * BOARD_THUMBNAIL_WIDTH) / BOARD_IMAGE_WIDTH),
+  },
 }));
 
 function pieceImagesOf(folder: string, side: Side): PieceImages {
@@ -106,7 +125,13 @@ function pieceImagesOf(folder: string, side: Side): PieceImages {
 export const PIECE_SKINS: readonly PieceSkin[] = PIECE_SKIN_TABLE.map(([id, folder]) => ({
   id,
   pieces: { red: pieceImagesOf(folder, 'red'), black: pieceImagesOf(folder, 'black') },
+  kingThumbnails: { red: kingThumbnailOf(folder, 'red'), black: kingThumbnailOf(folder, 'black') },
 }));
+
+function kingThumbnailOf(folder: string, side: Side): SkinImage {
+  const uri = servedUri(thumbnailImages, 'skin-thumbnails/piece-skins', `${folder}/${side}_king.webp`);
+  return { uri, width: KING_THUMBNAIL_SIZE, height: KING_THUMBNAIL_SIZE };
+}
 
 /** Board skin without an inscription, so the view writes the application's title in its river. */
 export const DEFAULT_BOARD_SKIN_ID = 'pc-board-2';
