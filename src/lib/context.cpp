@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -69,6 +70,21 @@ fs::path app_data_dir_from_env() {
     base = fs::path(h) / ".local" / "share";
   }
   return base / std::string(config::kIdentifier);
+}
+
+std::string stored_theme_preference(const fs::path& app_data_dir) {
+  std::ifstream in(app_data_dir / "kv" / "theme-preference.json", std::ios::binary);
+  if (!in) return "system";
+  std::string text(4096, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  // The envelope {"state": {"preference": ...}, "version": N}; anything else counts as no choice.
+  const json doc = json::parse(text, nullptr, false);
+  if (!doc.is_object() || !doc.contains("state") || !doc["state"].is_object()) return "system";
+  const auto it = doc["state"].find("preference");
+  if (it == doc["state"].end() || !it->is_string()) return "system";
+  const std::string value = it->get<std::string>();
+  return value == "light" || value == "dark" ? value : "system";
 }
 
 HostPaths resolve_host_paths() {

@@ -40,4 +40,8 @@ HostPaths resolve_host_paths();
 // $XDG_DATA_HOME (when absolute) or $HOME/.local/share, joined with the identifier.
 std::filesystem::path app_data_dir_from_env();
 
+// The theme the user chose, as the interface stored it ("light", "dark"; "system" when none is stored or
+// the stored value is unreadable), so that the window's first paint already has the right colours.
+std::string stored_theme_preference(const std::filesystem::path& app_data_dir);
+
 }  // namespace brenquist

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +19,28 @@ extern const char brenquist_media_js[];  // src/shell/media_sources.js
 namespace brenquist::shell {
 
 namespace {
+
+// The wood table's colour under the loading view (the interface's board palette, light and dark).
+constexpr const char* kLightTable = "#e6d0a8";
+constexpr const char* kDarkTable = "#3d2414";
+
+// Dark when the user chose it, or when following a system whose GTK theme is dark.
+bool boot_is_dark(const std::string& theme) {
+  if (theme != "system") return theme == "dark";
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return false;
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  bool dark = prefer_dark;
+  if (name) {
+    gchar* lower = g_ascii_strdown(name, -1);
+    dark = dark || std::strstr(lower, "dark") != nullptr;
+    g_free(lower);
+    g_free(name);
+  }
+  return dark;
+}
 
 constexpr const char* kBridgeHandler = "brenquist";
 
@@ -547,6 +570,14 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, media);
   webkit_user_script_unref(media);
+  // The stored theme, known before the page loads: the window's first paint and the page's loading view
+  // use it, so a dark theme never starts white or flashes from light to dark.
+  const std::string theme = stored_theme_preference(rt.ctx.paths.app_data_dir);
+  const std::string boot_script = "document.documentElement.dataset.bootTheme = '" + theme + "';";
+  WebKitUserScript* boot = webkit_user_script_new(boot_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, boot);
+  webkit_user_script_unref(boot);
   g_signal_connect(content, "script-message-with-reply-received::brenquist", G_CALLBACK(on_bridge_message), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
 
@@ -580,6 +611,11 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
   g_object_unref(policies);
   g_object_unref(settings);
   g_object_unref(content);
+  {
+    GdkRGBA table{};
+    gdk_rgba_parse(&table, boot_is_dark(theme) ? kDarkTable : kLightTable);
+    webkit_web_view_set_background_color(shell.view, &table);
+  }
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "permission-request", G_CALLBACK(on_permission_request), &shell);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);

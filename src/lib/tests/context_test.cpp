@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <thread>
 
 #include "lib/assets.h"
@@ -91,6 +94,36 @@ TEST(Events, EmittedFromAnyThreadAreDeliveredOnTheMainThreadInOrder) {
   ASSERT_EQ(delivered.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(delivered[i].second["bytesWritten"], i);
   EXPECT_EQ(delivering_thread, std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace brenquist
+
+namespace brenquist {
+namespace {
+
+TEST(StoredThemePreference, ReadsTheInterfacesStoredChoiceAndCountsAnythingElseAsSystem) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("bq-theme-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  EXPECT_EQ(stored_theme_preference(dir), "system");  // no folder at all
+  fs::create_directories(dir / "kv");
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"state":{"preference":"dark"},"version":0})", "dark"},
+      {R"({"state":{"preference":"light"},"version":0})", "light"},
+      {R"({"state":{"preference":"system"},"version":0})", "system"},
+      {R"({"state":{"preference":"blue"},"version":0})", "system"},
+      {R"({"state":{"preference":1},"version":0})", "system"},
+      {R"({"state":"dark"})", "system"},
+      {R"(["dark"])", "system"},
+      {R"({"state":{"preference":"dark")", "system"},  // cut off
+      {"", "system"},
+  };
+  for (const auto& [text, want] : cases) {
+    std::ofstream(dir / "kv" / "theme-preference.json", std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(stored_theme_preference(dir), want) << text;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

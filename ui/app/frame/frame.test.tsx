@@ -266,6 +266,26 @@ describe('theme', () => {
     expect(seen[0]).toBe('light');
   });
 
+  it('when the desktop host names the stored theme before the page loads, every render uses it', async () => {
+    store('theme-preference', { preference: 'dark' }, 0);
+    document.documentElement.dataset.bootTheme = 'dark';
+    try {
+      const { theme } = await loadApp();
+      const seen: string[] = [];
+      function Probe() {
+        seen.push(theme.useColorScheme());
+        return null;
+      }
+      render(<Probe />);
+      await theme.useThemeStore.readBack();
+      await new Promise((r) => setTimeout(r, 10));
+      expect(seen.length).toBeGreaterThan(0);
+      expect(new Set(seen)).toEqual(new Set(['dark'])); // never a light frame first
+    } finally {
+      delete document.documentElement.dataset.bootTheme;
+    }
+  });
+
   it('the theme control logs a change before storing it, and the whole interface turns dark', async () => {
     onboarded();
     const { mount, events } = await loadApp();

@@ -56,6 +56,8 @@ describe.skipIf(!haveTestHost)('the interface in the desktop host', () => {
     expect(second.results.error, JSON.stringify(second.results)).toBeUndefined();
     expect(second.results.gates).toEqual(['loading', 'app']);
     expect(second.results.theme_mode).toBe('dark');
+    expect(second.results.boot_theme).toBe('dark');
+    expect(second.results.theme_modes).toEqual(['dark']);
     expect(second.results.tab_label).toBe('About');
     const stores = second.results.stores as Record<string, string>;
     expect(JSON.parse(stores.onboarding).version).toBe(0);

@@ -62,7 +62,7 @@ export function useThemePreference() {
   const setPreference = useThemeStore((s) => s.setPreference);
   const isReady = useThemeStore((s) => s._hasHydrated);
   const system = useSystemColorScheme();
-  return { preference, setPreference, colorScheme: resolveColorScheme(preference, system), isReady };
+  return { preference, setPreference, colorScheme: resolveColorScheme(preference, system), isReady, system };
 }
 
 export function useResolvedColorScheme(): ColorScheme {
@@ -70,14 +70,26 @@ export function useResolvedColorScheme(): ColorScheme {
 }
 
 /**
- * The scheme screens draw with: light on a component's first render and until the stored preference
- * is known (matching the pages drawn before the scripts run), the resolved scheme after that.
+ * The preference the host read from the store before the page loaded (the desktop host puts it on the
+ * document element at document start), or null in a plain browser.
+ */
+export function bootThemePreference(): ThemePreference | null {
+  if (typeof document === 'undefined') return null;
+  const value = document.documentElement?.dataset?.bootTheme;
+  return isPreference(value) ? value : null;
+}
+
+/**
+ * The scheme screens draw with: until the stored preference is known, the one the pages were drawn with
+ * before the scripts ran (the host's stored preference, else light); the resolved scheme after that.
  */
 export function useColorScheme(): ColorScheme {
-  const { colorScheme, isReady } = useThemePreference();
+  const { colorScheme, isReady, system } = useThemePreference();
   const [mounted, setMounted] = useState(false);
   useEffect(() => setMounted(true), []);
-  return mounted && isReady ? colorScheme : 'light';
+  if (mounted && isReady) return colorScheme;
+  const boot = bootThemePreference();
+  return boot ? resolveColorScheme(boot, system) : 'light';
 }
 
 export function useThemeMode(): ThemeMode {

@@ -19,13 +19,21 @@ async function click(selector) {
   (await waitFor(selector)).click();
 }
 
-// Every state the start-up gate shows on this page, in order.
+// Every state the start-up gate shows on this page, in order, and every colour scheme the frame is drawn in.
 const gates = [];
+const themeModes = [];
 function noteGate() {
   const gate = document.querySelector('[data-gate]')?.getAttribute('data-gate');
   if (gate && gates[gates.length - 1] !== gate) gates.push(gate);
+  const mode = document.querySelector('[data-wood-app-shell]')?.getAttribute('data-theme-mode');
+  if (mode && themeModes[themeModes.length - 1] !== mode) themeModes.push(mode);
 }
-new MutationObserver(noteGate).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-gate'] });
+new MutationObserver(noteGate).observe(document, {
+  subtree: true,
+  childList: true,
+  attributes: true,
+  attributeFilter: ['data-gate', 'data-theme-mode'],
+});
 noteGate();
 
 async function scenario(steps) {
