@@ -225,12 +225,16 @@ function ViewerBody(
   }, [recordKey, localized, gameIndex, stack, step, v.maxStep, markStudied]);
 
   // auto play and speech join here
+  const latest = useRef(v);
+  latest.current = v;
   const autoPlay = useAutoPlay({
     offered: props.autoPlayOffered ?? !showStudyControls,
     itemId: cuc.id,
+    // reads the latest place, so a timer may hold on to it
     advance: () => {
-      if (v.showBranchPicker || step >= v.maxStep) return false;
-      v.goNext();
+      const cur = latest.current;
+      if (cur.showBranchPicker || cur.step >= cur.maxStep) return false;
+      cur.goNext();
       return true;
     },
   });
