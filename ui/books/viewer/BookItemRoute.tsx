@@ -120,6 +120,14 @@ function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
 }
 
 export default function BookItemRoute() {
+  return (
+    <div data-testid="screen-study-viewer" style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+      <ItemRouteBody />
+    </div>
+  );
+}
+
+function ItemRouteBody() {
   const { t } = useTranslation();
   const { bookKey: segment = '', id = '' } = useParams();
   const [query] = useSearchParams();

@@ -60,15 +60,15 @@ function freePort(): Promise<number> {
   });
 }
 
-/** Starts the data server over `contentDir`; resolves once it listens. */
-export async function startDataServer(contentDir: string, workDir: string): Promise<RunningDataServer> {
+/** Starts the data server over `contentDir` (on a free port unless `port` is given); resolves once it listens. */
+export async function startDataServer(contentDir: string, workDir: string, port = 0): Promise<RunningDataServer> {
   mkdirSync(workDir, { recursive: true });
   const { cert, key } = makeCertificate(workDir);
-  if (useNginx) return startNginx(contentDir, workDir, cert, key);
+  if (useNginx) return startNginx(contentDir, workDir, cert, key, port);
   const config = join(workDir, 'server.json');
-  writeFileSync(config, JSON.stringify({ listenAddress: '127.0.0.1', port: 0, contentDir, certificateFile: cert, keyFile: key, allowedOrigins: [] }));
+  writeFileSync(config, JSON.stringify({ listenAddress: '127.0.0.1', port, contentDir, certificateFile: cert, keyFile: key, allowedOrigins: [] }));
   const child: ChildProcess = spawn(SERVER_BIN, [config], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const port = await new Promise<number>((resolve, reject) => {
+  const listening = await new Promise<number>((resolve, reject) => {
     let out = '';
     let err = '';
     const timer = setTimeout(() => reject(new Error(`data server did not start: ${err}`)), 10_000);
@@ -87,7 +87,7 @@ export async function startDataServer(contentDir: string, workDir: string): Prom
     });
   });
   return {
-    origin: `https://localhost:${port}`,
+    origin: `https://localhost:${listening}`,
     stop: async () => {
       child.kill('SIGTERM');
       await exited(child, 10_000);
@@ -95,12 +95,12 @@ export async function startDataServer(contentDir: string, workDir: string): Prom
   };
 }
 
-async function startNginx(contentDir: string, workDir: string, cert: string, key: string): Promise<RunningDataServer> {
+async function startNginx(contentDir: string, workDir: string, cert: string, key: string, fixedPort: number): Promise<RunningDataServer> {
   // Started as root, nginx's workers run as an unprivileged user: they must be able to read the folder.
   execFileSync('chmod', ['-R', 'a+rX', contentDir]);
   for (let dir = dirname(contentDir); dir.startsWith(`${tmpdir()}/`); dir = dirname(dir)) chmodSync(dir, 0o755);
   const runDir = join(workDir, 'nginx');
-  const port = await freePort();
+  const port = fixedPort || (await freePort());
   execFileSync('bash', [NGINX_RUN, 'start', runDir, '--content', contentDir, '--cert', cert, '--key', key, '--listen', `127.0.0.1:${port}`], {
     stdio: 'pipe',
   });

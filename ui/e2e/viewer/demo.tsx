@@ -4,13 +4,13 @@
 
 import { createRoot } from 'react-dom/client';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { StackScreen } from '../../../shell/navigation/stack';
-import { changeLanguage, isLocaleCode } from '../../../shell/i18n';
-import { rehydratePreferences } from '../../../shell/persistence';
-import { useThemeStore } from '../../../shell/theme';
-import { readCuc } from '../../study';
-import { FORK_ITEM } from '../../study/__fixtures__/forkItem';
-import { CucViewer } from '../CucViewer';
+import { StackScreen } from '../../shell/navigation/stack';
+import { changeLanguage, isLocaleCode } from '../../shell/i18n';
+import { rehydratePreferences } from '../../shell/persistence';
+import { useThemeStore } from '../../shell/theme';
+import { readCuc } from '../../books/study';
+import { FORK_ITEM } from '../../books/study/__fixtures__/forkItem';
+import { CucViewer } from '../../books/viewer/CucViewer';
 
 declare global {
   interface Window {

@@ -27,12 +27,12 @@ beforeAll(async () => {
     logLevel: 'error',
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [repoDir] } },
     optimizeDeps: {
-      entries: ['books/viewer/demo/index.html'],
+      entries: ['e2e/viewer/index.html'],
       include: ['react', 'react-dom/client', 'react/jsx-dev-runtime', 'react-router', 'zustand', 'zustand/middleware', 'i18next', 'react-i18next', 'html-to-image', 'ionicons/icons'],
     },
   });
   await server.listen();
-  base = `http://127.0.0.1:${(server.httpServer!.address() as AddressInfo).port}/books/viewer/demo/index.html`;
+  base = `http://127.0.0.1:${(server.httpServer!.address() as AddressInfo).port}/e2e/viewer/index.html`;
   profileDir = mkdtempSync(join(tmpdir(), 'viewer-chromium-'));
   browser = await chromium.launchPersistentContext(profileDir, {
     executablePath: '/usr/bin/chromium',

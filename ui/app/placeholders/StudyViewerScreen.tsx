@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function StudyViewerScreen() {
-  return <PlaceholderScreen screen="study-viewer" />;
-}
