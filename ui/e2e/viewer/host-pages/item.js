@@ -7,19 +7,17 @@
     dispatchEvent(new PopStateEvent('popstate'));
     await waitFor('[data-testid="cuc-viewer"]', 60000);
     result('title', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
-    const key = (k) => dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
-    key('ArrowRight');
-    await sleep(300);
+    // one key at a time, as a person presses them
+    const key = async (k) => {
+      dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
+      await sleep(200);
+    };
+    await key('ArrowRight');
     result('comment1', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
-    for (let i = 0; i < 3; i++) key('ArrowRight');
-    await sleep(300);
+    for (let i = 0; i < 3; i++) await key('ArrowRight');
     result('chips', document.querySelectorAll('[data-testid^="branch-chip-"]').length);
-    key('1');
-    await sleep(300);
+    await key('1');
     result('prevDisabled', document.querySelector('[data-testid="ctl-prev"]')?.disabled ?? null);
-    // a moment for a screenshot of the window
-    result('shown', true);
-    await sleep(Number(window.BQ_HOLD_MS || 0));
   } catch (e) {
     result('error', e && e.message ? e.message : String(e));
   }
