@@ -111,6 +111,10 @@ export interface EngineGameSnapshot {
   coachFeedback: CoachFeedback | null;
   /** The start position as FEN (board and side). */
   startFen: string;
+  /** The kind of search running, if any. */
+  searching: SearchKind | null;
+  /** The coach's best move (UCI) for the position, once its search has found one. */
+  coachBest: string | null;
 }
 
 interface BeforeRecord {
@@ -278,6 +282,8 @@ export class EngineGameController {
       coachPause: this.coachPause,
       coachFeedback: this.coachFeedback,
       startFen: this.startFen,
+      searching: this.running?.kind ?? null,
+      coachBest: this.coachBest,
     };
   }
 
@@ -462,7 +468,10 @@ export class EngineGameController {
     }
     this.lines = new Map();
     if (kind === 'coach' || kind === 'coachAfter') this.coachInfo = null;
-    if (kind === 'coach') this.coachSearchedAt = this.game.moves.length;
+    if (kind === 'coach') {
+      this.coachSearchedAt = this.game.moves.length;
+      this.coachBest = null;
+    }
     if (kind === 'hint') {
       this.hintMoves = [];
       this.hintLoading = true;

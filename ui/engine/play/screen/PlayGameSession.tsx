@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fitBoardSize } from '../../../board/geometry';
 import { boardFromFen } from '../../../board/rules/fen';
+import { moveToUci } from '../../../board/rules/uci';
 import type { Coord, GameState, Side } from '../../../board/rules/model';
 import { useLocalizedNotation } from '../../../board/useLocalizedNotation';
 import { useBoardMarks, useBoardSketches } from '../../../board/sketch/useBoardSketches';
@@ -248,7 +249,7 @@ export function PlayGameSession(p: PlayGameSessionProps) {
         />
       </PlayControls>
       {share.card}
-      <span hidden data-testid="play-state" data-status={game.engineStatus} data-moves={game.state.moves.length} data-winner={game.winner ?? ''} data-drawn={game.drawnReason ?? ''} data-side={game.sideToMove} data-hints={game.hintMoves.length} data-coach={game.coachFeedback?.quality ?? ""} />
+      <span hidden data-testid="play-state" data-status={game.engineStatus} data-moves={game.state.moves.length} data-winner={game.winner ?? ''} data-drawn={game.drawnReason ?? ''} data-side={game.sideToMove} data-hints={game.hintMoves.length} data-hint={game.hintMove ? moveToUci(game.hintMove.from, game.hintMove.to) : ''} data-hint-loading={String(game.hintLoading)} data-coach={game.coachFeedback?.quality ?? ''} data-searching={game.searching ?? ''} data-coach-best={game.coachBest ?? ''} />
     </div>
   );
 }

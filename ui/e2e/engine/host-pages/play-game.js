@@ -1,0 +1,79 @@
+// A whole game at the easiest level in the real host with the real engine: the setup on the first visit,
+// then a scripted player that plays Red with the coach on and plays the coach's best move each turn
+// (a depth-12 search), until the game ends; then the history entry with the rating. common.js comes first.
+const state = () => document.querySelector('[data-testid="play-state"]');
+const attr = (name) => state()?.getAttribute(`data-${name}`) ?? '';
+
+async function until(pred, limitMs) {
+  for (let waited = 0; waited < limitMs; waited += 25) {
+    if (pred()) return true;
+    await sleep(25);
+  }
+  return false;
+}
+
+function pressSquare(uciSquare) {
+  const board = document.querySelector('[data-testid="play-board"]');
+  const box = board.getBoundingClientRect();
+  const col = 'abcdefghi'.indexOf(uciSquare[0]);
+  const row = Number(uciSquare[1]);
+  const x = box.left + (box.width / 9) * (col + 0.5);
+  const y = box.top + box.height - (box.height / 10) * (row + 0.5);
+  const target = document.elementFromPoint(x, y);
+  for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click']) {
+    const init = { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerId: 1, isPrimary: true, button: 0 };
+    target.dispatchEvent(type.startsWith('pointer') ? new PointerEvent(type, init) : new MouseEvent(type, init));
+  }
+}
+
+scenario({
+  start: async () => {
+    await waitFor('[data-testid="screen-home"]');
+    sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'setup', firstGates: gates.slice(), loads: 1 }));
+    location.assign('/play');
+    await sleep(60000);
+    return null;
+  },
+  setup: async () => {
+    await click('[data-testid="level-0"]');
+    await click('[data-testid="coach-switch"]');
+    await click('[data-testid="setup-confirm"]');
+    await waitFor('[data-testid="play-state"]');
+    if (!(await until(() => attr('status') === 'ready', 30000))) throw new Error(`engine not ready: ${attr('status')}`);
+    const started = Date.now();
+    let userMoves = 0;
+    const thinkMs = [];
+    const over = () => attr('winner') !== '' || attr('drawn') !== '';
+    while (!over()) {
+      // the user's turn (Red) once the coach's own search of the position has ended
+      const turnStart = Date.now();
+      const turn = await until(
+        () => over() || (attr('side') === 'red' && attr('status') === 'ready' && attr('searching') === '' && attr('coach-best') !== ''),
+        30000,
+      );
+      if (!turn) throw new Error(`no turn: status ${attr('status')} side ${attr('side')} searching ${attr('searching')}`);
+      if (over()) break;
+      thinkMs.push(Date.now() - turnStart);
+      const move = attr('coach-best');
+      const before = Number(attr('moves'));
+      pressSquare(move.slice(0, 2));
+      await sleep(30);
+      pressSquare(move.slice(2, 4));
+      if (!(await until(() => Number(attr('moves')) > before, 5000))) throw new Error(`${move} not played`);
+      userMoves += 1;
+      if (userMoves > 150) throw new Error('game too long');
+    }
+    await sleep(500);
+    result('game', {
+      winner: attr('winner'),
+      drawn: attr('drawn'),
+      plies: Number(attr('moves')),
+      userMoves,
+      seconds: Math.round((Date.now() - started) / 1000),
+      turnMsMedian: thinkMs.sort((a, b) => a - b)[Math.floor(thinkMs.length / 2)],
+    });
+    result('history', await kvGet('play-history'));
+    result('preferences', await kvGet('play-preferences'));
+    return null;
+  },
+});
