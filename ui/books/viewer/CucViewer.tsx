@@ -34,6 +34,7 @@ import { FloatingMoveComment } from './FloatingMoveComment';
 import { ItemPagerBar, useItemPagerSwitch } from './ItemPagerBar';
 import { recordKeyItem } from './itemRoute';
 import { isEditableTarget, viewerKeyAction } from './keys';
+import { localizeMethodLabel } from './labels';
 import { MoveList } from './MoveList';
 import { buildPlayParamsFromState, handoffState, playHref } from './playHandoff';
 import { commentSpeechAvailable, useAutoPlay, useCommentSpeech, useLocalizedCuc } from './seams';
@@ -333,13 +334,13 @@ function ViewerBody(
     () =>
       v.branchChoices.map((c) => ({
         move: { from: c.move.from, to: c.move.to },
-        label: c.label,
+        label: c.kind === 'method' ? localizeMethodLabel(c.label, t) : c.label,
         color: c.color,
         studied: isStudied(choiceTargetFrames(stack, c)),
       })),
     // isStudied is made anew each render from studied, recordKey and gameIndex, which are listed instead.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [v.branchChoices, stack, studied, recordKey, gameIndex],
+    [v.branchChoices, stack, studied, recordKey, gameIndex, t],
   );
   const drawing = !v.showBranchPicker;
   const board = (
