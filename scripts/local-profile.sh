@@ -4,13 +4,16 @@
 #   scripts/local-profile.sh start    make (once) the development CA and the loopback server certificate,
 #                                     build the server's content folder from content/ (plus the generated
 #                                     files under <build>/data-server/ and the engine's network file
-#                                     engine/data/pikafish.nnue at /pikafish/desktop/pikafish.nnue), start
-#                                     the data server in the background unless it already runs
-#   scripts/local-profile.sh stop     stop the data server started here
+#                                     engine/data/pikafish.nnue at /pikafish/desktop/pikafish.nnue), write
+#                                     the nginx configuration from the profile and start nginx in the
+#                                     background; when it already runs it reloads instead
+#   scripts/local-profile.sh stop     stop the data server
 #   scripts/local-profile.sh status
 #
-# Everything it makes lies under local/ (git-ignored; never committed). The build embeds local/dev-ca/ca.pem
-# into its built-in root set at configure time (deploy/profile.cmake), so the application trusts the server.
+# The data server is nginx (deploy/nginx-run.sh, configuration by deploy/nginx-conf.py). Everything it makes
+# lies under local/ (git-ignored; never committed): local/server/ holds the certificate, nginx.conf, the pid
+# file, logs/ and temp/. The build embeds local/dev-ca/ca.pem into its built-in root set at configure time
+# (deploy/profile.cmake), so the application trusts the server.
 # BUILD_DIR selects the build folder (default: build); BRENQUIST_DEPLOY_PROFILE another profile file.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,21 +22,22 @@ build=${BUILD_DIR:-build}
 profile=${BRENQUIST_DEPLOY_PROFILE:-$root/deploy/profile.json}
 local_dir=$root/local
 server_dir=$local_dir/server
-pidfile=$server_dir/server.pid
-logfile=$server_dir/server.log
-server_bin=$build/bin/brenquist-data-server
 tool_bin=$build/bin/brenquist-content
+nginx_run=$root/deploy/nginx-run.sh
 
-running_pid() {
-  [ -f "$pidfile" ] || return 1
-  local pid
-  pid=$(cat "$pidfile" 2>/dev/null || true)
-  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-  # Only a process started from our server binary counts.
-  local exe
+# The data server of earlier versions (a program of our own, pid in server.pid) gives its port back.
+stop_old_server() {
+  local pid exe
+  pid=$(cat "$server_dir/server.pid" 2>/dev/null || true)
+  rm -f "$server_dir/server.pid" "$server_dir/config.json"
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 0
   exe=$(readlink "/proc/$pid/exe" 2>/dev/null || true)
-  [ -n "$exe" ] && [ "$(basename "$exe")" = "brenquist-data-server" ] || return 1
-  echo "$pid"
+  [ "$(basename "${exe:-none}")" = "brenquist-data-server" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    [ -e "/proc/$pid/exe" ] || break
+    sleep 0.05
+  done
 }
 
 make_server_certificate() {
@@ -67,27 +71,17 @@ make_server_certificate() {
   rm -rf "$tmp"
 }
 
-wait_for_port() {
-  local addr=$1 port=$2 i
-  for i in $(seq 1 100); do
-    if (exec 3<>"/dev/tcp/$addr/$port") 2>/dev/null; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
 start() {
   command -v openssl >/dev/null || { echo "local profile: openssl is missing" >&2; exit 1; }
   bash "$root/deploy/dev-ca.sh" "$local_dir/dev-ca"
-  if [ ! -x "$server_bin" ] || [ ! -x "$tool_bin" ]; then
-    cmake --build "$build" --target brenquist-data-server brenquist-content >/dev/null
+  if [ ! -x "$tool_bin" ]; then
+    cmake --build "$build" --target brenquist-content >/dev/null
   fi
 
-  # The server's configuration and certificate from the profile.
+  # The server certificate for the profile's loopback names.
   mkdir -p "$server_dir"
-  read -r port hosts < <(cmake -DPROFILE="$profile" -DOUT="$server_dir/config.json" \
-    -DCONTENT="$local_dir/content" -DCERT="$server_dir/server.pem" -DKEY="$server_dir/server.key" \
-    -P "$root/deploy/server-config.cmake")
+  local addr port hosts
+  read -r addr port hosts < <(python3 "$root/deploy/nginx-conf.py" --profile "$profile" --print-local)
   make_server_certificate "$hosts"
 
   # The content folder, built aside and swapped in.
@@ -110,43 +104,26 @@ start() {
   mv "$local_dir/content.new" "$local_dir/content"
   rm -rf "$local_dir/content.old"
 
-  if pid=$(running_pid); then
-    echo "local profile: data server already running (pid $pid); content rebuilt"
-    return 0
+  stop_old_server
+  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null &&
+     ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$local_dir/content/." 2>/dev/null; then
+    echo "local profile: nginx's workers (user nobody) cannot read $local_dir/content" >&2
   fi
-  local addr
-  addr=$(sed -n 's/.*"listenAddress":"\([^"]*\)".*/\1/p' "$server_dir/config.json")
-  addr=${addr:-127.0.0.1}
-  if (exec 3<>"/dev/tcp/$addr/$port") 2>/dev/null; then
-    echo "local profile: port $port on $addr is taken by another program" >&2
-    exit 1
-  fi
-  setsid "$server_bin" "$server_dir/config.json" >>"$logfile" 2>&1 </dev/null &
-  echo $! >"$pidfile"
-  if ! wait_for_port "$addr" "$port"; then
-    echo "local profile: the data server did not start; see $logfile" >&2
-    tail -n 5 "$logfile" >&2 || true
-    exit 1
-  fi
-  echo "local profile: data server on https://localhost:$port (pid $(cat "$pidfile"))"
+  # Two workers are plenty for one desktop application.
+  bash "$nginx_run" start "$server_dir" --profile "$profile" --content "$local_dir/content" \
+    --cert "$server_dir/server.pem" --key "$server_dir/server.key" --listen "$addr:$port" --workers 2 |
+    sed 's/^data server:/local profile: data server:/'
 }
 
 stop() {
-  if pid=$(running_pid); then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    echo "local profile: data server stopped"
-  fi
-  rm -f "$pidfile"
+  bash "$nginx_run" stop "$server_dir" | sed 's/^data server:/local profile: data server:/'
+  stop_old_server
+  rm -f "$server_dir/run-owned"
 }
 
 case "${1:-}" in
   start) start ;;
   stop) stop ;;
-  status)
-    if pid=$(running_pid); then echo "running (pid $pid)"; else echo "stopped"; exit 3; fi ;;
+  status) bash "$nginx_run" status "$server_dir" ;;
   *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
 esac

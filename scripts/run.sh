@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, starts the local data server on the built-in sample content and runs the application.
+# The data server stops when the application exits, unless it was started by hand
+# (scripts/local-profile.sh start) before this run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Only what the application and the local data server need: the host, the engine and the content tool.
@@ -7,8 +9,25 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_TARGETS="brenquist pikafish brenquist-content ${RUN_EXTRA_TARGETS:-}" bash "$root/scripts/setup.sh"
 build=${BUILD_DIR:-build}
 cd "$root"
-if [ -x scripts/local-profile.sh ]; then
-  # Development CA, loopback certificate and data server on loopback.
-  bash scripts/local-profile.sh start
+
+# Development CA, loopback certificate and data server (nginx) on loopback. A server that an earlier run
+# left behind (marked in local/server/run-owned) is reused and stopped at the end like a new one.
+owned=local/server/run-owned
+if ! bash scripts/local-profile.sh status >/dev/null; then
+  mkdir -p local/server
+  : >"$owned"
 fi
-exec "$build/bin/brenquist" "$@"
+stop_data_server() {
+  if [ -e "$owned" ]; then
+    bash scripts/local-profile.sh stop >/dev/null || true
+    rm -f "$owned"
+  fi
+}
+trap stop_data_server EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+bash scripts/local-profile.sh start
+
+status=0
+"$build/bin/brenquist" "$@" || status=$?
+exit $status

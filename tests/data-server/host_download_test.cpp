@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cdn/testing/tls_test_server.h"
-#include "data_server.h"
 #include "harness.h"
+#include "nginx_server.h"
 #include "payload.h"
 
 namespace {
@@ -39,13 +39,11 @@ TEST(HostDownload, RealHostDownloadsFromTheDataServerAndReadsBackInChunks) {
   for (auto& b : large) b = static_cast<std::uint8_t>(rng());
   brenquist::content::write_bytes_atomically(site / "data/e2e-book/bai-001.enc", large);
 
-  brenquist::server::ServerConfig config;
-  config.port = 0;
-  config.content_dir = site;
-  config.certificate_file = pki.cert_file;
-  config.key_file = pki.key_file;
-  brenquist::server::DataServer server(config);
-  const int port = server.start_background();
+  brenquist::data_server_testing::NginxServer server({.content = site,
+                                                     .cert_file = pki.cert_file,
+                                                     .key_file = pki.key_file,
+                                                     .run_dir = tmp.path() / "run"});
+  const int port = server.port();
 
   Xvfb xvfb(tmp.path(), 700 + getpid() % 200, 1000);
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";

@@ -6,8 +6,8 @@
 #include "cdn/cdn_module.h"
 #include "cdn/https_client.h"
 #include "cdn/testing/tls_test_server.h"
-#include "data_server.h"
 #include "lib/test_support.h"
+#include "nginx_server.h"
 #include "payload.h"
 
 namespace brenquist {
@@ -20,18 +20,17 @@ class EndToEnd : public ::testing::Test {
   cdn::testing::TempDir tmp;
   cdn::testing::TestPki pki = cdn::testing::TestPki::make(tmp.path() / "pki");
   testing::FakeHost host{tmp.path() / "host"};
-  std::unique_ptr<server::DataServer> data_server;
+  std::unique_ptr<data_server_testing::NginxServer> data_server;
   int port = 0;
 
   void SetUp() override {
     content::build_folder(BRENQUIST_CONTENT_SOURCE, tmp.path() / "content", content::build_key());
-    server::ServerConfig c;
-    c.port = 0;
-    c.content_dir = tmp.path() / "content";
-    c.certificate_file = pki.cert_file;
-    c.key_file = pki.key_file;
-    data_server = std::make_unique<server::DataServer>(c);
-    port = data_server->start_background();
+    data_server = std::make_unique<data_server_testing::NginxServer>(data_server_testing::NginxOptions{
+        .content = tmp.path() / "content",
+        .cert_file = pki.cert_file,
+        .key_file = pki.key_file,
+        .run_dir = tmp.path() / "run"});
+    port = data_server->port();
     cdn::NetConfig net;
     net.allowed_hosts = {"localhost"};
     net.builtin_roots_pem = pki.ca_pem;

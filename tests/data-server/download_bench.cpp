@@ -1,5 +1,5 @@
 // Figures for the download path: a body streamed from the data server over loopback TLS into the host's
-// client, and the blob store's chunk read-out (Base64 of 49,152-byte chunks).
+// client (nginx with the generated configuration), and the blob store's chunk read-out (Base64 of 49,152-byte chunks).
 //   <build>/bin/download_bench
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@
 #include "cdn/blobs.h"
 #include "cdn/https_client.h"
 #include "cdn/testing/tls_test_server.h"
-#include "data_server.h"
+#include "nginx_server.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using namespace brenquist;
 struct Site {
   cdn::testing::TempDir tmp;
   cdn::testing::TestPki pki = cdn::testing::TestPki::make(tmp.path() / "pki");
-  std::unique_ptr<server::DataServer> srv;
+  std::unique_ptr<data_server_testing::NginxServer> srv;
   int port = 0;
 
   Site() {
@@ -29,13 +29,13 @@ struct Site {
       std::string block(1 << 20, 'x');
       for (std::size_t i = 0; i < mb; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
-    server::ServerConfig c;
-    c.port = 0;
-    c.content_dir = tmp.path() / "content";
-    c.certificate_file = pki.cert_file;
-    c.key_file = pki.key_file;
-    srv = std::make_unique<server::DataServer>(c);
-    port = srv->start_background();
+    srv = std::make_unique<data_server_testing::NginxServer>(data_server_testing::NginxOptions{
+        .content = tmp.path() / "content",
+        .cert_file = pki.cert_file,
+        .key_file = pki.key_file,
+        .run_dir = tmp.path() / "run",
+        .workers = "2"});
+    port = srv->port();
     cdn::NetConfig net;
     net.allowed_hosts = {"localhost"};
     net.builtin_roots_pem = pki.ca_pem;
