@@ -47,7 +47,7 @@ wait_gone() {
 listen_of_conf() { sed -n 's/^ *listen \[\{0,1\}\([^]]*\)\]\{0,1\}:\([0-9]*\) ssl;$/\1 \2/p' "$conf" | head -n 1; }
 
 start() {
-  [ -n "$nginx_bin" ] || { echo "data server: nginx is not installed (Debian package nginx-light)" >&2; exit 1; }
+  [ -n "$nginx_bin" ] || { echo "data server: nginx is not installed (Debian package nginx)" >&2; exit 1; }
   mkdir -p "$run_dir/logs" "$run_dir/temp"
   python3 "$here/nginx-conf.py" --run-dir "$run_dir" --out "$conf" "$@"
   if ! "$nginx_bin" -q -t -p "$run_dir" -c "$conf" -e "$run_dir/logs/error.log"; then
