@@ -36,7 +36,7 @@ for file in bai-004.enc:4KB bai-400.enc:4MB; do
   name=${file%%:*} label=${file##*:}
   for c in 1 16 64 256; do
     threads=$((c < 4 ? c : 4))
-    out=$(wrk -t "$threads" -c "$c" -d "$duration" --latency "https://localhost:$port/data/bench/$name?v=1" 2>&1)
+    out=$(wrk -t "$threads" -c "$c" -d "$duration" --timeout 10s --latency "https://localhost:$port/data/bench/$name?v=1" 2>&1)
     rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
     p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
     errors=$(grep -E 'Non-2xx|Socket errors' <<<"$out" | tr -s ' ' | paste -sd ';' || true)

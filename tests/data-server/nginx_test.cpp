@@ -102,7 +102,8 @@ class NginxTest : public ::testing::Test {
   static inline std::unique_ptr<TempDir> tmp;
   static inline std::unique_ptr<TestPki> pki;
   static inline std::unique_ptr<NginxServer> server;
-  static inline json table;
+  static inline json refused;                  // targets the server refuses
+  static inline std::vector<std::string> served;  // requests it serves: the shared content paths and more
   static inline std::string allowed_origin;
 
   static fs::path content() { return tmp->path() / "site" / "content"; }
@@ -110,12 +111,12 @@ class NginxTest : public ::testing::Test {
   static void SetUpTestSuite() {
     tmp = std::make_unique<TempDir>();
     pki = std::make_unique<TestPki>(TestPki::make(tmp->path() / "pki"));
-    table = read_json(BQ_PATH_TABLE);
+    const json shared = read_json(BQ_CONTENT_PATHS), own = read_json(BQ_PATH_TABLE);
+    for (const auto& table : {shared["cases"], own["served"]})
+      for (const auto& c : table) served.push_back(c["request"]);
+    refused = own["refused"];
     allowed_origin = read_json(BQ_DEPLOY_PROFILE)["dataServer"]["allowedOrigins"].at(0).get<std::string>();
-    for (const auto& c : table["served"]) {
-      const std::string url = c["url"];
-      write_file(content() / path_of(url).substr(1), body_of_served(url));
-    }
+    for (const auto& url : served) write_file(content() / path_of(url).substr(1), body_of_served(url));
     const fs::path books = content() / "data/tolvaren";
     write_file(tmp->path() / "site/secret.txt", "SECRET");
     write_file(tmp->path() / "outside/cuc-01.enc", "SECRET-DIR");
@@ -144,9 +145,9 @@ class NginxTest : public ::testing::Test {
 };
 
 TEST_F(NginxTest, ServesEveryUrlOfTheSharedTableWithTheQueryIgnored) {
-  ASSERT_GT(table["served"].size(), 10u);
-  for (const auto& c : table["served"]) {
-    const std::string url = c["url"], body = body_of_served(url);
+  ASSERT_GT(served.size(), 10u);
+  for (const auto& url : served) {
+    const std::string body = body_of_served(url);
     auto get = request("GET", url);
     EXPECT_EQ(get.status, 200) << url;
     EXPECT_EQ(get.body, body) << url;
@@ -156,7 +157,7 @@ TEST_F(NginxTest, ServesEveryUrlOfTheSharedTableWithTheQueryIgnored) {
     EXPECT_EQ(head.header("Content-Length"), std::to_string(body.size())) << url;
     EXPECT_EQ(head.body, "") << url;
   }
-  EXPECT_EQ(request("GET", "/tts/ui/vi/00112233aabbccdd.wav?v=3").header("Content-Type"), "audio/wav");
+  EXPECT_EQ(request("GET", "/tts/ui/vi/5e6f.wav?v=3").header("Content-Type"), "audio/wav");
   EXPECT_EQ(request("GET", "/data/tolvaren/cuc-07.enc?v=3").header("Content-Type"), "application/octet-stream");
   // Another query names another generation of the same file.
   EXPECT_EQ(request("GET", "/data/tolvaren/cuc-07.enc?v=4&x=../../secret.txt").body,
@@ -164,8 +165,8 @@ TEST_F(NginxTest, ServesEveryUrlOfTheSharedTableWithTheQueryIgnored) {
 }
 
 TEST_F(NginxTest, RefusesEveryTargetOfTheSharedTable) {
-  ASSERT_GT(table["refused"].size(), 20u);
-  for (const auto& c : table["refused"]) {
+  ASSERT_GT(refused.size(), 20u);
+  for (const auto& c : refused) {
     const std::string target = c["target"];
     auto r = request("GET", target);
     const auto allowed = c["statuses"].get<std::vector<int>>();
@@ -227,10 +228,11 @@ TEST_F(NginxTest, CrossOriginReadsForTheInterfacesOriginOnly) {
 TEST_F(NginxTest, CachingFitsVersionedContent) {
   auto versioned = request("GET", "/data/tolvaren/cuc-07.enc?v=3");
   EXPECT_EQ(versioned.header("Cache-Control"), "public, max-age=31536000, immutable");
-  EXPECT_EQ(request("GET", "/data/tolvaren/cuc-02.enc?v=0").header("Cache-Control"),
+  EXPECT_EQ(request("GET", "/data/shi-qing-ya-qu/bai-001.enc?v=0").header("Cache-Control"),
             "public, max-age=31536000, immutable");
-  EXPECT_EQ(request("GET", "/data/tolvaren/cuc-03.enc?v=").header("Cache-Control"),
+  EXPECT_EQ(request("GET", "/data/shi-qing-ya-qu/bai-001.enc?v=").header("Cache-Control"),
             "public, max-age=31536000, immutable");
+  EXPECT_EQ(request("GET", "/data/tolvaren/cuc-01.enc").header("Cache-Control"), "no-cache");
   // Unversioned files (the network file, the models) revalidate.
   auto plain = request("GET", "/pikafish/desktop/pikafish.nnue");
   EXPECT_EQ(plain.header("Cache-Control"), "no-cache");
