@@ -1,25 +1,23 @@
 // The local data server for end-to-end checks, on a free loopback port, with a certificate for localhost
 // signed by the development CA that the test build trusts, serving a content folder: nginx through
-// deploy/nginx-run.sh where the repository has it, else the build's own server program.
+// deploy/nginx-run.sh.
 
-import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { exited } from '../shell/xvfb';
 
 export const REPO = fileURLToPath(new URL('../../..', import.meta.url));
 const BUILD = join(REPO, process.env.BUILD_DIR ?? 'build');
-export const SERVER_BIN = join(BUILD, 'bin', 'brenquist-data-server');
 export const CONTENT_TOOL = join(BUILD, 'bin', 'brenquist-content');
 const NGINX_RUN = process.env.BRENQUIST_NGINX_RUN ?? join(REPO, 'deploy', 'nginx-run.sh');
 const DEV_CA = join(REPO, 'local', 'dev-ca');
 const useNginx = existsSync(NGINX_RUN) && ['/usr/sbin/nginx', '/sbin/nginx'].some((p) => existsSync(p));
 
 export const haveDataServer =
-  (useNginx || existsSync(SERVER_BIN)) &&
+  useNginx &&
   existsSync(CONTENT_TOOL) &&
   existsSync(join(DEV_CA, 'ca.pem')) &&
   existsSync(join(DEV_CA, 'ca.key'));
@@ -64,35 +62,7 @@ function freePort(): Promise<number> {
 export async function startDataServer(contentDir: string, workDir: string, port = 0): Promise<RunningDataServer> {
   mkdirSync(workDir, { recursive: true });
   const { cert, key } = makeCertificate(workDir);
-  if (useNginx) return startNginx(contentDir, workDir, cert, key, port);
-  const config = join(workDir, 'server.json');
-  writeFileSync(config, JSON.stringify({ listenAddress: '127.0.0.1', port, contentDir, certificateFile: cert, keyFile: key, allowedOrigins: [] }));
-  const child: ChildProcess = spawn(SERVER_BIN, [config], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const listening = await new Promise<number>((resolve, reject) => {
-    let out = '';
-    let err = '';
-    const timer = setTimeout(() => reject(new Error(`data server did not start: ${err}`)), 10_000);
-    child.stderr?.on('data', (c) => (err += String(c)));
-    child.stdout?.on('data', (c) => {
-      out += String(c);
-      const m = /https:\/\/[^:]+:(\d+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    });
-    child.on('exit', () => {
-      clearTimeout(timer);
-      reject(new Error(`data server ended: ${err}`));
-    });
-  });
-  return {
-    origin: `https://localhost:${listening}`,
-    stop: async () => {
-      child.kill('SIGTERM');
-      await exited(child, 10_000);
-    },
-  };
+  return startNginx(contentDir, workDir, cert, key, port);
 }
 
 async function startNginx(contentDir: string, workDir: string, cert: string, key: string, fixedPort: number): Promise<RunningDataServer> {
@@ -101,7 +71,7 @@ async function startNginx(contentDir: string, workDir: string, cert: string, key
   for (let dir = dirname(contentDir); dir.startsWith(`${tmpdir()}/`); dir = dirname(dir)) chmodSync(dir, 0o755);
   const runDir = join(workDir, 'nginx');
   const port = fixedPort || (await freePort());
-  execFileSync('bash', [NGINX_RUN, 'start', runDir, '--content', contentDir, '--cert', cert, '--key', key, '--listen', `127.0.0.1:${port}`], {
+  execFileSync('bash', [NGINX_RUN, 'start', runDir, '--content', contentDir, '--cert', cert, '--key', key, '--listen', `127.0.0.1:${port}`, '--workers', '1'], {
     stdio: 'pipe',
   });
   return {
