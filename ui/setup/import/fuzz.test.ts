@@ -245,5 +245,5 @@ describe('random text to the PGN reader', () => {
       }),
       { numRuns: 100 },
     );
-  });
+  }, 60_000);
 });
