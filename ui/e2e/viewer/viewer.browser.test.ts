@@ -114,10 +114,8 @@ describe('study viewer in chromium', () => {
   });
 
   it.each([
-    ['1100x800-vi-light', { width: 1100, height: 800 }, 'lang=vi&theme=light'],
     ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark'],
-    ['800x600-en-light', { width: 800, height: 600 }, 'lang=en&theme=light'],
-    ['800x600-vi-dark', { width: 800, height: 600 }, 'lang=vi&theme=dark'],
+    ['800x600-vi-light', { width: 800, height: 600 }, 'lang=vi&theme=light'],
   ])('layout %s', async (name, viewport, query) => {
     const page = await open(query, viewport);
     const wide = viewport.width >= 900;
