@@ -1,69 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  HttpStatusError,
-  decodeBase64,
-  errorMessage,
-  fetchCdnBytes,
-  readHostBlob,
-} from './cdnClient';
+import { FakeBlobHost, pattern } from '../../shell/testing/fakeBlobHost';
+import { HttpStatusError, errorMessage, fetchCdnBytes } from './cdnClient';
 
-// A stand-in for the host: a blob store with the host's chunk rules, behind the bridge globals.
-const CHUNK = 49152;
-class FakeHost {
-  blobs = new Map<number, Uint8Array>();
-  nextId = 1;
-  calls: Array<{ name: string; args: Record<string, unknown> }> = [];
-  getBytes: (args: Record<string, unknown>) => Promise<unknown> = async () => ({ id: 0, total: 0 });
-  chunkOverride: ((args: Record<string, unknown>) => Promise<unknown>) | null = null;
-
-  store(bytes: Uint8Array): { id: number; total: number } {
-    if (bytes.length === 0) return { id: 0, total: 0 };
-    const id = this.nextId++;
-    this.blobs.set(id, bytes);
-    return { id, total: bytes.length };
-  }
-
-  readChunk(id: number, offset: number): string {
-    const blob = this.blobs.get(id);
-    if (!blob) return '';
-    if (offset >= blob.length) {
-      this.blobs.delete(id);
-      return '';
-    }
-    const end = Math.min(blob.length, offset + CHUNK);
-    if (offset + CHUNK >= blob.length) this.blobs.delete(id);
-    return Buffer.from(blob.subarray(offset, end)).toString('base64');
-  }
-
-  install(): void {
-    window.__BRENQUIST__ = {};
-    window.__BRENQUIST_IPC__ = {
-      invoke: async (name: string, args: Record<string, unknown>) => {
-        this.calls.push({ name, args });
-        if (name === 'http_get_bytes') return this.getBytes(args);
-        if (name === 'http_read_cdn_chunk') {
-          if (this.chunkOverride) return this.chunkOverride(args);
-          return this.readChunk(args.id as number, args.offset as number);
-        }
-        throw `unknown command ${name}`;
-      },
-      listen: async () => 1,
-      unlisten: async () => undefined,
-    };
-  }
-}
-
-function pattern(n: number): Uint8Array {
-  const out = new Uint8Array(n);
-  for (let i = 0; i < n; i++) out[i] = (i * 131 + 7) % 251;
-  return out;
-}
-
-let host: FakeHost;
+let host: FakeBlobHost;
 let fetchMock: ReturnType<typeof vi.fn>;
 
 beforeEach(() => {
-  host = new FakeHost();
+  host = new FakeBlobHost();
   fetchMock = vi.fn();
   vi.stubGlobal('fetch', fetchMock);
 });
@@ -73,93 +16,6 @@ afterEach(() => {
   delete window.__BRENQUIST_IPC__;
   vi.unstubAllGlobals();
   vi.useRealTimers();
-});
-
-describe('decodeBase64', () => {
-  it.each([
-    ['', []],
-    ['Zg==', [102]],
-    ['Zm8=', [102, 111]],
-    ['Zm9v', [102, 111, 111]],
-    ['+/+/', [0xfb, 0xff, 0xbf]],
-    ['AP8=', [0, 255]],
-  ])('%s', (text, bytes) => {
-    expect(Array.from(decodeBase64(text))).toEqual(bytes);
-  });
-});
-
-describe('readHostBlob', () => {
-  beforeEach(() => host.install());
-
-  it.each([
-    [null],
-    [undefined],
-    ['{"id":1,"total":3}'],
-    [{ id: '1', total: 3 }],
-    [{ id: 1, total: '3' }],
-    [{ id: 1 }],
-    [{ total: 3 }],
-    [{ id: 1, total: -1 }],
-    [{ id: 1, total: 1.5 }],
-    [{ id: 1, total: Number.NaN }],
-    [{ id: 1, total: Number.POSITIVE_INFINITY }],
-  ])('refuses the malformed handle %j', async (handle) => {
-    await expect(readHostBlob(handle)).rejects.toThrow('Unexpected binary CDN response');
-    expect(host.calls).toHaveLength(0);
-  });
-
-  it('returns empty bytes for total 0 without a chunk call', async () => {
-    expect((await readHostBlob({ id: 0, total: 0 })).length).toBe(0);
-    expect(host.calls).toHaveLength(0);
-  });
-
-  it.each([
-    [1, 1],
-    [49152, 1],
-    [49153, 2],
-    [200000, 5],
-  ])('reads %i bytes in %i chunk(s) with growing offsets', async (size, chunks) => {
-    const bytes = pattern(size);
-    const handle = host.store(bytes);
-    const got = await readHostBlob(handle);
-    expect(got).toEqual(bytes);
-    const offsets = host.calls.map((c) => c.args.offset);
-    expect(offsets).toEqual(Array.from({ length: chunks }, (_, i) => i * CHUNK));
-    expect(host.blobs.size).toBe(0);
-  });
-
-  it.each([
-    ['an empty reply', ''],
-    ['a reply that is not a string', 42],
-    ['a reply that decodes to nothing', ' '],
-  ])('fails on %s with "CDN response truncated"', async (_name, reply) => {
-    host.chunkOverride = async () => reply;
-    await expect(readHostBlob({ id: 5, total: 10 })).rejects.toThrow('CDN response truncated');
-  });
-
-  it('fails when a chunk decodes to more bytes than remain', async () => {
-    host.chunkOverride = async () => Buffer.from(pattern(4)).toString('base64');
-    await expect(readHostBlob({ id: 5, total: 3 })).rejects.toThrow('CDN response truncated');
-  });
-
-  it('fails when the store lost the entry half-way', async () => {
-    const handle = host.store(pattern(60000));
-    host.chunkOverride = async (args) => {
-      if ((args.offset as number) > 0) return '';
-      return host.readChunk(args.id as number, 0);
-    };
-    await expect(readHostBlob(handle)).rejects.toThrow('CDN response truncated');
-  });
-
-  it('gives up on a chunk call after 25 s with "HTTP timeout"', async () => {
-    vi.useFakeTimers();
-    host.chunkOverride = () => new Promise(() => undefined);
-    const pending = readHostBlob({ id: 1, total: 10 });
-    const check = expect(pending).rejects.toThrow('HTTP timeout');
-    await vi.advanceTimersByTimeAsync(24_999);
-    await vi.advanceTimersByTimeAsync(1);
-    await check;
-  });
 });
 
 function okResponse(bytes: Uint8Array): Response {
