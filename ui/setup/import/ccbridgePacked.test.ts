@@ -85,6 +85,19 @@ describe('compressed CCBridge library', () => {
     expect(lib.ok[1].gameInfo).toEqual({ openingComment: 'a|b' });
   });
 
+  test('a library that breaks off keeps the games before the break and lists the break after their problems', async () => {
+    const damaged: MoveTreeNode[] = chainTree(['h2e2', 'a5a4']);
+    const payload = packedCblPayload({ games: [{ board: initialBoard(), moves: damaged }, { board: boardWith({ e0: 'K' }) }], declaredCount: 3 });
+    const read = await rowsFromImportFile({ name: 'L.cbl', readBytes: async () => packCbl(payload) });
+    expect(read.rows.map((r) => r.uciMoves)).toEqual([['h2e2']]);
+    expect(read.invalidCount).toBe(2);
+    expect(read.problems).toEqual([
+      { kind: 'line_stopped', imported: true, fileName: 'L.cbl', game: 1, title: 'L', ply: 2, moveNumber: 1, side: 'black', variation: false },
+      { kind: 'bad_position', imported: false, fileName: 'L.cbl', game: 2 },
+      { kind: 'damaged', imported: false, fileName: 'L.cbl' },
+    ]);
+  });
+
   test('the file layer numbers untitled games after the file and puts all of them in its chapter', async () => {
     const bytes = writePackedCbl({ games });
     const { rows, invalidCount } = await rowsFromImportFile({ name: 'Lib.cbl', readBytes: async () => bytes });

@@ -71,12 +71,16 @@ function gameRow(game: ImportedGame, title: string, groupPath: string[] | undefi
   return row;
 }
 
-/** The rows' problems and the reader's own, in file order (by game number; the reader's first on a tie). */
+/**
+ * The rows' problems and the reader's own, in file order: by game or line number, the reader's first on a tie;
+ * those of the whole file (a library that breaks off) last.
+ */
 function fileProblems(rows: ImportRow[], read: readonly ImportProblem[], fileName: string): ImportProblem[] {
   const all = [...read.map((p) => ({ ...p, fileName })), ...rows.flatMap((row) => row.problems ?? [])];
+  const place = (p: ImportProblem) => p.game ?? p.line ?? Number.MAX_SAFE_INTEGER;
   return all
     .map((p, i) => ({ p, i }))
-    .sort((a, b) => (a.p.game ?? a.p.line ?? 0) - (b.p.game ?? b.p.line ?? 0) || a.i - b.i)
+    .sort((a, b) => place(a.p) - place(b.p) || a.i - b.i)
     .map(({ p }) => p);
 }
 
