@@ -7,8 +7,8 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { haveTestHost, runTestHost, startXvfb } from '../../e2e/shell/xvfb';
-import { PLAY_LEVELS, engineMoveMultiPvForDepth } from '../play/levels';
+import { haveTestHost, runTestHost, startXvfb } from '../shell/xvfb';
+import { PLAY_LEVELS, engineMoveMultiPvForDepth } from '../../engine/play/levels';
 
 const PAGE = `
 const report = (msg) => window.webkit.messageHandlers.brenquistTest.postMessage(JSON.stringify(msg));
