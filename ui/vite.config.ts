@@ -31,7 +31,7 @@ export default defineConfig({
           name: 'unit',
           environment: 'happy-dom',
           include: ['**/*.test.{ts,tsx}'],
-          exclude: ['node_modules/**', 'dist/**', '**/*.browser.test.ts', '**/*.xvfb.test.ts'],
+          exclude: ['**/node_modules/**', 'dist/**', '**/*.browser.test.ts', '**/*.xvfb.test.ts'],
         },
       },
       {
@@ -40,7 +40,7 @@ export default defineConfig({
           name: 'browser',
           environment: 'node',
           include: ['**/*.browser.test.ts', '**/*.xvfb.test.ts'],
-          exclude: ['node_modules/**', 'dist/**'],
+          exclude: ['**/node_modules/**', 'dist/**'],
           fileParallelism: false,
           testTimeout: 60000,
         },
