@@ -22,7 +22,10 @@ describe('catalogue generator', () => {
   it('writes the committed files again, byte for byte', () => {
     execFileSync(process.execPath, [join(repo, 'tools/content/catalog.mjs'), out], { stdio: 'pipe' });
     const generated = listFiles(out).sort();
-    const present = listFiles(committed).filter((f) => f !== 'manifest.json' && f !== 'README.md').sort();
+    // The manifest, this folder's notes and the opening database's session titles are not generated.
+    const present = listFiles(committed)
+      .filter((f) => f !== 'manifest.json' && f !== 'README.md' && !f.startsWith('sessions/'))
+      .sort();
     expect(generated).toEqual(present);
     expect(generated.filter((f) => f.startsWith('books/'))).toHaveLength(32);
     for (const file of generated) {

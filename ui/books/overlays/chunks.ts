@@ -29,9 +29,17 @@ function table(names: readonly string[]): Map<string, ChunkLoader> {
 
 const BOOK_CHUNKS = table([...BOOK_KEYS, 'qtb']);
 const LIBRARY_CHUNKS = table(['library']);
-const SESSION_CHUNKS = table(['voded-sessions']);
+// The opening database's session titles ("<family>:sNN" → title), one file per language; written by the
+// opening database's own tooling, beside the generated catalogue files.
+const sessionFiles = import.meta.glob('../../../content/catalog/sessions/*.json', { import: 'default' }) as Record<string, ChunkLoader>;
+const SESSION_CHUNKS = new Map<string, ChunkLoader>(
+  OVERLAY_LOCALES.flatMap((locale) => {
+    const loader = sessionFiles[`../../../content/catalog/sessions/${locale}.json`];
+    return loader ? [[locale, loader] as const] : [];
+  }),
+);
 
 export const bookOverlayChunk = (bookKey: string, locale: string): ChunkLoader | undefined => BOOK_CHUNKS.get(`${bookKey}|${locale}`);
 export const libraryOverlayChunk = (locale: string): ChunkLoader | undefined => LIBRARY_CHUNKS.get(`library|${locale}`);
-export const sessionOverlayChunk = (locale: string): ChunkLoader | undefined => SESSION_CHUNKS.get(`voded-sessions|${locale}`);
+export const sessionOverlayChunk = (locale: string): ChunkLoader | undefined => SESSION_CHUNKS.get(locale);
 export const bookOverlayChunkCount = (): number => BOOK_CHUNKS.size;

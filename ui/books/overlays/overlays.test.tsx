@@ -10,6 +10,7 @@ import {
   loadCatalogOverlayModule,
   loadCatalogOverlays,
   loadLibraryOverlay,
+  loadVodedSessionOverlay,
   resetOverlayCachesForTests,
   secondaryChineseSubtitle,
   useCatalogOverlay,
@@ -23,6 +24,7 @@ import {
 const chunks = vi.hoisted(() => ({
   book: new Map<string, () => Promise<unknown>>(),
   library: new Map<string, () => Promise<unknown>>(),
+  session: new Map<string, () => Promise<unknown>>(),
   loads: [] as string[],
 }));
 vi.mock('./chunks', () => ({
@@ -36,7 +38,7 @@ vi.mock('./chunks', () => ({
     const loader = chunks.library.get(locale);
     return loader && (() => (chunks.loads.push(`library|${locale}`), loader()));
   },
-  sessionOverlayChunk: () => undefined,
+  sessionOverlayChunk: (locale: string) => chunks.session.get(locale),
 }));
 
 function deferred<T>() {
@@ -51,6 +53,7 @@ beforeEach(() => {
   resetOverlayCachesForTests();
   chunks.book.clear();
   chunks.library.clear();
+  chunks.session.clear();
   chunks.loads.length = 0;
   useLocaleStore.setState({ preference: 'vi' });
 });
@@ -169,6 +172,16 @@ describe('library overlay loading', () => {
     expect(await loadLibraryOverlay('en')).toEqual({ 'section.co-pho.title': 'Classical manuals' });
     expect(await loadLibraryOverlay('fr')).toEqual({});
     expect(await loadLibraryOverlay('vi')).toEqual({});
+  });
+});
+
+describe('session overlay loading', () => {
+  it('reads the session titles of a language, and none without a file', async () => {
+    chunks.session.set('en', async () => ({ 'thuan-phao:s03': 'Same-side cannons, session 3' }));
+    const en = await loadVodedSessionOverlay('en');
+    expect(vodedSessionTitle(en, 'thuan-phao', 3, 'Hệ 3')).toBe('Same-side cannons, session 3');
+    expect(await loadVodedSessionOverlay('zh')).toEqual({});
+    expect(await loadVodedSessionOverlay('vi')).toEqual({});
   });
 });
 
