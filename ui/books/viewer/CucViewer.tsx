@@ -238,6 +238,7 @@ function ViewerBody(
       cur.goNext();
       return true;
     },
+    viewer: () => latest.current,
   });
   const overlay = useCommentOverlayStore();
   const comment = floatingCommentForStack(v.resolved, step, v.showBranchPicker ? undefined : v.lastHalfSide);

@@ -3,7 +3,7 @@
 // the item through unchanged, speech is unavailable (its settings stay hidden) and auto play is
 // unavailable (its button stays hidden).
 
-import type { Cuc } from '../study';
+import type { Cuc, CucViewer } from '../study';
 import type { CommentTtsRate } from './commentOverlay';
 
 /**
@@ -39,8 +39,10 @@ export interface AutoPlayInput {
   /** Auto play is offered for opening books and for opening-database games. */
   offered: boolean;
   itemId: number;
-  /** One step forward; false when nothing was left to play. */
+  /** One step forward; false at a line's end or where a choice is shown. */
   advance: () => boolean;
+  /** The viewer's navigation as of the latest render (to pick a choice or return to a fork). */
+  viewer: () => CucViewer;
 }
 
 export interface AutoPlay {
