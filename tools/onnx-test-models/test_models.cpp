@@ -1,5 +1,6 @@
 #include "test_models.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -142,6 +143,38 @@ void write_layout_standin(const std::filesystem::path& path) {
   head(g, rng, f, 1024, 1440, "logits", {1, 90, 16});
   g.outputs.push_back({"logits", ElemType::Float, {1, 90, 16}});
   write_model(path, g);
+}
+
+void pad_model_to(const std::filesystem::path& path, uint64_t size) {
+  const uint64_t have = std::filesystem::file_size(path);
+  auto varint_len = [](uint64_t v) {
+    uint64_t n = 1;
+    while (v >= 0x80) v >>= 7, ++n;
+    return n;
+  };
+  // tag byte + length varint + payload = size - have
+  for (uint64_t len_bytes = 1; len_bytes <= 5; ++len_bytes) {
+    if (have + 1 + len_bytes > size) break;
+    const uint64_t payload = size - have - 1 - len_bytes;
+    if (varint_len(payload) != len_bytes) continue;
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    f.put(char(0x32));  // field 6, length-delimited
+    for (uint64_t v = payload; ; ) {
+      uint8_t b = uint8_t(v & 0x7f);
+      v >>= 7;
+      f.put(char(v ? (b | 0x80) : b));
+      if (!v) break;
+    }
+    const std::string spaces(1 << 16, ' ');
+    for (uint64_t left = payload; left > 0;) {
+      const uint64_t n = std::min<uint64_t>(left, spaces.size());
+      f.write(spaces.data(), std::streamsize(n));
+      left -= n;
+    }
+    if (!f) throw std::runtime_error("cannot pad " + path.string());
+    return;
+  }
+  throw std::invalid_argument("cannot pad " + path.string() + " to " + std::to_string(size) + " bytes");
 }
 
 void write_all(const std::filesystem::path& dir) {

@@ -46,6 +46,11 @@ void write_layout_model(const std::filesystem::path& path, const std::vector<flo
 void write_pose_standin(const std::filesystem::path& path);
 void write_layout_standin(const std::filesystem::path& path);
 
+// Grows a written model file to exactly `size` bytes by appending the model's doc_string field
+// (field 6 of ModelProto) filled with spaces; the model itself is unchanged. Throws when the file is
+// already larger than `size` minus the field's few header bytes.
+void pad_model_to(const std::filesystem::path& path, uint64_t size);
+
 // Writes the whole set into a folder: the files the tests and the benchmark use.
 void write_all(const std::filesystem::path& dir);
 

@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function BoardSetupScreen() {
-  return <PlaceholderScreen screen="board-setup" />;
-}

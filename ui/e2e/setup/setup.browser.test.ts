@@ -1,0 +1,101 @@
+// @vitest-environment node
+// The position editor and the saved positions in a real browser: a position set up by hand, saved into a
+// nested group, shown under that group, played from, and opened again for editing.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+
+const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
+
+let out = '';
+let server: StaticServer;
+let browser: Browser;
+let page: Page;
+
+beforeAll(async () => {
+  out = await buildInterface();
+  server = await serve(out);
+  browser = await launchBrowser();
+  page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  await page.addInitScript((value) => {
+    if (!window.localStorage.getItem('brenquist\\locale-preference')) window.localStorage.setItem('brenquist\\locale-preference', value);
+  }, ONBOARDED);
+}, 180_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (out) removeFolder(out);
+});
+
+const square = (col: number, row: number) => page.locator(`[data-square="${col},${row}"]`);
+/** The board takes clicks on its layer; a square's button only names it. */
+async function press(col: number, row: number) {
+  const box = await square(col, row).boundingBox();
+  if (!box) throw new Error(`square ${col},${row} is not shown`);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+const dialogField = () => page.getByRole('dialog').locator('input[type=text]').first();
+
+describe('set up, save in a nested group, play', () => {
+  it('creates a group and a subgroup on the saved-positions screen', async () => {
+    await page.goto(`${server.origin}/saved-positions`);
+    await page.getByTestId('saved-empty').waitFor();
+    await page.getByTestId('add-group').click();
+    await dialogField().fill('Endgames');
+    await page.getByTestId('modal-primary').click();
+    await page.locator('[data-testid=saved-section]', { hasText: 'Endgames' }).getByTestId('add-subgroup').click();
+    await expect.poll(() => page.getByRole('dialog').textContent()).toContain('Inside “Endgames”');
+    await dialogField().fill('Rook endings');
+    await page.getByTestId('modal-primary').click();
+    const outer = page.locator('[data-testid=saved-section]').first();
+    await expect.poll(() => outer.locator('[data-testid=saved-section]').count()).toBe(1);
+    expect(await page.getByTestId('saved-empty').count()).toBe(0);
+    expect(await page.locator('[data-testid=saved-section][data-group=""]').count()).toBe(0); // no Ungrouped card
+  });
+
+  it('sets up a position by hand and saves it into the subgroup', async () => {
+    await page.goto(`${server.origin}/board-setup`);
+    await page.getByTestId('screen-board-setup').waitFor();
+    await page.getByTestId('setup-play').click();
+    await expect.poll(() => page.getByTestId('setup-message').getAttribute('data-code')).toBe('kings_facing');
+    // a Black advisor point is refused for a Red advisor
+    await page.getByTestId('tray-red-S').click();
+    await press(4, 8);
+    await expect.poll(() => page.getByTestId('setup-message').getAttribute('data-code')).toBe('advisor_wrong_side');
+    await press(4, 1);
+    await page.getByTestId('tray-red-X').click();
+    await press(0, 0);
+    await expect.poll(() => page.getByTestId('setup-message').count()).toBe(0);
+    await page.getByTestId('setup-save').click();
+    await page.getByTestId('save-name').fill('  Rook and advisor  ');
+    await page.getByRole('radio', { name: 'Rook endings' }).click();
+    await page.getByTestId('modal-primary').click();
+    await page.getByTestId('save-modal').waitFor({ state: 'detached' });
+    await expect.poll(() => page.getByTestId('setup-save').textContent()).toBe('Update saved position');
+    const stored = JSON.parse((await page.evaluate(() => window.localStorage.getItem('brenquist\\saved-positions')))!);
+    expect(stored.version).toBe(4);
+    expect(stored.state.positions[0]).toMatchObject({ title: 'Rook and advisor', fen: '4k4/9/9/9/9/9/9/9/4A4/R3K4 w - - 0 1' });
+  });
+
+  it('shows it under the subgroup and plays from it', async () => {
+    await page.goto(`${server.origin}/saved-positions`);
+    const inner = page.locator('[data-testid=saved-section] [data-testid=saved-section]');
+    await inner.getByTestId('saved-position-row').waitFor();
+    expect(await inner.getByTestId('saved-position-row').textContent()).toContain('Rook and advisor');
+    await inner.getByTestId('saved-play').click();
+    await page.waitForURL(/\/play\?/);
+    const params = new URL(page.url()).searchParams;
+    expect(params.get('fen')).toBe('4k4/9/9/9/9/9/9/9/4A4/R3K4 w - - 0 1');
+    expect(params.get('title')).toBe('Rook and advisor');
+  });
+
+  it('opens it again in the editor, linked, with its pieces', async () => {
+    await page.goto(`${server.origin}/saved-positions`);
+    await page.getByTestId('saved-position-row').locator('button').first().click();
+    await page.waitForURL(/\/board-setup\?id=pos-/);
+    await expect.poll(() => page.getByTestId('setup-save').textContent()).toBe('Update saved position');
+    expect(await square(0, 0).getAttribute('aria-label')).toMatch(/Rook/);
+  });
+});
