@@ -69,11 +69,12 @@ export function RecognizePhotoModal({ rec }: { rec: BoardRecognition }) {
     </p>
   ) : null;
 
-  let status = '';
-  if (rec.phase === 'downloading') {
-    status = t('boardSetup.recognize.downloading', { percent: rec.progress == null ? '…' : Math.round(100 * rec.progress) });
-  } else if (rec.phase === 'picking') status = t('boardSetup.recognize.picking');
-  else status = t('boardSetup.recognize.running');
+  const status =
+    rec.phase === 'downloading'
+      ? t('boardSetup.recognize.downloading', { percent: rec.progress == null ? '…' : Math.round(100 * rec.progress) })
+      : rec.phase === 'picking'
+        ? t('boardSetup.recognize.picking')
+        : t('boardSetup.recognize.running');
 
   return (
     <ModalCard visible={rec.open} onClose={rec.closeModal} closeLabel={t('boardSetup.saveCancel')} label={t('boardSetup.recognize.title')} wide={cropShown} testId="recognize-modal">
