@@ -1,0 +1,102 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { changeLanguage } from '../../shell/i18n';
+import { StackScreen } from '../../shell/navigation/stack';
+import { useSavedPositionsStore } from '../saved/store';
+import BoardSetupScreen from './BoardSetupScreen';
+
+const SAVED_FEN = '4k4/9/9/9/9/9/9/9/4A4/R3K4 w - - 0 1';
+const OPENING = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR';
+
+function Location() {
+  const location = useLocation();
+  return <div data-testid="location">{location.pathname + location.search}</div>;
+}
+
+function renderAt(path: string) {
+  return render(
+    <MemoryRouter initialEntries={[path]}>
+      <Routes>
+        <Route
+          path="/board-setup"
+          element={
+            <StackScreen>
+              <BoardSetupScreen />
+            </StackScreen>
+          }
+        />
+        <Route path="*" element={<Location />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+const placement = () => screen.getByTestId('screen-board-setup').getAttribute('data-placement');
+
+beforeAll(async () => {
+  await changeLanguage('en');
+});
+
+beforeEach(() => {
+  useSavedPositionsStore.setState({
+    groups: [],
+    positions: [
+      { id: 'pos-1', fen: SAVED_FEN, title: 'Study', groupId: null, uciMoves: ['a0a1'], createdAt: 1, updatedAt: 1 },
+    ],
+  });
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+async function saveAs(name: string) {
+  fireEvent.click(screen.getByTestId('setup-save'));
+  fireEvent.change(await screen.findByTestId('save-name'), { target: { value: name } });
+  fireEvent.click(screen.getByTestId('modal-primary'));
+  await settle();
+}
+
+describe('position editor screen', () => {
+  it('loads the linked position once: a save that changes the list does not replace the board', async () => {
+    renderAt('/board-setup?id=pos-1');
+    await settle();
+    expect(placement()).toBe(SAVED_FEN.split(' ')[0]);
+    expect(screen.getByTestId('setup-save').textContent).toBe('Update saved position');
+    fireEvent.click(screen.getByTestId('tool-reset'));
+    expect(placement()).toBe(OPENING);
+    expect(screen.getByTestId('setup-save').textContent).toBe('Save position');
+    await saveAs('Opening');
+    expect(useSavedPositionsStore.getState().positions.map((p) => p.title)).toEqual(['Opening', 'Study']);
+    expect(placement()).toBe(OPENING);
+    expect(screen.queryByTestId('save-modal')).toBeNull();
+  });
+
+  it('a save that does not reach storage is shown and the dialog stays open', async () => {
+    const flush = vi.fn(() => Promise.reject(new Error('disk full')));
+    useSavedPositionsStore.setState({ flush });
+    renderAt('/board-setup?id=pos-1');
+    await settle();
+    await saveAs('Study again');
+    expect(flush).toHaveBeenCalled();
+    expect(screen.getByTestId('save-failed').textContent).toBe('The position could not be stored on this computer — try again.');
+    expect(screen.getByTestId('save-modal')).toBeTruthy();
+    // trying again updates the same record rather than adding one
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('modal-primary'));
+    });
+    await settle();
+    expect(useSavedPositionsStore.getState().positions).toHaveLength(1);
+  });
+
+  it('played without edits, a position with moves goes to review with its saved id', async () => {
+    renderAt('/board-setup?id=pos-1');
+    await settle();
+    fireEvent.click(screen.getByTestId('setup-play'));
+    const url = new URL(screen.getByTestId('location').textContent!, 'http://x');
+    expect(url.pathname).toBe('/game-review');
+    expect(Object.fromEntries(url.searchParams)).toEqual({ fen: SAVED_FEN, moves: 'a0a1', title: 'Study', savedId: 'pos-1' });
+  });
+});

@@ -1,0 +1,84 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { changeLanguage } from '../../shell/i18n';
+import { StackScreen } from '../../shell/navigation/stack';
+import type { SavedPosition } from './model';
+import SavedPositionsScreen from './SavedPositionsScreen';
+import { useSavedPositionsStore } from './store';
+
+const FEN = '4k4/9/9/9/9/9/9/9/4A4/R3K4 w - - 0 1';
+const pos = (i: number, groupId: string | null, fen = FEN): SavedPosition => ({
+  id: `pos-${i}`,
+  fen,
+  title: `Position ${i}`,
+  groupId,
+  createdAt: i,
+  updatedAt: i,
+});
+
+function renderScreen() {
+  return render(
+    <MemoryRouter initialEntries={['/saved-positions']}>
+      <Routes>
+        <Route
+          path="/saved-positions"
+          element={
+            <StackScreen>
+              <SavedPositionsScreen />
+            </StackScreen>
+          }
+        />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+beforeAll(async () => {
+  await changeLanguage('en');
+});
+
+describe('saved-positions screen', () => {
+  it('shows 40 positions of a section at first and 40 more per press', async () => {
+    useSavedPositionsStore.setState({ groups: [], positions: Array.from({ length: 95 }, (_, i) => pos(i, null)) });
+    renderScreen();
+    const rows = () => screen.getAllByTestId('saved-position-row').length;
+    expect(rows()).toBe(40);
+    expect(screen.getByTestId('saved-show-more').textContent).toBe('Show more (55 left)');
+    fireEvent.click(screen.getByTestId('saved-show-more'));
+    expect(rows()).toBe(80);
+    fireEvent.click(screen.getByTestId('saved-show-more'));
+    expect(rows()).toBe(95);
+    expect(screen.queryByTestId('saved-show-more')).toBeNull();
+  });
+
+  it('an unreadable stored position cannot be played; a readable one can', () => {
+    useSavedPositionsStore.setState({ groups: [], positions: [pos(1, null, 'garbage w'), pos(2, null)] });
+    renderScreen();
+    const [bad, good] = screen.getAllByTestId('saved-position-row');
+    expect((within(bad).getByTestId('saved-play') as HTMLButtonElement).disabled).toBe(true);
+    expect((within(good).getByTestId('saved-play') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('deleting a group with subgroups asks with their number and keeps the positions, ungrouped', async () => {
+    useSavedPositionsStore.setState({
+      groups: [
+        { id: 'a', title: 'Top', parentId: null, createdAt: 1, updatedAt: 3 },
+        { id: 'b', title: 'Mid', parentId: 'a', createdAt: 1, updatedAt: 2 },
+        { id: 'c', title: 'Low', parentId: 'b', createdAt: 1, updatedAt: 1 },
+      ],
+      positions: [pos(1, 'c')],
+    });
+    renderScreen();
+    const top = screen.getAllByTestId('saved-section')[0];
+    fireEvent.click(within(top).getAllByTestId('group-delete')[0]);
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog.textContent).toContain('“Top” and its 2 subgroups will be deleted; their positions move to Ungrouped.');
+    await act(async () => {
+      fireEvent.click(within(dialog).getByTestId('modal-primary'));
+    });
+    expect(useSavedPositionsStore.getState().groups).toEqual([]);
+    expect(screen.getAllByTestId('saved-section').map((s) => s.getAttribute('aria-label'))).toEqual(['Ungrouped']);
+    expect(screen.getAllByTestId('saved-position-row')).toHaveLength(1);
+  });
+});
