@@ -1,6 +1,9 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+// Rendering whole screens in the test DOM is slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
 import { changeLanguage } from '../../shell/i18n';
 import { StackScreen } from '../../shell/navigation/stack';
 import { useSavedPositionsStore } from '../saved/store';

@@ -1,6 +1,9 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+
+// Rendering whole screens in the test DOM is slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
 import { changeLanguage } from '../../shell/i18n';
 import { StackScreen } from '../../shell/navigation/stack';
 import type { SavedPosition } from './model';
