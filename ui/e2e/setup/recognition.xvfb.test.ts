@@ -3,15 +3,21 @@
 // in the host's model folder, the painted board picture is on the clipboard, and the editor's "From
 // photo" → "Paste image" → crop "Done" fills the editor with the position the stand-ins report.
 //
-// Needs the test build of the host and `recognition-demo` (both in <build>/bin) and xclip.
+// A second check downloads the stand-ins from the local data server through the interface's model
+// manager, two callers sharing one download.
+//
+// Needs the test build of the host and `recognition-demo` (both in <build>/bin) and xclip; the download
+// check also the local data server (nginx and the development CA).
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { build } from 'vite';
+import { REPO, haveDataServer, startDataServer } from '../content/dataServer';
 import { TEST_HOST, exited, haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
 
 const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
@@ -85,3 +91,58 @@ async function takeShotWhenReady(out: string, display: string, file: string): Pr
     await new Promise((r) => setTimeout(r, 200));
   }
 }
+
+/** The model probe and everything it imports as one page script, built against a profile naming `origin`. */
+async function bundleModelProbe(origin: string): Promise<string> {
+  const profile = JSON.parse(readFileSync(join(REPO, 'deploy/profile.json'), 'utf8'));
+  profile.dataGatewayOrigin = origin;
+  profile.modelHubOrigin = origin;
+  const profileFile = join(root, 'profile.json');
+  writeFileSync(profileFile, JSON.stringify(profile));
+  const outDir = join(root, 'probe');
+  await build({
+    configFile: false,
+    logLevel: 'error',
+    root: join(REPO, 'ui'),
+    resolve: { alias: { '@deploy/profile.json': profileFile } },
+    define: { 'process.env.NODE_ENV': '"production"' },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      minify: false,
+      lib: { entry: join(REPO, 'ui/e2e/setup/modelProbe.ts'), formats: ['iife'], name: 'modelProbe', fileName: () => 'probe.js' },
+    },
+  });
+  return join(outDir, 'probe.js');
+}
+
+describe.skipIf(!ready || !haveDataServer)('recognition models from the local data server', () => {
+  it('two callers share one download with progress; the files land under their names and sizes', async () => {
+    expect(xvfb, 'Xvfb did not start').toBeDefined();
+    const site = join(root, 'site');
+    execFileSync(DEMO, [join(site, 'xiangqi-recognition')]);
+    const server = await startDataServer(site, join(root, 'server'));
+    try {
+      const script = await bundleModelProbe(server.origin);
+      const data = join(root, 'download-data');
+      const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'probe.jsonl'), limitMs: 150_000 });
+      expect(run.status, run.stderr).toBe(0);
+      expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
+      expect(run.results.cachedBefore).toBe(false);
+      expect(run.results.sameRun).toBe(true);
+      expect(run.results.phases).toEqual(['idle', 'checking', 'downloading', 'ready']);
+      const fractions = run.results.fractions as { count: number; last: number; rising: boolean };
+      expect(fractions.count).toBeGreaterThan(1);
+      expect(fractions.rising).toBe(true);
+      expect(fractions.last).toBe(0.99);
+      expect(run.results.cachedAfter).toBe(true);
+      expect(run.results.phasesAgain).toEqual(['ready', 'checking', 'ready']);
+      const folder = join(data, 'app.brenquist.desktop', 'xiangqi-recognition');
+      expect(run.results.paths).toEqual({ posePath: join(folder, '4_v6-0301.onnx'), layoutPath: join(folder, 'nano_v3-0319.onnx') });
+      expect(statSync(join(folder, '4_v6-0301.onnx')).size).toBe(10704184);
+      expect(statSync(join(folder, 'nano_v3-0319.onnx')).size).toBe(31101356);
+    } finally {
+      await server.stop();
+    }
+  }, 240_000);
+});
