@@ -84,4 +84,25 @@ describe('saved-positions screen', () => {
     expect(screen.getAllByTestId('saved-section').map((s) => s.getAttribute('aria-label'))).toEqual(['Ungrouped']);
     expect(screen.getAllByTestId('saved-position-row')).toHaveLength(1);
   });
+
+  it('moving a position into a new group creates a top-level group first; a blank name cannot be saved', async () => {
+    useSavedPositionsStore.setState({ groups: [{ id: 'a', title: 'Old', parentId: null, createdAt: 1, updatedAt: 1 }], positions: [pos(1, 'a')] });
+    renderScreen();
+    fireEvent.click(screen.getByTestId('saved-move'));
+    const dialog = await screen.findByRole('dialog');
+    expect(within(dialog).getByRole('radio', { name: 'Old' }).getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(within(dialog).getByTestId('group-pick-new'));
+    const save = within(dialog).getByTestId('modal-primary') as HTMLButtonElement;
+    expect(save.disabled).toBe(true);
+    fireEvent.change(within(dialog).getByTestId('group-pick-new-name'), { target: { value: '  Fresh ' } });
+    expect(save.disabled).toBe(false);
+    await act(async () => {
+      fireEvent.click(save);
+    });
+    const { groups, positions } = useSavedPositionsStore.getState();
+    const fresh = groups.find((g) => g.title === 'Fresh');
+    expect(fresh?.parentId).toBeNull();
+    expect(positions[0].groupId).toBe(fresh?.id);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
 });
