@@ -4,9 +4,10 @@
 # (scripts/local-profile.sh start) before this run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# Only what the application and the local data server need: the host, the engine and the content tool.
+# Only what the application and the local data server need: the host, the engine, the content tool and
+# the stand-in recognition models the data server serves.
 # The test command builds the rest (tests, benches) in the same build folder.
-BUILD_TARGETS="brenquist pikafish brenquist-content ${RUN_EXTRA_TARGETS:-}" bash "$root/scripts/setup.sh"
+BUILD_TARGETS="brenquist pikafish brenquist-content recognition_demo_set ${RUN_EXTRA_TARGETS:-}" bash "$root/scripts/setup.sh"
 build=${BUILD_DIR:-build}
 cd "$root"
 
