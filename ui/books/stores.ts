@@ -4,3 +4,5 @@ export { useCatalogVisitStore } from './catalog/visitStore';
 export { useStudyProgressStore } from './study/studyProgress';
 export { useBookmarkStore } from './viewer/bookmarks';
 export { useCommentOverlayStore } from './viewer/commentOverlay';
+export { useTrainingProgressStore } from './trainer/trainingProgress';
+export { useSolvePreferenceStore } from './trainer/solvePreferences';
