@@ -41,6 +41,10 @@ auto CdnBlobs::locked(F&& f) const -> decltype(f()) {
 Expected<std::uint64_t> CdnBlobs::insert(std::vector<std::uint8_t> bytes) {
   const std::uint64_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
   return locked([&]() -> Expected<std::uint64_t> {
+    if (blobs_.size() >= kMaxEntries || bytes.size() > kMaxBytes - bytes_)
+      return Expected<std::uint64_t>::fail("blob store full: " + std::to_string(blobs_.size()) + " unread bodies of " +
+                                           std::to_string(bytes_) + " bytes are held; read them out first");
+    bytes_ += bytes.size();
     blobs_.insert_or_assign(id, std::move(bytes));
     return id;
   });
@@ -52,6 +56,7 @@ Expected<std::string> CdnBlobs::read_chunk(std::uint64_t id, std::uint64_t offse
     if (it == blobs_.end()) return std::string();
     const std::uint64_t length = it->second.size();
     if (offset >= length) {
+      bytes_ -= length;
       blobs_.erase(it);
       return std::string();
     }
@@ -59,7 +64,10 @@ Expected<std::string> CdnBlobs::read_chunk(std::uint64_t id, std::uint64_t offse
     const bool last = remaining <= kChunkBytes;
     const std::uint64_t n = last ? remaining : kChunkBytes;
     std::string text = base64_encode(it->second.data() + offset, static_cast<std::size_t>(n));
-    if (last) blobs_.erase(it);
+    if (last) {
+      bytes_ -= length;
+      blobs_.erase(it);
+    }
     return text;
   });
 }

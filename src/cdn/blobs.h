@@ -20,8 +20,14 @@ class CdnBlobs {
   // Bytes per chunk: 49,152 bytes encode to exactly 65,536 Base64 characters.
   static constexpr std::uint64_t kChunkBytes = 49152;
 
+  // At most this many entries and bytes are held: an entry whose reader stopped early stays until the
+  // process ends, so the store is bounded rather than left to grow.
+  static constexpr std::size_t kMaxEntries = 256;
+  static constexpr std::uint64_t kMaxBytes = 512ull << 20;
+
   // Stores the bytes under a new id (ids start at 1 and are never reused). On failure the id stays used
-  // and the bytes are dropped; the error is kPoisonedLock.
+  // and the bytes are dropped; the error is kPoisonedLock, or the full-store text when the store holds
+  // kMaxEntries entries or the bytes would take it past kMaxBytes.
   Expected<std::uint64_t> insert(std::vector<std::uint8_t> bytes);
 
   // The Base64 text of the bytes from `offset` to at most `offset` + kChunkBytes; "" for an unknown id or
@@ -40,6 +46,7 @@ class CdnBlobs {
   mutable std::mutex mutex_;
   mutable bool poisoned_ = false;  // set when an operation failed half-way under the lock
   std::map<std::uint64_t, std::vector<std::uint8_t>> blobs_;
+  std::uint64_t bytes_ = 0;  // the sum of the entries' sizes
   std::atomic<std::uint64_t> next_id_{1};
 };
 

@@ -138,9 +138,19 @@ Reply HttpPlugin::fetch(const json& args) {
     request->connect_timeout_ms =
         static_cast<long>(std::min<std::uint64_t>(config["connectTimeout"].get<std::uint64_t>(), 120000));
   std::lock_guard lock(mutex_);
+  if (requests_.size() >= kMaxRequests)
+    return Reply::fail("too many pending requests (" + std::to_string(kMaxRequests) + "): send or cancel them first");
   std::uint32_t id = next_id_++;
   requests_[id] = std::move(request);
   return Reply::of(id);
+}
+
+HttpPlugin::~HttpPlugin() {
+  std::unique_lock lock(mutex_);
+  closing_ = true;
+  for (auto& [id, request] : requests_) request->cancelled = true;
+  // A cancelled transfer ends at its next progress call (about once a second at the latest).
+  idle_.wait(lock, [this] { return in_flight_ == 0; });
 }
 
 void HttpPlugin::send(const json& args, HostContext& ctx, ReplyFn done) {
@@ -149,9 +159,10 @@ void HttpPlugin::send(const json& args, HostContext& ctx, ReplyFn done) {
   if (get_id(args, "rid", id)) {
     std::lock_guard lock(mutex_);
     auto it = requests_.find(id);
-    if (it != requests_.end() && !it->second->sent) {
+    if (it != requests_.end() && !it->second->sent && !closing_) {
       request = it->second;
       request->sent = true;
+      ++in_flight_;
     }
   }
   if (!request) {
@@ -213,13 +224,18 @@ void HttpPlugin::send(const json& args, HostContext& ctx, ReplyFn done) {
         for (const auto& [k, v] : t.headers) header_list.push_back({k, v});
         std::lock_guard lock(mutex_);
         requests_.erase(id);
-        std::uint32_t body_id = next_id_++;
-        bodies_[body_id] = std::move(t.body);
-        reply = Reply::of({{"status", status},
-                           {"statusText", t.status_text},
-                           {"url", request->url},
-                           {"headers", header_list},
-                           {"rid", body_id}});
+        if (bodies_.size() >= kMaxBodies) {
+          reply = Reply::fail("too many unread response bodies (" + std::to_string(kMaxBodies) +
+                              "): read or cancel them first");
+        } else {
+          std::uint32_t body_id = next_id_++;
+          bodies_[body_id] = std::move(t.body);
+          reply = Reply::of({{"status", status},
+                             {"statusText", t.status_text},
+                             {"url", request->url},
+                             {"headers", header_list},
+                             {"rid", body_id}});
+        }
       }
     }
     {
@@ -227,6 +243,9 @@ void HttpPlugin::send(const json& args, HostContext& ctx, ReplyFn done) {
       requests_.erase(id);
     }
     ctx.main->post([shared_done, reply = std::move(reply)]() mutable { (*shared_done)(std::move(reply)); });
+    // The last touch of the plugin: once the count is down, its destructor may go on.
+    std::lock_guard lock(mutex_);
+    if (--in_flight_ == 0) idle_.notify_all();
   });
 }
 

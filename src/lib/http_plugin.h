@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,11 @@ class HttpPlugin {
 
   // `trust_pem`: the root certificates requests trust (built-in set plus the system bundle).
   explicit HttpPlugin(std::string trust_pem) : trust_pem_(std::move(trust_pem)) {}
+  // Cancels the requests under way and waits until their transfers have ended, so no transfer outlives
+  // the plugin (and the shell that owns it).
+  ~HttpPlugin();
+  HttpPlugin(const HttpPlugin&) = delete;
+  HttpPlugin& operator=(const HttpPlugin&) = delete;
 
   Reply fetch(const json& args);
   // Performs the request on ctx.blocking; `done` is called on the main thread.
@@ -31,6 +37,9 @@ class HttpPlugin {
   Reply cancel_body(const json& args);
 
   static constexpr std::size_t kMaxBodyBytes = 64u << 20;
+  // Requests made and not yet finished, and response bodies not yet read, are held at most this often.
+  static constexpr std::size_t kMaxRequests = 64;
+  static constexpr std::size_t kMaxBodies = 16;
 
   struct Request {
     std::string method = "GET";
@@ -45,6 +54,9 @@ class HttpPlugin {
  private:
   std::string trust_pem_;
   std::mutex mutex_;
+  std::condition_variable idle_;
+  int in_flight_ = 0;     // transfers running on the blocking pool
+  bool closing_ = false;  // the plugin is going away: nothing new is sent
   std::uint32_t next_id_ = 1;
   std::map<std::uint32_t, std::shared_ptr<Request>> requests_;
   std::map<std::uint32_t, std::string> bodies_;

@@ -65,6 +65,11 @@ bool arg_u8_array(const std::string& command, const json& args, const char* key,
   return true;
 }
 
+std::string too_large(std::uint64_t w, std::uint64_t h) {
+  return "image too large: " + std::to_string(w) + "x" + std::to_string(h) + " exceeds " +
+         std::to_string(kMaxImagePixels) + " pixels";
+}
+
 }  // namespace
 
 std::string path_normalize(const std::string& path) {
@@ -272,6 +277,7 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     if (!arg_u8_array(full, args, "rgba", img.rgba, error)) return Reply::fail(error);
     if (std::uint64_t(width) * height * 4 != img.rgba.size())
       return Reply::fail("image data does not match its size");
+    if (std::uint64_t(width) * height > kMaxImagePixels) return Reply::fail(too_large(width, height));
     img.width = width;
     img.height = height;
   } else if (command == "from_bytes" || command == "from_path") {
@@ -293,6 +299,7 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     }
     if (!services_.decode_image) return Reply::fail("image decoding is not available");
     if (!services_.decode_image(bytes, img, error)) return Reply::fail(error);
+    if (std::uint64_t(img.width) * img.height > kMaxImagePixels) return Reply::fail(too_large(img.width, img.height));
   } else if (command == "rgba" || command == "size") {
     std::uint32_t rid = 0;
     if (!arg_u32(full, args, "rid", rid, error)) return Reply::fail(error);
@@ -300,6 +307,10 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     auto it = images_.find(rid);
     if (it == images_.end()) return Reply::fail("resource id " + std::to_string(rid) + " is invalid");
     if (command == "size") return Reply::of({{"width", it->second.width}, {"height", it->second.height}});
+    if (std::uint64_t(it->second.width) * it->second.height > kMaxRgbaReplyPixels)
+      return Reply::fail("image too large to answer as pixel values: " + std::to_string(it->second.width) + "x" +
+                         std::to_string(it->second.height) + " exceeds " + std::to_string(kMaxRgbaReplyPixels) +
+                         " pixels");
     json out = json::array();
     for (unsigned char c : it->second.rgba) out.push_back(c);
     return Reply::of(std::move(out));
@@ -307,6 +318,8 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     return Reply::fail("image." + command + " not found");
   }
   std::lock_guard lock(resources_mutex_);
+  if (images_.size() >= kMaxImages)
+    return Reply::fail("too many open images (" + std::to_string(kMaxImages) + "): close some first");
   std::uint32_t rid = next_rid_++;
   images_[rid] = std::move(img);
   return Reply::of(rid);

@@ -19,6 +19,14 @@ struct DecodedImage {
   std::uint32_t width = 0, height = 0;
 };
 
+// The largest image the image plugin holds (pixels, width × height), as for the host's other decoders;
+// a decoder refuses a larger one from its header, before it allocates the pixels.
+inline constexpr std::uint64_t kMaxImagePixels = 120'000'000;
+// `image|rgba` answers with one JSON number per byte, so it answers only for images up to this size.
+inline constexpr std::uint64_t kMaxRgbaReplyPixels = 4'194'304;
+// Open images (resources) held at once.
+inline constexpr std::size_t kMaxImages = 32;
+
 struct PluginServices {
   // Opens a URL (already checked against the opener scope) in the system's default handler; gives "" or
   // an error text. Main thread.
@@ -27,7 +35,7 @@ struct PluginServices {
   std::function<void(const json& options, std::function<void(Reply)> done)> open_dialog;
   // Answers window and web view queries ("window", "webview" plugins). Main thread.
   std::function<Reply(const std::string& plugin, const std::string& command, const json& args)> window_call;
-  // Decodes PNG/JPEG/... bytes; error text in `error`.
+  // Decodes PNG/JPEG/... bytes; error text in `error`. Refuses images above kMaxImagePixels.
   std::function<bool(const std::string& bytes, DecodedImage& out, std::string& error)> decode_image;
   std::string shell_version;  // the version of the web view behind the shell
   std::string http_trust_pem;  // roots the HTTP plugin trusts

@@ -10,6 +10,7 @@
 
 #include "lib/config.h"
 #include "lib/plugins.h"
+#include "shell/pixbuf_image.h"
 #include "shell/shell.h"
 
 extern "C" {
@@ -372,32 +373,6 @@ Reply window_call(Shell* shell, const std::string& plugin, const std::string& co
   return Reply::fail("window." + command + " not found");
 }
 
-bool decode_image(const std::string& bytes, DecodedImage& out, std::string& error) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GError* err = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &err) &&
-            gdk_pixbuf_loader_close(loader, &err);
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (!pixbuf) {
-    error = err ? err->message : "image could not be decoded";
-    if (err) g_error_free(err);
-    if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
-    g_object_unref(loader);
-    return false;
-  }
-  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-  out.width = gdk_pixbuf_get_width(rgba);
-  out.height = gdk_pixbuf_get_height(rgba);
-  int stride = gdk_pixbuf_get_rowstride(rgba);
-  const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
-  out.rgba.clear();
-  for (std::uint32_t row = 0; row < out.height; ++row)
-    out.rgba.append(reinterpret_cast<const char*>(pixels + row * stride), out.width * 4);
-  g_object_unref(rgba);
-  g_object_unref(loader);
-  return true;
-}
-
 // ---- the native open-file dialog ----
 
 void open_dialog(Shell* shell, const json& options, std::function<void(Reply)> done) {
@@ -529,7 +504,7 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
   services.window_call = [&shell](const std::string& plugin, const std::string& command, const json& args) {
     return window_call(&shell, plugin, command, args);
   };
-  services.decode_image = decode_image;
+  services.decode_image = decode_image_pixbuf;
   services.shell_version = std::to_string(webkit_get_major_version()) + "." +
                            std::to_string(webkit_get_minor_version()) + "." +
                            std::to_string(webkit_get_micro_version());

@@ -115,17 +115,35 @@ TEST(CdnBlobs, MiddleOffsetReadsFromThere) {
 
 TEST(CdnBlobs, ConcurrentInsertsGetDistinctIds) {
   CdnBlobs store;
-  std::vector<std::uint64_t> ids(8 * 200);
+  constexpr int kEach = int(CdnBlobs::kMaxEntries / 8);  // all of them fit in the store
+  std::vector<std::uint64_t> ids(8 * kEach);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 200; ++i) ids[t * 200 + i] = *store.insert({static_cast<std::uint8_t>(i)});
+      for (int i = 0; i < kEach; ++i) ids[t * kEach + i] = *store.insert({static_cast<std::uint8_t>(i)});
     });
   for (auto& th : threads) th.join();
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
   EXPECT_EQ(ids.front(), 1u);
   EXPECT_EQ(store.size(), ids.size());
+}
+
+
+TEST(CdnBlobs, TheStoreIsBoundedAndMakesRoomAsBodiesAreReadOut) {
+  CdnBlobs blobs;
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < CdnBlobs::kMaxEntries; ++i) {
+    auto id = blobs.insert({1, 2, 3});
+    ASSERT_TRUE(id) << i << ": " << id.error();
+    ids.push_back(*id);
+  }
+  auto over = blobs.insert({4});
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "blob store full: 256 unread bodies of 768 bytes are held; read them out first");
+  ASSERT_TRUE(blobs.read_chunk(ids.front(), 0));  // the last chunk removes the entry
+  EXPECT_TRUE(blobs.insert({5}));
+  EXPECT_EQ(blobs.size(), CdnBlobs::kMaxEntries);
 }
 
 }  // namespace

@@ -28,6 +28,18 @@ struct PluginHarness {
       return std::string();
     };
     s.shell_version = "2.50.6";
+    // Stands in for a decoder: the bytes "<w>x<h>" decode to an image of that size (pixels only when small).
+    s.decode_image = [](const std::string& bytes, DecodedImage& out, std::string& error) {
+      auto x = bytes.find('x');
+      if (x == std::string::npos) {
+        error = "not an image";
+        return false;
+      }
+      out.width = static_cast<std::uint32_t>(std::stoul(bytes.substr(0, x)));
+      out.height = static_cast<std::uint32_t>(std::stoul(bytes.substr(x + 1)));
+      if (std::uint64_t(out.width) * out.height <= 1024) out.rgba.assign(std::size_t(out.width) * out.height * 4, '\x7f');
+      return true;
+    };
     return s;
   }
   PluginHarness() : router(ctx, hub, services(opened)) {
@@ -126,6 +138,36 @@ TEST(Plugins, ImagesAreResourcesUntilClosed) {
   EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", rid}}).ok);
   EXPECT_FALSE(h.call("plugin:image|size", json{{"rid", rid}}).ok);
   EXPECT_FALSE(h.call("plugin:image|new", json{{"rgba", {1, 2, 3}}, {"width", 2}, {"height", 1}}).ok);
+}
+
+TEST(Plugins, ImagesAreBoundedInSizeAndInNumber) {
+  PluginHarness h;
+  auto from_bytes = [&](const std::string& text) {
+    return h.call("plugin:image|from_bytes", json{{"bytes", json(std::vector<int>(text.begin(), text.end()))}});
+  };
+  Reply huge = from_bytes("200000x1000");
+  EXPECT_FALSE(huge.ok);
+  EXPECT_EQ(huge.error, "image too large: 200000x1000 exceeds 120000000 pixels");
+  // A large image is held and its size told, but its pixels are not answered as JSON numbers.
+  Reply large = from_bytes("4096x4096");
+  ASSERT_TRUE(large.ok) << large.error;
+  EXPECT_EQ(h.call("plugin:image|size", json{{"rid", large.value}}).value, json({{"width", 4096}, {"height", 4096}}));
+  Reply pixels = h.call("plugin:image|rgba", json{{"rid", large.value}});
+  EXPECT_FALSE(pixels.ok);
+  EXPECT_EQ(pixels.error, "image too large to answer as pixel values: 4096x4096 exceeds 4194304 pixels");
+  EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", large.value}}).ok);
+  // Open images are capped; closing one makes room again.
+  std::vector<json> rids;
+  for (std::size_t i = 0; i < kMaxImages; ++i) {
+    Reply r = from_bytes("2x2");
+    ASSERT_TRUE(r.ok) << i << ": " << r.error;
+    rids.push_back(r.value);
+  }
+  Reply over = from_bytes("2x2");
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.error, "too many open images (32): close some first");
+  EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", rids.back()}}).ok);
+  EXPECT_TRUE(from_bytes("2x2").ok);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,66 @@ TEST_F(HttpPluginTest, FetchesAnInScopeUrlAndHandsOverItsBodyOnce) {
   EXPECT_NE(text.find("<pre>"), std::string::npos) << text.substr(0, 300);
   EXPECT_FALSE(http.read_body(json{{"rid", body_id}}).ok) << "a body is handed over once";
   EXPECT_FALSE(send(http, host_.ctx, made.value.get<std::uint32_t>()).ok) << "a request is sent once";
+}
+
+// A request under way when the plugin goes away (the window closes) is cancelled, and the plugin waits
+// for its transfer to end: nothing runs on after it.
+TEST_F(HttpPluginTest, GoingAwayCancelsAndWaitsForTransfersUnderWay) {
+  // A server that takes the connection and never answers the TLS handshake.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string silent = "https://localhost:" + std::to_string(ntohs(addr.sin_port)) + "/";
+
+  std::atomic<int> replies = 0;
+  std::string error;
+  {
+    HttpPlugin http(ca());
+    Reply made = http.fetch(json{{"clientConfig", {{"url", silent}}}});
+    ASSERT_TRUE(made.ok) << made.error;
+    http.send(json{{"rid", made.value}}, host_.ctx, [&](Reply r) {
+      error = r.error;
+      ++replies;
+    });
+    EXPECT_EQ(replies.load(), 0);
+  }
+  EXPECT_EQ(replies.load(), 1) << "the plugin went away before its transfer ended";
+  EXPECT_EQ(error, "request cancelled");
+  close(listener);
+}
+
+TEST_F(HttpPluginTest, PendingRequestsAndUnreadBodiesAreBounded) {
+  HttpPlugin http(ca());
+  std::vector<std::uint32_t> made;
+  for (std::size_t i = 0; i < HttpPlugin::kMaxRequests; ++i) {
+    Reply r = http.fetch(json{{"clientConfig", {{"url", url("/")}}}});
+    ASSERT_TRUE(r.ok) << i << ": " << r.error;
+    made.push_back(r.value.get<std::uint32_t>());
+  }
+  Reply over = http.fetch(json{{"clientConfig", {{"url", url("/")}}}});
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.error, "too many pending requests (64): send or cancel them first");
+  for (std::size_t i = HttpPlugin::kMaxBodies; i < made.size(); ++i) http.cancel(json{{"rid", made[i]}});
+  // Each sent request leaves a body until it is read; one more than the cap is refused.
+  std::vector<json> bodies;
+  for (std::size_t i = 0; i < HttpPlugin::kMaxBodies; ++i) {
+    Reply r = send(http, host_.ctx, made[i]);
+    ASSERT_TRUE(r.ok) << i << ": " << r.error;
+    bodies.push_back(r.value["rid"]);
+  }
+  Reply extra = http.fetch(json{{"clientConfig", {{"url", url("/")}}}});
+  ASSERT_TRUE(extra.ok);
+  Reply refused = send(http, host_.ctx, extra.value.get<std::uint32_t>());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error, "too many unread response bodies (16): read or cancel them first");
+  EXPECT_TRUE(http.read_body(json{{"rid", bodies.front()}}).ok);
+  Reply again = http.fetch(json{{"clientConfig", {{"url", url("/")}}}});
+  EXPECT_TRUE(send(http, host_.ctx, again.value.get<std::uint32_t>()).ok);
 }
 
 TEST_F(HttpPluginTest, AServerOutsideTheTrustFails) {
