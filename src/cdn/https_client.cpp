@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
@@ -142,7 +143,48 @@ NetConfig shipped_net_config() {
   for (auto s : deploy::kAllowedHostSuffixes) c.allowed_host_suffixes.emplace_back(s);
   c.builtin_roots_pem = std::string(builtin_roots_pem());
   c.system_roots_file = "/etc/ssl/certs/ca-certificates.crt";
+  c.file_digests = {
+#include "file_digests.inc"
+  };
   return c;
+}
+
+Expected<std::string> file_sha256_hex(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Expected<std::string>::fail("cannot read " + path.string());
+  EVP_MD_CTX* md = EVP_MD_CTX_new();
+  if (!md || EVP_DigestInit_ex(md, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(md);
+    return Expected<std::string>::fail("SHA-256 is not available");
+  }
+  std::vector<char> buf(1 << 16);
+  while (in) {
+    in.read(buf.data(), std::streamsize(buf.size()));
+    if (in.gcount() > 0) EVP_DigestUpdate(md, buf.data(), std::size_t(in.gcount()));
+  }
+  const bool read_ok = in.eof();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(md, digest, &n);
+  EVP_MD_CTX_free(md);
+  if (!read_ok) return Expected<std::string>::fail("cannot read " + path.string());
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < n; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::string check_file_digest(const std::filesystem::path& path, const std::string& file_name) {
+  const NetConfig c = net_config();
+  auto it = c.file_digests.find(file_name);
+  if (it == c.file_digests.end()) return "";
+  auto actual = file_sha256_hex(path);
+  if (!actual) return actual.error();
+  if (*actual == it->second) return "";
+  return "SHA-256 " + *actual + " ≠ expected " + it->second;
 }
 
 NetConfig net_config() {

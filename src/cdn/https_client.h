@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,9 @@ struct NetConfig {
   std::filesystem::path system_roots_file;         // the system bundle ("" = none)
   std::vector<std::string> resolve;                // "host:port:address" overrides (tests only)
   long connect_timeout_seconds = 15;
+  // SHA-256 (64 lower-case hex digits) of downloaded files, by file name, as the deployment profile gives
+  // them; a download of a file named here is checked before it takes its final name.
+  std::map<std::string, std::string> file_digests;
 };
 
 // The configuration compiled into this build: the profile's allow-list, the built-in root set and the
@@ -80,6 +84,13 @@ NetConfig shipped_net_config();
 NetConfig net_config();
 // Replaces the configuration for the rest of the process. Test executables only.
 void set_net_config_for_tests(NetConfig config);
+
+// The SHA-256 of a file's content, as 64 lower-case hex digits; an error text when it cannot be read.
+Expected<std::string> file_sha256_hex(const std::filesystem::path& path);
+
+// Checks a downloaded file against the digest the configuration gives for `file_name`: "" when it
+// matches or when no digest is given, else "SHA-256 <actual> ≠ expected <expected>" (or the read error).
+std::string check_file_digest(const std::filesystem::path& path, const std::string& file_name);
 
 // True when `host` (lower case, ASCII/punycode, as the URL parser gives it) equals an allowed host byte
 // for byte or ends with an allowed suffix; false for the empty string.

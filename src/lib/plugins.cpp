@@ -6,6 +6,7 @@
 
 #include "lib/commands.h"
 #include "lib/config.h"
+#include "lib/picked_files.h"
 
 namespace brenquist {
 
@@ -116,7 +117,15 @@ void PluginRouter::call(const std::string& command, const json& args, std::strin
       done(Reply::fail("native dialogs are not available"));
       return;
     }
-    services_.open_dialog(args.is_object() ? args.value("options", json::object()) : json::object(), std::move(done));
+    // The paths the user chose are remembered: the host reads a page-named file only when it was picked.
+    services_.open_dialog(args.is_object() ? args.value("options", json::object()) : json::object(),
+                          [done = std::move(done)](Reply r) {
+                            if (r.ok && r.value.is_string()) picked_files::remember(r.value.get<std::string>());
+                            if (r.ok && r.value.is_array())
+                              for (const auto& p : r.value)
+                                if (p.is_string()) picked_files::remember(p.get<std::string>());
+                            done(std::move(r));
+                          });
     return;
   }
   if (plugin == "http" && name == "fetch_send") {

@@ -159,6 +159,9 @@ Reply pikafish_ensure_nnue(const json& args, HostContext& ctx) {
   const auto len = file_len(app.partial_path);
   if (len != expected)
     return fail("Downloaded NNUE size " + std::to_string(len.value_or(0)) + " ≠ expected " + std::to_string(expected));
+  // The digest the deployment gives for the file, checked before the file takes its name.
+  if (auto mismatch = cdn::check_file_digest(app.partial_path, app.final_path.filename().string()); !mismatch.empty())
+    return fail("Downloaded NNUE " + mismatch);
   fs::rename(app.partial_path, app.final_path, ec);
   if (ec) return fail("NNUE rename failed: " + fs_error_text(ec));
   durable_file::sync_folder(app.dir);

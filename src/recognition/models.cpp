@@ -131,6 +131,11 @@ Status download_one(const DownloadRequest& req, EventSink* events) {
   if (out.fail()) return fail("closing " + partial.string() + " failed");
   auto len = file_length(partial);
   if (len == req.expected_size) {
+    // The digest the deployment gives for the file, checked before the file takes its name.
+    if (auto mismatch = cdn::check_file_digest(partial, req.final_path.filename().string()); !mismatch.empty()) {
+      fs::remove(partial, ec);
+      return fail("Downloaded " + req.label + " " + mismatch);
+    }
     fs::rename(partial, req.final_path, ec);
     if (ec) return fail(ec.message());
     return done();

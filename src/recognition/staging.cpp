@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cdn/blobs.h"
+#include "lib/picked_files.h"
 #include "recognition/image.h"
 
 namespace brenquist::recognition {
@@ -156,6 +157,13 @@ Outcome<std::string> stage_image(const HostContext& ctx, const std::string& sour
   // Staging the staged file itself copies nothing.
   if (fs::equivalent(source, target, ec) || source.lexically_normal() == target.lexically_normal())
     return target.string();
+  // Only a file the user chose in the open dialog during this run (or one the host staged itself, such
+  // as the pasted clipboard image) is copied: a page cannot name any other file to read it back.
+  if (!is_staged_path(*dir, source) && !picked_files::was_picked(source))
+    return fail("image_unreadable: the file was not chosen in the open dialog");
+  // One source at a time: a staged source of another kind is no longer needed.
+  for (const char* ext : {"jpg", "jpeg", "png", "webp"})
+    if (std::string("source.") + ext != name) ::unlink((*dir / (std::string("source.") + ext)).c_str());
   auto fd = open_regular(source, /*follow_links=*/true);  // the user's own pick may be a link
   if (!fd) return fail("image_unreadable: " + fd.error());
   Fd guard(*fd);
@@ -163,6 +171,17 @@ Outcome<std::string> stage_image(const HostContext& ctx, const std::string& sour
   if (!bytes) return fail("image_unreadable: " + bytes.error());
   if (auto s = write_private_file(*dir, name, *bytes); !s) return fail("image_unreadable: " + s.error());
   return target.string();
+}
+
+void remove_staged_files(const fs::path& system_temp) {
+  if (system_temp.empty()) return;
+  fs::path dir = system_temp / ("xiangqi-recognition-" + std::to_string(::geteuid()));
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file(ec) || entry.is_symlink(ec)) ::unlink(entry.path().c_str());
+  ::rmdir(dir.c_str());
 }
 
 Outcome<std::vector<uint8_t>> read_image_for_recognition(const HostContext& ctx, const std::string& path) {

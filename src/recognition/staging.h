@@ -3,7 +3,8 @@
 //
 // The folder is created 0700 and must be owned by this user (a folder that someone else owns, or a link,
 // is refused); its files are written 0600 through a temporary name and renamed into place. Reads (for the
-// interface and for recognition) are served only from this folder.
+// interface and for recognition) are served only from this folder. Only a file the user chose in the
+// open dialog during this run is staged, and the staged files are removed when the application ends.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,10 @@ std::string staged_extension(const std::filesystem::path& source);
 
 // True when `path` names a file directly inside the staging folder `dir` (no link, no other folder).
 bool is_staged_path(const std::filesystem::path& dir, const std::filesystem::path& path);
+
+// Removes the staged files and the staging folder (when the application ends: nothing staged is needed
+// by a later run).
+void remove_staged_files(const std::filesystem::path& system_temp);
 
 // The command bodies.
 Outcome<std::string> stage_image(const HostContext& ctx, const std::string& source_path);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "lib/events.h"
+#include "lib/picked_files.h"
 #include "lib/plugins.h"
 #include "lib/test_support.h"
 
@@ -138,6 +142,33 @@ TEST(Plugins, ImagesAreResourcesUntilClosed) {
   EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", rid}}).ok);
   EXPECT_FALSE(h.call("plugin:image|size", json{{"rid", rid}}).ok);
   EXPECT_FALSE(h.call("plugin:image|new", json{{"rgba", {1, 2, 3}}, {"width", 2}, {"height", 1}}).ok);
+}
+
+TEST(Plugins, PathsTheOpenDialogReturnsAreRememberedAsPicked) {
+  testing::InlineMain main;
+  EventHub hub{main};
+  HostContext ctx;
+  const std::string one = "/tmp/bq-picked-" + std::to_string(::getpid()) + "-one.png";
+  const std::string two = "/tmp/bq-picked-" + std::to_string(::getpid()) + "-two.png";
+  json answer = one;
+  PluginServices services;
+  services.open_dialog = [&answer](const json&, std::function<void(Reply)> done) { done(Reply::of(answer)); };
+  PluginRouter router(ctx, hub, services);
+  auto open = [&](const json& options) {
+    std::optional<Reply> reply;
+    router.call("plugin:dialog|open", json{{"options", options}}, "main", "brenquist://app/",
+                [&](Reply r) { reply = std::move(r); });
+    return reply.value_or(Reply::fail("no reply"));
+  };
+  EXPECT_FALSE(picked_files::was_picked(one));
+  EXPECT_EQ(open(json::object()).value, one);
+  EXPECT_TRUE(picked_files::was_picked(one));
+  EXPECT_FALSE(picked_files::was_picked(two));
+  answer = json::array({two});
+  open(json{{"multiple", true}});
+  EXPECT_TRUE(picked_files::was_picked(two));
+  answer = nullptr;  // cancelled: nothing new
+  EXPECT_TRUE(open(json::object()).value.is_null());
 }
 
 TEST(Plugins, ImagesAreBoundedInSizeAndInNumber) {

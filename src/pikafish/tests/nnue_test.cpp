@@ -244,6 +244,29 @@ TEST_F(Nnue, TwoConcurrentCallsDownloadOnceAndBothGetTheFile) {
   EXPECT_EQ(slurp(dir / "pikafish.nnue"), body);
 }
 
+// When the deployment gives the file's SHA-256, a body of the right size but other content is refused
+// before it takes the file's name, and nothing is left behind.
+TEST_F(Nnue, ADigestFromTheDeploymentIsCheckedBeforeTheFileTakesItsName) {
+  fs::path copy = tmp.path() / "expected";
+  std::ofstream(copy, std::ios::binary) << body;
+  auto good = cdn::file_sha256_hex(copy);
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_EQ(good->size(), 64u);
+  cdn::NetConfig c = cdn::net_config();
+  c.file_digests = {{"pikafish.nnue", std::string(64, '0')}};
+  cdn::set_net_config_for_tests(c);
+  Reply bad = ensure(url("/exact"));
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.error, "Downloaded NNUE SHA-256 " + *good + " ≠ expected " + std::string(64, '0'));
+  EXPECT_FALSE(fs::exists(dir / "pikafish.nnue"));
+  EXPECT_FALSE(fs::exists(dir / "pikafish.nnue.partial"));
+  c.file_digests = {{"pikafish.nnue", *good}};
+  cdn::set_net_config_for_tests(c);
+  Reply ok = ensure(url("/exact"));
+  ASSERT_TRUE(ok.ok) << ok.error;
+  EXPECT_EQ(fs::file_size(dir / "pikafish.nnue"), kSize);
+}
+
 TEST_F(Nnue, OnlyAllowedHttpsUrlsAreFetched) {
   EXPECT_EQ(ensure("http://localhost/exact").error, "NNUE download request failed: only https is allowed");
   EXPECT_EQ(ensure("https://example.invalid/exact").error,

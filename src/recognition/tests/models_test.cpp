@@ -127,6 +127,28 @@ TEST_F(Provisioning, DownloadsBothWithProgressThenAnswersAtOnce) {
   EXPECT_EQ(count("/m/layout.onnx"), 1);
 }
 
+TEST_F(Provisioning, ADigestFromTheDeploymentIsCheckedBeforeTheModelTakesItsName) {
+  fs::path copy = tmp.path() / "layout-copy";
+  fixtures::write_file(copy, std::vector<uint8_t>(kLayout, 'l'));
+  auto layout_sha = cdn::file_sha256_hex(copy);
+  ASSERT_TRUE(layout_sha);
+  cdn::NetConfig c = cdn::net_config();
+  c.file_digests = {{kLayoutModelFile, *layout_sha}, {kPoseModelFile, std::string(64, 'a')}};
+  cdn::set_net_config_for_tests(c);
+  Reply r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("Downloaded pose SHA-256 ", 0), 0u) << r.error;
+  EXPECT_FALSE(fs::exists(model_dir() / kPoseModelFile));
+  EXPECT_FALSE(fs::exists(model_dir() / (std::string(kPoseModelFile) + ".partial")));
+  // The pose digest put right: both models pass their checks.
+  fixtures::write_file(copy, std::vector<uint8_t>(kPose, 'p'));
+  c.file_digests[kPoseModelFile] = *cdn::file_sha256_hex(copy);
+  cdn::set_net_config_for_tests(c);
+  r = recognition_ensure_models(args("/m/pose.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"), host.ctx);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(fs::exists(model_dir() / kLayoutModelFile));
+}
+
 TEST_F(Provisioning, FileOneByteShortIsDownloadedAgainAndLayoutProgressStartsAfterPose) {
   fs::create_directories(model_dir());
   fixtures::write_file(model_dir() / kPoseModelFile, std::vector<uint8_t>(kPose, 'p'));

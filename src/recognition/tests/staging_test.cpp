@@ -8,6 +8,7 @@
 #include "cdn/cdn_module.h"
 #include "cdn/testing/tls_test_server.h"
 #include "fixtures.h"
+#include "lib/picked_files.h"
 #include "lib/test_support.h"
 #include "recognition/recognition_module.h"
 #include "recognition/staging.h"
@@ -30,6 +31,11 @@ class Staging : public ::testing::Test {
   Staging() : host(dir.path()) { cdn::register_state(host.state); }
   fs::path staging_dir() { return *recognition_temp_dir(host.ctx.paths.temp_dir); }
   Reply call(CommandBody body, json args) { return body(args, host.ctx); }
+  // Stages a file as the interface does after the user chose it in the open dialog.
+  Reply stage(const fs::path& source) {
+    picked_files::remember(source);
+    return call(recognition_stage_image, {{"sourcePath", source.string()}});
+  }
 
   cdn::testing::TempDir dir;
   brenquist::testing::FakeHost host;
@@ -51,12 +57,14 @@ TEST_F(Staging, StageImageTable) {
       fs::rename(src, dir.path() / "real-c.png");
       fs::create_symlink(dir.path() / "real-c.png", src);
     }
-    Reply r = call(recognition_stage_image, {{"sourcePath", src.string()}});
+    Reply r = stage(src);
     ASSERT_TRUE(r.ok) << c.source << ": " << r.error;
     fs::path staged = r.value.get<std::string>();
     EXPECT_EQ(staged, staging_dir() / c.staged) << c.source;
     EXPECT_EQ(read_file(staged), bytes) << c.source;  // the content is copied unchanged
     EXPECT_EQ(mode_of(staged), 0600u) << c.source;
+    EXPECT_EQ(std::distance(fs::directory_iterator(staging_dir()), fs::directory_iterator()), 1)
+        << "an earlier source stayed beside " << c.staged;
   }
   EXPECT_EQ(mode_of(staging_dir()), 0700u);
   // Nothing but the staged files (no temporary names left behind).
@@ -66,13 +74,13 @@ TEST_F(Staging, StageImageTable) {
 
 TEST_F(Staging, StagingErrorsAndTheStagedFileItself) {
   for (std::string bad : {(dir.path() / "missing.png").string(), dir.path().string(), std::string()}) {
-    Reply r = call(recognition_stage_image, {{"sourcePath", bad}});
+    Reply r = stage(bad);
     ASSERT_FALSE(r.ok) << bad;
     EXPECT_EQ(r.error, "image_unreadable") << bad;
   }
   fs::path src = dir.path() / "x.png";
   write_file(src, {1, 2, 3});
-  Reply first = call(recognition_stage_image, {{"sourcePath", src.string()}});
+  Reply first = stage(src);
   ASSERT_TRUE(first.ok);
   const std::string staged = first.value.get<std::string>();
   struct stat before {};
@@ -85,12 +93,49 @@ TEST_F(Staging, StagingErrorsAndTheStagedFileItself) {
   EXPECT_EQ(before.st_ino, after.st_ino);  // not copied over itself
 }
 
+// A page cannot have the host copy a file the user did not choose (and then read it back).
+TEST_F(Staging, OnlyFilesChosenInTheDialogAreStaged) {
+  fs::path secret = dir.path() / "id_key.png";
+  write_file(secret, {'k', 'e', 'y'});
+  ::chmod(secret.c_str(), 0600);
+  fs::path link = dir.path() / "link.png";
+  fs::create_symlink("/etc/passwd", link);
+  fs::path chosen = dir.path() / "chosen.png";
+  write_file(chosen, {1, 2, 3});
+  picked_files::remember(chosen);
+  for (const fs::path& p : {secret, fs::path("/etc/passwd"), link, dir.path() / "." / "id_key.png"}) {
+    Reply r = call(recognition_stage_image, {{"sourcePath", p.string()}});
+    ASSERT_FALSE(r.ok) << p;
+    EXPECT_EQ(r.error, "image_unreadable: the file was not chosen in the open dialog") << p;
+  }
+  EXPECT_FALSE(fs::exists(staging_dir() / "source.png"));
+  // The chosen file, named another way (through a link to it), is staged.
+  fs::create_symlink(chosen, dir.path() / "to-chosen.png");
+  EXPECT_TRUE(call(recognition_stage_image, {{"sourcePath", (dir.path() / "to-chosen.png").string()}}).ok);
+  // A file the host staged itself (the pasted clipboard image) may be staged again.
+  write_file(staging_dir() / "clipboard.png", {9});
+  Reply pasted = call(recognition_stage_image, {{"sourcePath", (staging_dir() / "clipboard.png").string()}});
+  ASSERT_TRUE(pasted.ok) << pasted.error;
+  EXPECT_EQ(read_file(pasted.value.get<std::string>()), std::vector<uint8_t>({9}));
+}
+
+TEST_F(Staging, StagedFilesAreRemovedWhenTheApplicationEnds) {
+  fs::path src = dir.path() / "p.jpg";
+  write_file(src, {1});
+  ASSERT_TRUE(stage(src).ok);
+  ASSERT_TRUE(call(recognition_save_cropped_image, {{"bytes", {1, 2}}}).ok);
+  const fs::path staged = staging_dir();
+  remove_staged_files(host.ctx.paths.temp_dir);
+  EXPECT_FALSE(fs::exists(staged));
+  EXPECT_TRUE(fs::exists(src)) << "the user's own file is untouched";
+}
+
 TEST_F(Staging, ReadImageGoesThroughTheBlobStore) {
   fs::path src = dir.path() / "big.png";
   std::vector<uint8_t> bytes(60000);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
   write_file(src, bytes);
-  std::string staged = call(recognition_stage_image, {{"sourcePath", src.string()}}).value.get<std::string>();
+  std::string staged = stage(src).value.get<std::string>();
   Reply r = call(recognition_read_image, {{"path", staged}});
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value.dump(), R"({"id":1,"total":60000})");
@@ -101,7 +146,7 @@ TEST_F(Staging, ReadImageGoesThroughTheBlobStore) {
 
   // An empty staged file is the empty handle and stores nothing.
   write_file(dir.path() / "empty.png", {});
-  staged = call(recognition_stage_image, {{"sourcePath", (dir.path() / "empty.png").string()}}).value.get<std::string>();
+  staged = stage(dir.path() / "empty.png").value.get<std::string>();
   Reply empty = call(recognition_read_image, {{"path", staged}});
   ASSERT_TRUE(empty.ok);
   EXPECT_EQ(empty.value.dump(), R"({"id":0,"total":0})");
