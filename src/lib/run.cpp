@@ -142,11 +142,19 @@ void run() {
 
   // 6. Build and run the application.
   shell::ShellRuntime runtime{ctx, dispatcher, events};
+  bool ran_window = false;
   try {
-    shell::run_application(context, runtime);
+    ran_window = shell::run_application(context, runtime);
   } catch (const std::exception& e) {
     fail_startup(std::string("error while running the application: ") + e.what());
   }
+  // The instance that ran the window removes what it staged; one that handed over to a running
+  // instance leaves that one's files alone.
+#ifdef BRENQUIST_HAS_RECOGNITION
+  if (ran_window) recognition::on_exit(ctx);
+#else
+  (void)ran_window;
+#endif
   // The process ends with the event loop; no clean-up of its own (tasks still running are abandoned).
   std::fflush(stdout);
   std::_Exit(0);

@@ -82,4 +82,6 @@ void install_commands(CommandRegistry& registry) {
   registry.set_body("recognize_xiangqi_board", recognize_xiangqi_board);
 }
 
+void on_exit(const HostContext& ctx) { remove_staged_files(ctx.paths.temp_dir); }
+
 }  // namespace brenquist::recognition

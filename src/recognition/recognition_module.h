@@ -13,6 +13,9 @@ void register_state(ManagedState& state);
 // recognition_save_cropped_image and recognize_xiangqi_board.
 void install_commands(CommandRegistry& registry);
 
+// Called once the application has ended: the staged images are removed.
+void on_exit(const HostContext& ctx);
+
 // The bodies, for tests.
 Reply recognition_models_cached(const json& args, HostContext& ctx);
 Reply recognition_ensure_models(const json& args, HostContext& ctx);

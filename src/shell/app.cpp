@@ -62,7 +62,9 @@ struct Shell {
   std::unique_ptr<PluginRouter> router;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  std::string test_out;  // test builds: where the page hook reports
+  WebKitWebContext* web_context = nullptr;
+  std::string test_out;       // test builds: where the page hook reports
+  std::string startup_error;  // the window could not be opened
 };
 
 // ---- the built-in asset scheme ----
@@ -182,11 +184,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
   }
   webkit_policy_decision_ignore(decision);
-  if (!config::is_builtin_url(uri) && config::opener_scope_allows(uri)) {
+  // A web or mail link goes to the system's opener only when the user followed it (a click or a key):
+  // a page script cannot send the user out of the application by itself.
+  const bool by_user = webkit_navigation_action_is_user_gesture(action);
+  if (!config::is_builtin_url(uri) && config::opener_scope_allows(uri) && by_user) {
     std::string error = launch_uri(uri);
     if (!error.empty()) std::fprintf(stderr, "brenquist: %s\n", error.c_str());
   } else if (!config::is_builtin_url(uri)) {
-    std::fprintf(stderr, "brenquist: navigation refused: %s\n", uri.c_str());
+    std::fprintf(stderr, "brenquist: navigation refused%s: %s\n", by_user ? "" : " (not started by the user)",
+                 uri.c_str());
   }
   return TRUE;
 }
@@ -485,17 +491,12 @@ void GlibMainThread::post(std::function<void()> fn) {
       task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void run_application(const GeneratedContext& context, ShellRuntime& rt) {
-  int argc = 0;
-  char** argv = nullptr;
-  g_set_prgname(std::string(config::kIdentifier).c_str());
-  g_set_application_name(std::string(config::kProductName).c_str());
-  if (!gtk_init_check(&argc, &argv)) {
-    const char* display = std::getenv("DISPLAY");
-    throw ShellError(std::string("cannot open display: ") + (display ? display : ""));
-  }
+namespace {
 
-  Shell shell{context, rt, nullptr, nullptr, nullptr, {}};
+// Builds the one window with its web view on the index page (the first activation of the application).
+void open_main_window(Shell& shell, GtkApplication* app) {
+  const GeneratedContext& context = shell.context;
+  ShellRuntime& rt = shell.rt;
   PluginServices services;
   services.open_url = launch_uri;
   services.open_dialog = [&shell](const json& options, std::function<void(Reply)> done) {
@@ -522,6 +523,7 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  shell.web_context = web_context;
   g_object_unref(data_manager);
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 #ifdef BRENQUIST_DEV_CA_PEM
@@ -563,7 +565,6 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, hook);
     webkit_user_script_unref(hook);
-    if (const char* out = std::getenv("BRENQUIST_TEST_OUT")) shell.test_out = out;
     g_signal_connect(content, "script-message-received::brenquistTest", G_CALLBACK(on_test_message), &shell);
     webkit_user_content_manager_register_script_message_handler(content, "brenquistTest");
   }
@@ -620,13 +621,64 @@ void run_application(const GeneratedContext& context, ShellRuntime& rt) {
     g_object_unref(loader);
   }
   gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_application_add_window(app, win);  // the application ends with its window
 
   webkit_web_view_load_uri(shell.view, config::builtin_url(wc.start_page).c_str());
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
-  gtk_main();
-  g_object_unref(web_context);
+}
+
+void on_activate(GtkApplication* app, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) {
+    // A second start of the application: the running window comes to the front instead.
+    gtk_window_present(GTK_WINDOW(shell->window));
+#ifdef BRENQUIST_TEST_BUILD
+    if (!shell->test_out.empty())
+      std::ofstream(shell->test_out, std::ios::app) << R"({"type":"result","name":"activated_again","result":true})" << "\n";
+#endif
+    return;
+  }
+  try {
+    open_main_window(*shell, app);
+  } catch (const std::exception& e) {
+    shell->startup_error = e.what();
+    g_application_quit(G_APPLICATION(app));
+  }
+}
+
+}  // namespace
+
+bool run_application(const GeneratedContext& context, ShellRuntime& rt) {
+  int argc = 0;
+  char** argv = nullptr;
+  g_set_prgname(std::string(config::kIdentifier).c_str());
+  g_set_application_name(std::string(config::kProductName).c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = std::getenv("DISPLAY");
+    throw ShellError(std::string("cannot open display: ") + (display ? display : ""));
+  }
+
+  // One instance per user: a second start hands over to the running one (through the session bus) and
+  // ends. Test builds run side by side unless a test asks for the real behaviour.
+  auto flags = static_cast<GApplicationFlags>(0);
+#ifdef BRENQUIST_TEST_BUILD
+  if (const char* single = std::getenv("BRENQUIST_TEST_SINGLE_INSTANCE"); !single || std::string(single) != "1")
+    flags = G_APPLICATION_NON_UNIQUE;
+#endif
+  GtkApplication* app = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
+  Shell shell{context, rt, nullptr, nullptr, nullptr, nullptr, {}, {}};
+#ifdef BRENQUIST_TEST_BUILD
+  if (const char* out = std::getenv("BRENQUIST_TEST_OUT")) shell.test_out = out;
+#endif
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &shell);
+  int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  const bool primary = g_application_get_is_registered(G_APPLICATION(app)) && !g_application_get_is_remote(G_APPLICATION(app));
+  g_object_unref(app);
+  if (shell.web_context) g_object_unref(shell.web_context);
+  if (!shell.startup_error.empty()) throw ShellError(shell.startup_error);
+  if (status != 0) throw ShellError("the application could not be started (status " + std::to_string(status) + ")");
+  return primary;
 }
 
 }  // namespace brenquist::shell

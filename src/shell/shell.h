@@ -33,7 +33,10 @@ struct ShellError : std::runtime_error {
 };
 
 // Builds the application (plugins: HTTP fetch, child-process runner, URL opener, dialogs), opens the
-// window labelled "main" on the index page and runs the event loop until the application quits.
-void run_application(const GeneratedContext& context, ShellRuntime& runtime);
+// window labelled "main" on the index page and runs the event loop until the application quits. The
+// application is single-instance ("app.brenquist.desktop" on the session bus): when another instance
+// runs, it brings that one's window to the front and returns at once. Gives true when this process ran
+// the window, false when it handed over to the running instance.
+bool run_application(const GeneratedContext& context, ShellRuntime& runtime);
 
 }  // namespace brenquist::shell

@@ -163,7 +163,8 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(r["local_storage"], "kept");
   EXPECT_EQ(r["navigation"], "brenquist://app/") << "a file URL replaced the page";
 
-  // The opener saw the https URL and the clicked link, and nothing else.
+  // The opener saw the https URL and the clicked link, and nothing else: not the navigations the script
+  // started by itself.
   EXPECT_EQ(slurp(root_ / "opened.txt"), "https://brenquist.app/e2e\nhttps://brenquist.app/clicked\n");
 
   // The window: 1100 by 800, no smaller than 800 by 600.
@@ -183,6 +184,43 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(second.results["kv_get_removed"], json({{"ok", true}, {"value", nullptr}}));
 
   EXPECT_EQ(tree_of(exe_dir), exe_dir_before) << "the host wrote beside its executable";
+}
+
+// The application is single-instance on the session bus: a second start brings the running window to the
+// front and ends, instead of a second host writing the same store. (Test builds run side by side unless
+// BRENQUIST_TEST_SINGLE_INSTANCE=1, as here.)
+TEST_F(HostWindow, ASecondStartBringsTheRunningWindowForwardAndEnds) {
+  const fs::path bus = root_ / "session-bus";
+  pid_t daemon = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus.string()},
+                       {}, "/dev/null", root_ / "dbus.err");
+  ASSERT_GT(daemon, 0);
+  for (int i = 0; i < 100 && !fs::exists(bus); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(bus)) << slurp(root_ / "dbus.err");
+  const std::map<std::string, std::string> single = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.string()},
+                                                     {"BRENQUIST_TEST_SINGLE_INSTANCE", "1"}};
+  const fs::path data = root_ / "single-data";
+  std::optional<int> second_status;
+  int windows = -1;
+  Run first = run_host("single.js", data, [&](pid_t) {
+    std::map<std::string, std::string> env = single;
+    env["DISPLAY"] = display_;
+    env["XDG_DATA_HOME"] = data.string();
+    pid_t second = spawn({BQ_TEST_HOST}, env, "/dev/null", root_ / "second.err");
+    second_status = wait_exit(second, 60s);
+    std::string tree = run_capture({"/usr/bin/xwininfo", "-root", "-tree"}, {{"DISPLAY", display_}});
+    std::regex line(R"("Brenquist": \([^)]*\)\s+(\d+)x(\d+)\+)");
+    windows = 0;
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it)
+      windows += (*it)[1] != "10";  // not the toolkit's hidden leader window
+    fs::create_directories(data / "app.brenquist.desktop" / "kv");
+    std::ofstream(data / "app.brenquist.desktop" / "kv" / "e2e-release.json") << "go";
+  }, json::object(), single);
+  ::kill(daemon, SIGTERM);
+  wait_exit(daemon, 10s);
+  EXPECT_EQ(second_status, 0) << slurp(root_ / "second.err");
+  EXPECT_EQ(windows, 1) << "a second window opened";
+  ASSERT_EQ(first.status, 0) << first.stderr_text;
+  EXPECT_EQ(first.results["activated_again"], true) << "the running window was not brought forward";
 }
 
 TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {

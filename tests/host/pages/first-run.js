@@ -65,6 +65,11 @@
       a.target = '_blank';
       document.body.appendChild(a);
       a.click();
+      // Navigations a script starts by itself never reach the opener.
+      location.href = 'https://brenquist.app/scripted';
+      await sleep(100);
+      location.href = 'mailto:someone@example.org';
+      await sleep(100);
       location.href = 'file:///etc/hosts';
       await sleep(500);
       return location.href;
