@@ -32,6 +32,15 @@ afterEach(async () => {
 const groupLabels = () => screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent);
 
 describe('AboutScreen', () => {
+  it('marks a build of the development profile beside the version (outside the host: no version number)', async () => {
+    await changeLanguage('en');
+    render(<AboutScreen />);
+    // deploy/profile.json is the local profile, which trusts the development CA.
+    expect(screen.getByTestId('about-development-profile').textContent).toBe('development profile');
+    await changeLanguage('zh');
+    expect(screen.getByTestId('about-development-profile').textContent).toBe('开发配置');
+  });
+
   it('shows the header and the settings groups in order, without a version number', async () => {
     await changeLanguage('en');
     render(<AboutScreen />);

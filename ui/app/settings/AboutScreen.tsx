@@ -1,5 +1,6 @@
 // The About tab: the application's settings (appearance, board and pieces, sound, language), the
-// support contact and the legal links with the engine credit. It shows no version number.
+// support contact and the legal links with the engine credit, then the version, marked when the build
+// was made with the development profile.
 
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -22,6 +23,34 @@ import { ASO } from '../../shell/navigation/aso';
 import { FeedbackPreferencePanel } from './FeedbackPreferencePanel';
 import { LegalLinksPanel } from './LegalLinksPanel';
 import { openMessengerSupport } from './supportContact';
+import { DEVELOPMENT_PROFILE, useAppVersion } from './buildProfile';
+
+function VersionLine() {
+  const { t } = useTranslation();
+  const theme = useTheme();
+  const version = useAppVersion();
+  if (!version && !DEVELOPMENT_PROFILE) return null;
+  return (
+    <p data-testid="about-version" style={{ margin: 0, fontSize: ms(13), color: theme.textSecondary, display: 'flex', gap: Spacing.two, alignItems: 'center', flexWrap: 'wrap' }}>
+      {version && <span>{t('explore.version', { version })}</span>}
+      {DEVELOPMENT_PROFILE && (
+        <span
+          data-testid="about-development-profile"
+          style={{
+            fontSize: ms(12),
+            fontWeight: 700,
+            color: theme.text,
+            border: `1px solid ${theme.textSecondary}`,
+            borderRadius: 6,
+            padding: '1px 6px',
+          }}
+        >
+          {t('explore.developmentProfile')}
+        </span>
+      )}
+    </p>
+  );
+}
 
 function GroupLabel({ children }: { children: ReactNode }) {
   const theme = useTheme();
@@ -189,6 +218,7 @@ export function AboutScreen() {
               <LegalLinksPanel />
             </Panel>
             <p style={{ margin: 0, fontSize: ms(13), color: theme.textSecondary }}>{t('legal.pikafishCredit')}</p>
+            <VersionLine />
           </Section>
         </div>
       </div>

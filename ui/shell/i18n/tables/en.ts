@@ -111,6 +111,8 @@ export const en: StringTable = {
       sectionPart: 'Part {{section}}',
     },
     explore: {
+      version: 'Version {{version}}',
+      developmentProfile: 'development profile',
       eyebrow: 'Settings',
       title: 'About',
       intro: 'Classic xiangqi manuals — study lines, openings, tactics, and practice against the Pikafish engine.',

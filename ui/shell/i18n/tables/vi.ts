@@ -110,6 +110,8 @@ export const vi = {
       sectionPart: 'Phần {{section}}',
     },
     explore: {
+      version: 'Phiên bản {{version}}',
+      developmentProfile: 'hồ sơ phát triển',
       eyebrow: 'Cài đặt',
       title: 'Thông tin',
       intro: 'Cổ phổ cờ tướng kinh điển — học biến, khai cuộc, sát pháp và luyện tập với máy Pikafish.',

@@ -111,6 +111,8 @@ export const zhHant: StringTable = {
       sectionPart: '第 {{section}} 部分',
     },
     explore: {
+      version: '版本 {{version}}',
+      developmentProfile: '開發設定檔',
       eyebrow: '設定',
       title: '關於',
       intro: '經典象棋古譜：研習棋路、開局與殺法，並與 Pikafish 引擎對練。',

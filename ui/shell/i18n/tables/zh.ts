@@ -111,6 +111,8 @@ export const zh: StringTable = {
       sectionPart: '第 {{section}} 部分',
     },
     explore: {
+      version: '版本 {{version}}',
+      developmentProfile: '开发配置',
       eyebrow: '设置',
       title: '关于',
       intro: '经典象棋古谱：研习棋路、开局与杀法，并与 Pikafish 引擎对练。',
