@@ -61,11 +61,12 @@ export function PlayGameSession(p: PlayGameSessionProps) {
     engineMoveMultiPv: params.engineMoveMultiPv,
   });
 
-  // The level's hash, or the user's options, as a step after the engine's start.
+  // The level's hash, or the user's options, as a step after the engine's start; again after the user's
+  // thread or hash setting changed (the setup then sent the user's options, default hash included).
   useEffect(() => {
     if (params.levelHashMb !== null) void applyPikafishHash(params.levelHashMb);
     else void reapplyPikafishUciOptions();
-  }, [params.levelHashMb]);
+  }, [params.levelHashMb, engineSettings.threads, engineSettings.hashMb]);
 
   const [flipped, setFlipped] = useState(p.settings.flipped);
   const [mirrored, setMirrored] = useState(false);
