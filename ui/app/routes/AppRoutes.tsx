@@ -22,7 +22,7 @@ const SCREENS: Record<string, Loader> = {
   'book/[bookKey]/index': () => import('../placeholders/BookIndexScreen'),
   'book/[bookKey]/guide': () => import('../placeholders/BookGuideScreen'),
   'book/[bookKey]/[id]/index': () => import('../../books/viewer/BookItemRoute'),
-  'book/[bookKey]/[id]/solve': () => import('../placeholders/SolveTrainerScreen'),
+  'book/[bookKey]/[id]/solve': () => import('../../books/trainer/SolveItemRoute'),
   'voded/[bookSlug]/index': () => import('../placeholders/VodedFamilyScreen'),
   'voded/[bookSlug]/[session]/index': () => import('../placeholders/VodedSessionScreen'),
   'voded/[bookSlug]/[session]/[id]': () => import('../placeholders/VodedGameScreen'),
@@ -33,7 +33,7 @@ const SCREENS: Record<string, Loader> = {
   'add-book': () => import('../placeholders/AddBookScreen'),
   'user-book/[id]/index': () => import('../placeholders/UserBookScreen'),
   'user-book/[id]/[itemId]': () => import('../placeholders/UserBookItemScreen'),
-  review: () => import('../placeholders/ReviewScreen'),
+  review: () => import('../../books/trainer/ReviewScreen'),
 };
 
 const lazyScreens = new Map<string, LazyExoticComponent<ComponentType>>();

@@ -1,7 +1,8 @@
 // The route /book/<segment>/<id>: loads a catalogue item and shows it in the study viewer, with the
-// loading, missing and error screens; "?mode=solve" goes to the solve trainer's route.
+// loading, missing and error screens; "?mode=solve" goes to the solve trainer's route, which loads the
+// item the same way (`CatalogItemRoute` in solve mode) and shows it in the trainer.
 
-import { useEffect } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Navigate, useNavigate, useParams, useSearchParams } from 'react-router';
 import { stackOptions, useScreenOptions } from '../../shell/navigation/stack';
@@ -21,6 +22,7 @@ import {
   useCatalogVisitStore,
 } from '../catalog';
 import { chapterTitlePath, formatItemTitle, formatItemUnit, itemTitlePath, useCatalogOverlay } from '../overlays';
+import type { Cuc } from '../study';
 import { CucViewer } from './CucViewer';
 import { decideItemRoute } from './itemRoute';
 import { useAsyncCuc } from './useAsyncCuc';
@@ -56,7 +58,21 @@ function Message({ title, subtitle, text, busy }: { title: string; subtitle?: st
   );
 }
 
-function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
+/** What a loaded item is shown with: the item, its titles, its record key and the pager's handlers. */
+export interface ReadyCatalogItem {
+  cuc: Cuc;
+  bookKey: string;
+  itemId: number;
+  title: string;
+  subtitle?: string;
+  recordKey: string;
+  onPrev?: () => void;
+  onNext?: () => void;
+}
+
+export type ItemRouteMode = 'study' | 'solve';
+
+function ItemScreen({ bookKey, itemId, mode, show }: { bookKey: string; itemId: number; mode: ItemRouteMode; show: (item: ReadyCatalogItem) => ReactNode }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const setLastVisit = useCatalogVisitStore((s) => s.setLastVisit);
@@ -78,15 +94,15 @@ function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
   useEffect(() => {
     if (readyId == null) return;
     setLastVisit(bookKey, { itemBookKey: bookKey, itemId: readyId });
-    trackViewItem(bookKey, readyId, 'study');
-  }, [bookKey, readyId, setLastVisit]);
+    trackViewItem(bookKey, readyId, mode);
+  }, [bookKey, readyId, setLastVisit, mode]);
 
   const goTo = (id: number | null) =>
     id == null
       ? undefined
       : () => {
           setLastVisit(bookKey, { itemBookKey: bookKey, itemId: id });
-          navigate(itemHref(bookKey, id), { replace: true });
+          navigate(itemHref(bookKey, id, mode === 'solve'), { replace: true });
         };
 
   const titles = itemTitles(bookKey, itemId, t, text);
@@ -102,36 +118,55 @@ function ItemScreen({ bookKey, itemId }: { bookKey: string; itemId: number }) {
       const shownId = state.itemId;
       const shown = itemTitles(bookKey, shownId, t, text);
       const around = shownId === itemId ? { prevId, nextId } : adjacentItems(bookKey, shownId);
-      return (
-        <CucViewer
-          cuc={state.cuc}
-          bookKey={bookKey}
-          title={shown.title}
-          subtitle={shown.subtitle}
-          recordKey={progressKey(bookKey, shownId)}
-          onSolve={() => navigate(itemHref(bookKey, shownId, true))}
-          onPrev={goTo(around.prevId)}
-          onNext={goTo(around.nextId)}
-          autoPlayOffered={isKhaiCuocBook(bookKey)}
-        />
-      );
+      return show({
+        cuc: state.cuc,
+        bookKey,
+        itemId: shownId,
+        title: shown.title,
+        ...(shown.subtitle !== undefined ? { subtitle: shown.subtitle } : {}),
+        recordKey: progressKey(bookKey, shownId),
+        ...(around.prevId != null ? { onPrev: goTo(around.prevId) } : {}),
+        ...(around.nextId != null ? { onNext: goTo(around.nextId) } : {}),
+      });
     }
   }
 }
 
-export default function BookItemRoute() {
+function StudyItem({ item }: { item: ReadyCatalogItem }) {
+  const navigate = useNavigate();
   return (
-    <div data-testid="screen-study-viewer" style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <ItemRouteBody />
+    <CucViewer
+      cuc={item.cuc}
+      bookKey={item.bookKey}
+      title={item.title}
+      subtitle={item.subtitle}
+      recordKey={item.recordKey}
+      onSolve={() => navigate(itemHref(item.bookKey, item.itemId, true))}
+      onPrev={item.onPrev}
+      onNext={item.onNext}
+      autoPlayOffered={isKhaiCuocBook(item.bookKey)}
+    />
+  );
+}
+
+export default function BookItemRoute() {
+  return <CatalogItemRoute mode="study" show={(item) => <StudyItem item={item} />} testId="screen-study-viewer" />;
+}
+
+/** A catalogue item route: its parameters checked, the item loaded, then shown with `show`. */
+export function CatalogItemRoute({ mode, show, testId }: { mode: ItemRouteMode; show: (item: ReadyCatalogItem) => ReactNode; testId: string }) {
+  return (
+    <div data-testid={testId} style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+      <ItemRouteBody mode={mode} show={show} />
     </div>
   );
 }
 
-function ItemRouteBody() {
+function ItemRouteBody({ mode, show }: { mode: ItemRouteMode; show: (item: ReadyCatalogItem) => ReactNode }) {
   const { t } = useTranslation();
   const { bookKey: segment = '', id = '' } = useParams();
   const [query] = useSearchParams();
-  const decision = decideItemRoute({ segment, id, mode: query.get('mode') }, bookKeyFromPath);
+  const decision = decideItemRoute({ segment, id, mode: mode === 'study' ? query.get('mode') : null }, bookKeyFromPath);
   switch (decision.kind) {
     case 'solve':
       return <Navigate replace to={decision.href} />;
@@ -140,6 +175,6 @@ function ItemRouteBody() {
     case 'badId':
       return <Message title={t('book.notFound')} text={t('book.notFoundItem', { unit: unitWord(decision.bookKey, t), id: decision.id })} />;
     default:
-      return <ItemScreen bookKey={decision.bookKey} itemId={decision.itemId} />;
+      return <ItemScreen bookKey={decision.bookKey} itemId={decision.itemId} mode={mode} show={show} />;
   }
 }

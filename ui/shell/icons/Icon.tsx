@@ -54,6 +54,8 @@ import {
   swapVerticalOutline,
   trashOutline,
   warningOutline,
+  // solve trainer
+  eyeOutline,
 } from 'ionicons/icons';
 
 const ICONS: Record<string, string> = {
@@ -108,6 +110,7 @@ const ICONS: Record<string, string> = {
   'swap-vertical-outline': swapVerticalOutline,
   'trash-outline': trashOutline,
   'warning-outline': warningOutline,
+  'eye-outline': eyeOutline,
 };
 
 export type IconName = string;

@@ -855,6 +855,7 @@ export const en: StringTable = {
       backToFork: 'Back to the branch point',
       pickVariant: 'The line branches here — choose a branch to continue.',
       noSolution: 'This problem has no solution line to drill yet.',
+      brokenLine: 'A move of this line cannot be played on the board, so it cannot be trained.',
       sideRed: 'You play Red',
       sideBlack: 'You play Black',
       tour: {

@@ -850,6 +850,7 @@ export const vi = {
       backToFork: 'Về điểm rẽ nhánh',
       pickVariant: 'Đường cờ rẽ nhánh ở đây — hãy chọn một nhánh để đi tiếp.',
       noSolution: 'Bài này chưa có đường giải để luyện.',
+      brokenLine: 'Một nước của đường này không đi được trên bàn cờ, nên không thể luyện.',
       sideRed: 'Bạn cầm quân Đỏ',
       sideBlack: 'Bạn cầm quân Đen',
       tour: {

@@ -850,6 +850,7 @@ export const zhHant: StringTable = {
       backToFork: '回到分支點',
       pickVariant: '這裡出現分支——請選一個分支繼續。',
       noSolution: '這道題還沒有可供練習的解法。',
+      brokenLine: '這條線路中有一步棋無法在棋盤上走出，因此無法練習。',
       sideRed: '你執紅',
       sideBlack: '你執黑',
       tour: {

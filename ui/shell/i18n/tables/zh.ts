@@ -850,6 +850,7 @@ export const zh: StringTable = {
       backToFork: '回到分支点',
       pickVariant: '这里出现分支——请选择一个分支继续。',
       noSolution: '这道题还没有可供练习的解法。',
+      brokenLine: '这条线路中有一步棋无法在棋盘上走出，因此无法练习。',
       sideRed: '你执红',
       sideBlack: '你执黑',
       tour: {

@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function ReviewScreen() {
-  return <PlaceholderScreen screen="review" />;
-}

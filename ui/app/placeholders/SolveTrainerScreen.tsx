@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function SolveTrainerScreen() {
-  return <PlaceholderScreen screen="solve" />;
-}
