@@ -1,4 +1,5 @@
 import { alertCircleOutline, checkmark, close, shareOutline } from 'ionicons/icons';
+import { standaloneIconUri } from '../../shell/icons/Icon';
 
 const ICONS = {
   close,
@@ -11,7 +12,8 @@ export type BoardIconName = keyof typeof ICONS;
 
 /** An outline icon drawn in one colour (the icon's shape masks a coloured box). */
 export function BoardIcon({ name, size, color }: { name: BoardIconName; size: number; color: string }) {
-  const url = `url("${ICONS[name]}")`;
+  // the icon set's images draw their outlines through style classes; spelled out, the mask keeps only the outline
+  const url = `url("${standaloneIconUri(ICONS[name]).replace(/"/g, "'").replace(/#/g, '%23')}")`;
   return (
     <span
       aria-hidden
