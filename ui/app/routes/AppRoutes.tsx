@@ -14,13 +14,13 @@ type Loader = () => Promise<{ default: ComponentType }>;
 // Screens that other parts of the interface provide; each sits in its own module under placeholders/
 // until its real screen replaces it.
 const SCREENS: Record<string, Loader> = {
-  '(tabs)/index': () => import('../placeholders/HomeScreen'),
-  '(tabs)/library': () => import('../placeholders/CatalogScreen'),
+  '(tabs)/index': () => import('./HomeTab'),
+  '(tabs)/library': () => import('../../books/library/CatalogScreen'),
   '(tabs)/voded': () => import('../placeholders/VodedScreen'),
   '(tabs)/history': () => import('../../engine/history/HistoryScreen'),
   '(tabs)/explore': () => import('../placeholders/ExploreScreen'),
-  'book/[bookKey]/index': () => import('../placeholders/BookIndexScreen'),
-  'book/[bookKey]/guide': () => import('../placeholders/BookGuideScreen'),
+  'book/[bookKey]/index': () => import('../../books/library/BookCatalogScreen'),
+  'book/[bookKey]/guide': () => import('../../books/library/BookGuideScreen'),
   'book/[bookKey]/[id]/index': () => import('../../books/viewer/BookItemRoute'),
   'book/[bookKey]/[id]/solve': () => import('../../books/trainer/SolveItemRoute'),
   'voded/[bookSlug]/index': () => import('../placeholders/VodedFamilyScreen'),

@@ -56,6 +56,21 @@ import {
   warningOutline,
   // solve trainer
   eyeOutline,
+  // library
+  appsOutline,
+  bookOutline,
+  checkmark,
+  colorWandOutline,
+  gitBranchOutline,
+  listOutline,
+  pauseOutline,
+  refreshOutline,
+  scaleOutline,
+  searchOutline,
+  shareOutline,
+  shieldCheckmarkOutline,
+  shieldOutline,
+  walkOutline,
 } from 'ionicons/icons';
 
 const ICONS: Record<string, string> = {
@@ -111,6 +126,21 @@ const ICONS: Record<string, string> = {
   'trash-outline': trashOutline,
   'warning-outline': warningOutline,
   'eye-outline': eyeOutline,
+  // library
+  'apps-outline': appsOutline,
+  'book-outline': bookOutline,
+  checkmark,
+  'color-wand-outline': colorWandOutline,
+  'git-branch-outline': gitBranchOutline,
+  'list-outline': listOutline,
+  'pause-outline': pauseOutline,
+  'refresh-outline': refreshOutline,
+  'scale-outline': scaleOutline,
+  'search-outline': searchOutline,
+  'share-outline': shareOutline,
+  'shield-checkmark-outline': shieldCheckmarkOutline,
+  'shield-outline': shieldOutline,
+  'walk-outline': walkOutline,
 };
 
 export type IconName = string;

@@ -75,8 +75,8 @@ export const en: StringTable = {
       chapters: '{{count}} chapters',
       unitCuc: 'Deal',
       unitBai: 'Problem',
-      unitCucLower: 'deal',
-      unitBaiLower: 'problem',
+      unitCucLower: 'deals',
+      unitBaiLower: 'problems',
       openingCuc: '{{count}} opening deals',
       tour: {
         play: 'Play a game against the engine at the level you choose.',

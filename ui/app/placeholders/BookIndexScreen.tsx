@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function BookIndexScreen() {
-  return <PlaceholderScreen screen="book-index" />;
-}

@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function CatalogScreen() {
-  return <PlaceholderScreen screen="library" stack={false} />;
-}

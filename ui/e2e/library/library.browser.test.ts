@@ -1,0 +1,229 @@
+// @vitest-environment node
+// The library screens in a real browser (the built interface on loopback, Debian's chromium): the home
+// tab with its continue-reading row, the catalogue tab, the series list with the last visited game of
+// volume 2, a book with section tabs, and the book guide opening by itself on a first visit. Every
+// screen is photographed at two sizes, light and dark, in English and another language (written to a
+// temporary folder for a person to look at).
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+
+const shotDir = join(tmpdir(), 'brenquist-library-screens');
+const WIDE = { width: 1100, height: 800 };
+const SMALL = { width: 800, height: 600 };
+const SHA = 'sat-pha:sha-zhao-da-quan';
+
+let out = '';
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  out = await buildInterface();
+  server = await serve(out);
+  browser = await launchBrowser();
+  mkdirSync(shotDir, { recursive: true });
+}, 180_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (out) removeFolder(out);
+});
+
+interface Seed {
+  lang: 'en' | 'vi' | 'zh' | 'zh-Hant';
+  theme: 'light' | 'dark';
+  seenGuides?: string[];
+  visits?: Record<string, { itemBookKey: string; itemId: number }>;
+  recent?: { catalogKey: string; itemBookKey: string; itemId: number };
+}
+
+/** A fresh page whose stored state is `seed`, opened at `path`. */
+async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
+  const page = await browser.context.newPage();
+  await page.setViewportSize(viewport);
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  (page as Page & { errors?: string[] }).errors = errors;
+  await page.route('**/__seed', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+  await page.goto(`${server.origin}/__seed`);
+  const entries: Record<string, unknown> = {
+    'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
+    'theme-preference': { state: { preference: seed.theme }, version: 0 },
+    onboarding: { state: { seenBookGuides: Object.fromEntries((seed.seenGuides ?? []).map((k) => [k, true])) }, version: 0 },
+    'catalog-last-visit': {
+      state: { lastByCatalog: seed.visits ?? {}, recentVisit: seed.recent ? { ...seed.recent, visitedAt: 1 } : null },
+      version: 0,
+    },
+  };
+  await page.evaluate((all) => {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(all)) localStorage.setItem(`brenquist\\${key}`, JSON.stringify(value));
+  }, entries);
+  await page.goto(`${server.origin}${path}`);
+  return page;
+}
+
+async function shot(page: Page, name: string) {
+  await page.waitForTimeout(250); // fonts and the header settle
+  const file = join(shotDir, `${name}.png`);
+  writeFileSync(file, await page.screenshot());
+  console.log(`library screenshot: ${file}`);
+}
+
+const stored = (page: Page, key: string) =>
+  page.evaluate((k) => JSON.parse(localStorage.getItem(`brenquist\\${k}`) ?? 'null'), key);
+
+/** The visited row lies wholly inside the list's visible part. */
+const visitedInView = (page: Page) =>
+  page.evaluate(() => {
+    const list = document.querySelector('[data-testid="catalog-list"]')!.getBoundingClientRect();
+    const row = document.querySelector('[data-visited="true"]')!.getBoundingClientRect();
+    return row.top >= list.top && row.bottom <= list.bottom;
+  });
+
+const noErrors = (page: Page) => expect((page as Page & { errors?: string[] }).errors).toEqual([]);
+
+describe('library screens in chromium', () => {
+  it('home: continue reading the last game, the tools, in two languages and both themes', async () => {
+    const recent = { catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 3 };
+    for (const [seed, viewport, name] of [
+      [{ lang: 'en', theme: 'light', recent }, WIDE, 'home-en-light-1100'],
+      [{ lang: 'zh', theme: 'dark', recent }, SMALL, 'home-zh-dark-800'],
+    ] as const) {
+      const page = await open('/', seed, viewport);
+      const row = page.getByTestId('home-continue-row');
+      await row.waitFor();
+      expect(await row.getAttribute('href')).toBe('/book/qtb-2/3');
+      expect(await page.locator('[data-testid^="home-tool-"]').count()).toBe(5);
+      expect(await page.getByTestId('review-badge').count()).toBe(0);
+      await shot(page, name);
+      noErrors(page);
+      await page.close();
+    }
+    // no visit: no continue-reading row
+    const page = await open('/', { lang: 'en', theme: 'light' });
+    await page.getByTestId('home-tool-review').waitFor();
+    expect(await page.getByTestId('home-continue').count()).toBe(0);
+    await page.close();
+  });
+
+  it('catalogue tab: five sections, the classic manuals with the series', async () => {
+    for (const [seed, viewport, name] of [
+      [{ lang: 'en', theme: 'dark' }, WIDE, 'library-en-dark-1100'],
+      [{ lang: 'vi', theme: 'light' }, SMALL, 'library-vi-light-800'],
+    ] as const) {
+      const page = await open('/library', seed, viewport);
+      await page.getByTestId('library-sections').waitFor();
+      expect(await page.locator('[data-testid="library-sections"] [role="tab"]').count()).toBe(5);
+      expect(await page.locator('[data-testid^="library-entry-"]').count()).toBe(3);
+      await shot(page, `${name}-first`);
+      await page.getByTestId('library-sections-4').click();
+      await page.getByTestId('library-entry-series:qtb').waitFor();
+      expect(await page.getByTestId('library-entry-series:qtb').getAttribute('href')).toBe('/book/qtb');
+      await shot(page, `${name}-co-pho`);
+      noErrors(page);
+      await page.close();
+    }
+  });
+
+  it('series: five volumes, the last visit of volume 2 open and marked alone; a row opens its own volume', async () => {
+    const visits = { qtb: { itemBookKey: 'qtb:2', itemId: 3 } };
+    for (const [seed, viewport, name] of [
+      [{ lang: 'en', theme: 'light', visits }, WIDE, 'series-en-light-1100'],
+      [{ lang: 'zh-Hant', theme: 'dark', visits }, SMALL, 'series-zh-Hant-dark-800'],
+    ] as const) {
+      const page = await open('/book/qtb', seed, viewport);
+      await page.locator('[data-visited="true"]').waitFor();
+      expect(await page.getByTestId('catalog-group').count()).toBe(5);
+      expect(await page.locator('[data-visited="true"]').count()).toBe(1);
+      expect(await page.locator('[data-visited="true"]').getAttribute('data-row-key')).toBe('qtb:2:3');
+      expect(await page.locator('[data-group-key="2"]').getAttribute('aria-expanded')).toBe('true');
+      expect(await visitedInView(page)).toBe(true);
+      await shot(page, name);
+      noErrors(page);
+      if (name.startsWith('series-en')) {
+        await page.locator('[data-row-key="qtb:2:5"]').click();
+        await page.waitForURL(/\/book\/qtb-2\/5$/);
+        const visit = await stored(page, 'catalog-last-visit');
+        expect(visit.state.lastByCatalog.qtb).toEqual({ itemBookKey: 'qtb:2', itemId: 5 });
+        expect(visit.state.recentVisit).toMatchObject({ catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 5 });
+      }
+      await page.close();
+    }
+  });
+
+  it('a book with section tabs: the guide opens itself once, then the tab of the last visit', async () => {
+    // first visit in Chinese: the guide, walked to its end
+    const page = await open(`/book/sat-pha-sha-zhao-da-quan`, { lang: 'zh', theme: 'dark', visits: { [SHA]: { itemBookKey: SHA, itemId: 700 } } }, SMALL);
+    await page.getByTestId('screen-book-guide').waitFor();
+    await shot(page, 'guide-zh-dark-800-first');
+    for (let slide = 1; slide < 6; slide++) {
+      await page.getByTestId('guide-next').click();
+      await expect.poll(() => page.getByTestId('screen-book-guide').getAttribute('data-slide')).toBe(String(slide));
+    }
+    expect(await page.getByTestId('guide-skip').isVisible()).toBe(false);
+    await shot(page, 'guide-zh-dark-800-last');
+    await page.getByTestId('guide-next').click();
+    await page.getByTestId('book-sections').waitFor();
+    expect(new URL(page.url()).pathname).toBe('/book/sat-pha-sha-zhao-da-quan');
+    expect((await stored(page, 'onboarding')).state.seenBookGuides).toEqual({ [SHA]: true });
+    // item 700 sits in the third section
+    expect(await page.getByTestId('book-sections-2').getAttribute('aria-selected')).toBe('true');
+    await page.locator('[data-visited="true"]').waitFor();
+    expect(await visitedInView(page)).toBe(true);
+    await shot(page, 'tabs-zh-dark-800');
+    // a reload does not bring the guide back
+    await page.reload();
+    await page.getByTestId('book-sections').waitFor();
+    expect(await page.getByTestId('screen-book-guide').count()).toBe(0);
+    noErrors(page);
+    await page.close();
+
+    // skipped in English at the wide size, light
+    const en = await open(`/book/sat-pha-sha-zhao-da-quan`, { lang: 'en', theme: 'light' }, WIDE);
+    await en.getByTestId('guide-skip').waitFor();
+    await shot(en, 'guide-en-light-1100');
+    await en.getByTestId('guide-skip').click();
+    await en.getByTestId('book-sections').waitFor();
+    expect(await en.getByTestId('book-sections-0').getAttribute('aria-selected')).toBe('true');
+    expect(await en.locator('[data-testid="book-sections"] [role="tab"]').count()).toBe(4);
+    await en.getByTestId('catalog-group').first().click();
+    await shot(en, 'tabs-en-light-1100');
+    // the header button opens the guide again
+    await en.getByTestId('book-guide-button').click();
+    await en.getByTestId('screen-book-guide').waitFor();
+    noErrors(en);
+    await en.close();
+  });
+
+  it('a book of chapters without tabs, a single-chapter book, and a segment that names no book', async () => {
+    const vkr = await open('/book/vkr', { lang: 'en', theme: 'dark' }, WIDE);
+    await vkr.getByTestId('catalog-group').first().waitFor();
+    expect(await vkr.getByTestId('catalog-group').count()).toBe(6);
+    expect(await vkr.getByTestId('book-sections').count()).toBe(0);
+    await shot(vkr, 'vkr-en-dark-1100');
+    await vkr.close();
+    const single = await open('/book/bai-ju-xiang-qi-pu', { lang: 'vi', theme: 'light' }, SMALL);
+    await single.getByTestId('catalog-row').first().waitFor();
+    expect(await single.getByTestId('catalog-group').count()).toBe(0);
+    await shot(single, 'single-vi-light-800');
+    // rendered in batches as the list scrolls, down to the last of its 105 games
+    expect(await single.getByTestId('catalog-row').count()).toBeLessThan(105);
+    await expect
+      .poll(async () => {
+        await single.getByTestId('catalog-list').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+        return single.getByTestId('catalog-row').count();
+      })
+      .toBe(105);
+    await single.close();
+    const missing = await open('/book/qtb-7', { lang: 'en', theme: 'light' }, SMALL);
+    await missing.getByTestId('book-not-found').waitFor();
+    expect(await missing.getByTestId('book-not-found').textContent()).toBe('Book "qtb-7" not found');
+    await missing.close();
+  });
+});
