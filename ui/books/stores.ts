@@ -6,3 +6,4 @@ export { useBookmarkStore } from './viewer/bookmarks';
 export { useCommentOverlayStore } from './viewer/commentOverlay';
 export { useTrainingProgressStore } from './trainer/trainingProgress';
 export { useSolvePreferenceStore } from './trainer/solvePreferences';
+export { useUserBooksStore } from './userBooks/store';

@@ -44,7 +44,7 @@ export {
   isXqfFileName,
 } from './fileNames';
 export { MAX_IMPORT_FILE_BYTES, type ImportFileResult, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
-export { type FileChooser, type PickedFile, pickImportFiles, pickImportFolder } from './pick';
+export { type FileChooser, type PickedFile, chooseWithFileInput, pickImportFiles, pickImportFolder } from './pick';
 export { parsePgnGames } from './pgn';
 export { parseCblLibrary, parseCbrPosition } from './ccbridge';
 export type { ImportedLibrary } from './moves';

@@ -17,6 +17,9 @@ export type FileChooser = () => Promise<PickedFile[]>;
 /** The types offered by the file picker: text and binary records alike. */
 export const IMPORT_FILE_ACCEPT = 'text/plain,text/*,application/octet-stream,*/*';
 
+/** The type a folder input asks for. */
+export const FOLDER_ACCEPT = 'inode/directory';
+
 /**
  * Opens the system picker through a hidden file input; resolves with the chosen files, or with none when the
  * dialog is dismissed. The input is removed afterwards.
@@ -29,6 +32,8 @@ export function chooseWithFileInput(folder: boolean): Promise<PickedFile[]> {
     if (folder) {
       input.setAttribute('webkitdirectory', '');
       input.setAttribute('directory', '');
+      // The desktop host answers a chooser asking for this type with a folder dialog.
+      input.accept = FOLDER_ACCEPT;
     } else input.accept = IMPORT_FILE_ACCEPT;
     input.style.display = 'none';
     let settled = false;

@@ -105,6 +105,9 @@ export const en: StringTable = {
       ungrouped: 'Ungrouped',
       backToChapters: 'Back to chapters',
       backToParent: 'Up one level',
+      importTooLarge: 'This import is too large. One book takes at most {{files}} files, {{megabytes}} MB and {{games}} games.',
+      saveFailed: 'The book could not be saved. Nothing was added.',
+      problemsTitle: 'Not everything could be read ({{count}})',
     },
     catalog: {
       sectionIncludes: '{{count}} {{unit}}',

@@ -104,6 +104,9 @@ export const vi = {
       ungrouped: 'Chưa phân nhóm',
       backToChapters: 'Về danh sách chương',
       backToParent: 'Lên một cấp',
+      importTooLarge: 'Lần nhập này quá lớn. Mỗi sách nhận tối đa {{files}} tệp, {{megabytes}} MB và {{games}} ván.',
+      saveFailed: 'Không lưu được sách. Chưa có gì được thêm.',
+      problemsTitle: 'Có phần không đọc được ({{count}})',
     },
     catalog: {
       sectionIncludes: 'Gồm {{count}} {{unit}}',

@@ -105,6 +105,9 @@ export const zhHant: StringTable = {
       ungrouped: '未分組',
       backToChapters: '回到章節列表',
       backToParent: '回上一層',
+      importTooLarge: '本次匯入過大。每本書最多 {{files}} 個檔案、{{megabytes}} MB、{{games}} 局。',
+      saveFailed: '無法儲存此書，未新增任何內容。',
+      problemsTitle: '部分內容無法讀取（{{count}}）',
     },
     catalog: {
       sectionIncludes: '共 {{count}} {{unit}}',

@@ -105,6 +105,9 @@ export const zh: StringTable = {
       ungrouped: '未分组',
       backToChapters: '返回章节列表',
       backToParent: '返回上一级',
+      importTooLarge: '本次导入过大。每本书最多 {{files}} 个文件、{{megabytes}} MB、{{games}} 局。',
+      saveFailed: '无法保存此书，未添加任何内容。',
+      problemsTitle: '部分内容无法读取（{{count}}）',
     },
     catalog: {
       sectionIncludes: '共 {{count}} {{unit}}',

@@ -1,0 +1,36 @@
+// The user's own books made from imported records.
+
+export type { DraftItem, UserBook, UserBookItem } from './types';
+export {
+  chapterPathKey,
+  chapterPathLabel,
+  chapterPathOf,
+  chapterPathPrefixes,
+  parseChapterPath,
+  pathStartsWith,
+  pathsEqual,
+} from './chapters';
+export { copyMoveTree, countNodes, draftItemsFromImportRows } from './drafts';
+export { type UserBookTreeNode, adjacentUserBookItemIds, userBookCatalogTree } from './catalogTree';
+export { cucFromUserBookItem } from './toCuc';
+export {
+  IMPORT_LIMIT_VALUES,
+  type ImportNotice,
+  MAX_BOOK_GAMES,
+  MAX_BOOK_MOVES,
+  MAX_IMPORT_BYTES,
+  MAX_IMPORT_FILES,
+  importBook,
+} from './importBook';
+export { type BookImport, useBookImport } from './useBookImport';
+export {
+  pruneUserBookLastItems,
+  readUserBooksData,
+  saveUserBooksNow,
+  useUserBooksStore,
+  userBookById,
+  userBookItemById,
+  userBookItemsOf,
+} from './store';
+export { ADD_BOOK_HREF, userBookHref, userBookItemHref, userBookRecordKey } from './routes';
+export { type UserBookRow, useUserBookRows } from './libraryRows';

@@ -1,0 +1,62 @@
+// The import as a hook for the add-book screen: busy while it runs, its notice and problems afterwards.
+
+import { useCallback, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { type ImportProblem, chooseWithFileInput, pickImportFiles, pickImportFolder } from '../../setup/import';
+import { type ImportNotice, importBook } from './importBook';
+import { saveUserBooksNow, useUserBooksStore } from './store';
+import type { UserBook } from './types';
+
+export interface BookImport {
+  notice: ImportNotice | null;
+  problems: ImportProblem[];
+  busy: boolean;
+  pickFiles: () => Promise<UserBook | null>;
+  pickFolder: () => Promise<UserBook | null>;
+}
+
+export function useBookImport(): BookImport {
+  const { t } = useTranslation();
+  const [notice, setNotice] = useState<ImportNotice | null>(null);
+  const [problems, setProblems] = useState<ImportProblem[]>([]);
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
+
+  const run = useCallback(
+    async (folder: boolean): Promise<UserBook | null> => {
+      if (running.current) return null;
+      running.current = true;
+      setBusy(true);
+      setNotice(null);
+      setProblems([]);
+      try {
+        const store = useUserBooksStore.getState();
+        const outcome = await importBook(folder ? pickImportFolder : pickImportFiles, () => chooseWithFileInput(folder), folder, {
+          createBook: store.createBook,
+          removeBook: store.removeBook,
+          save: saveUserBooksNow,
+          untitled: t('userBook.untitled'),
+        });
+        setProblems(outcome.problems);
+        if (outcome.ok) return outcome.book;
+        setNotice(outcome.notice);
+        return null;
+      } catch {
+        setNotice({ key: 'userBook.saveFailed' });
+        return null;
+      } finally {
+        running.current = false;
+        setBusy(false);
+      }
+    },
+    [t],
+  );
+
+  return {
+    notice,
+    problems,
+    busy,
+    pickFiles: useCallback(() => run(false), [run]),
+    pickFolder: useCallback(() => run(true), [run]),
+  };
+}
