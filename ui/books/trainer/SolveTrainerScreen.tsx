@@ -8,7 +8,18 @@ import type { Side } from '../../board/rules/model';
 import { stackOptions, useScreenOptions, TourHelpButton } from '../../shell/navigation';
 import { trackSolveComplete } from '../../shell/remote/analytics';
 import { PLAY_ACCENT, Spacing, useTheme, useThemeMode } from '../../shell/theme';
-import { branchProgressKey, choiceTargetFrames, MAIN_STACK, useStudyProgressStore, type BranchChoice, type Cuc, type FrameStack } from '../study';
+import {
+  branchPointBoard,
+  branchPointLastMove,
+  branchProgressKey,
+  choiceTargetFrames,
+  MAIN_STACK,
+  parentStackBeforeFootnote,
+  useStudyProgressStore,
+  type BranchChoice,
+  type Cuc,
+  type FrameStack,
+} from '../study';
 import { BookmarkButton } from '../viewer/BookmarkButton';
 import { BranchPickChips } from '../viewer/CucControls';
 import { ItemPagerBar, useItemPagerSwitch } from '../viewer/ItemPagerBar';
@@ -212,14 +223,24 @@ export function SolveTrainerScreen(props: SolveTrainerScreenProps) {
     [pickerOpen, choices, recordKey, studied, stack],
   );
 
+  // While choosing, the board shows where the alternatives start (the fork's branch point), so their
+  // arrows leave from the pieces they move; with method choices among them, the line's end.
+  const forkPoint = useMemo(() => {
+    const id = choices[0]?.footnoteId;
+    if (!pickerOpen || id === undefined || choices.some((c) => c.kind === 'method')) return null;
+    const parent = parentStackBeforeFootnote(stack, id);
+    const board = branchPointBoard(cuc, 0, parent, id);
+    return board ? { board, lastMove: branchPointLastMove(cuc, 0, parent, id) } : null;
+  }, [pickerOpen, choices, cuc, stack]);
+
   const slot = useMeasured<HTMLDivElement>();
   const boardSize = fitBoardSize(slot.size.width - 2 * NARROW_BOARD_INSET.horizontal, slot.size.height - NARROW_BOARD_INSET.top);
   const boardElement = (size: number) =>
     trainer.board ? (
       <XiangqiBoard
-        board={trainer.board}
+        board={forkPoint?.board ?? trainer.board}
         size={size}
-        lastMove={trainer.lastMove}
+        lastMove={forkPoint ? forkPoint.lastMove : trainer.lastMove}
         choiceArrows={choiceArrows}
         onChoicePress={(i) => pick(choices[i])}
         flipped={flipped}
