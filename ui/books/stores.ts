@@ -7,3 +7,4 @@ export { useCommentOverlayStore } from './viewer/commentOverlay';
 export { useTrainingProgressStore } from './trainer/trainingProgress';
 export { useSolvePreferenceStore } from './trainer/solvePreferences';
 export { useUserBooksStore } from './userBooks/store';
+export { useVodedVisitStore } from './voded/visitStore';
