@@ -48,7 +48,7 @@ describe('AboutScreen', () => {
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('About');
     expect(screen.getByText('Settings')).toBeTruthy();
     expect(groupLabels()).toEqual(['Appearance', 'Board & pieces', 'Sound & haptics', 'Language', 'Legal']);
-    expect(screen.getByText('Play and analysis use the Pikafish engine (GNU GPL v3), derived from Stockfish.')).toBeTruthy();
+    expect(screen.getByText(/Chinese Chess Practical Dataset by Yu-Han Tseng \(CC BY 4\.0\)/u)).toBeTruthy();
     expect(screen.getAllByRole('tab').map((t) => t.id).filter(Boolean)).toEqual(['aso.theme.light', 'aso.theme.dark', 'aso.theme.system']);
     expect(document.body.textContent).not.toMatch(/\d+\.\d+\.\d+/);
   });

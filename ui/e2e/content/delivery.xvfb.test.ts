@@ -78,6 +78,11 @@ describe.skipIf(!ready)('content delivery through the desktop host', () => {
       ok: true,
       value: { id: 1, title: authored('jing-qiao-shi-yong-100/bai-001.json').title },
     });
+    const generated = authored('quat-trung-bi/quyen-1/cuc-01.json');
+    expect(run.results.generated).toEqual({
+      ok: true,
+      value: { id: 1, title: generated.title, initialFen: generated.initialFen, pairs: generated.mainline.moves.length },
+    });
     expect(run.results.missing).toEqual({ ok: true, value: null });
     expect(run.results.damaged).toMatchObject({ ok: false });
     expect((run.results.damaged as { name?: string }).name).not.toBe('DataFetchError');

@@ -35,6 +35,11 @@ void (async () => {
     const item = await loadItem('jing-qiao-shi-yong-100', 1);
     return item && { id: item.id, title: item.title };
   });
+  // A game the content pipeline made from a classical manual.
+  await attempt('generated', async () => {
+    const item = await loadItem('qtb:1', 1);
+    return item && { id: item.id, title: item.title, initialFen: item.initialFen, pairs: item.mainline.moves.length };
+  });
   await attempt('missing', () => loadItem('vkr', 31));
   await attempt('damaged', () => loadItem('vkr', 3));
   await attempt('again', async () => (await loadItem('vkr', 1))?.id);

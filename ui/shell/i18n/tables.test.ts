@@ -114,11 +114,19 @@ describe('string tables', () => {
   it('carries the texts fixed for the about screen and the tabs', () => {
     const en = tables.en;
     expect(en.get('ui:explore.intro')).toBe(
-      'Classic xiangqi manuals — study lines, openings, tactics, and practice against the Pikafish engine.',
+      'Classic xiangqi manuals — study lines, openings, tactics, and practice against the app’s own engine.',
     );
+    // The credits name the engine the application ships and the sources of its books, in every language.
     expect(en.get('ui:legal.pikafishCredit')).toBe(
-      'Play and analysis use the Pikafish engine (GNU GPL v3), derived from Stockfish.',
+      'Play and analysis use Brenquist’s own xiangqi engine (GNU GPL v3, the app’s licence). Book content comes from the classical manuals (public domain) and the Chinese Chess Practical Dataset by Yu-Han Tseng (CC BY 4.0); every move is checked with the app’s rules and engine.',
     );
+    for (const code of LOCALE_CODES) {
+      const credit = tables[code].get('ui:legal.pikafishCredit') ?? '';
+      expect(credit).toContain('Yu-Han Tseng');
+      expect(credit).toContain('CC BY 4.0');
+      expect(credit).not.toMatch(/Pikafish|Stockfish/u);
+      expect(tables[code].get('ui:explore.intro')).not.toMatch(/Pikafish/u);
+    }
     expect(en.get('ui:tabs.home')).toBe('Library');
     expect(base.get('ui:tabs.home')).toBe('Phổ');
     expect(base.get('ui:tabs.info')).toBe('Thông tin');

@@ -118,7 +118,7 @@ export const en: StringTable = {
       developmentProfile: 'development profile',
       eyebrow: 'Settings',
       title: 'About',
-      intro: 'Classic xiangqi manuals — study lines, openings, tactics, and practice against the Pikafish engine.',
+      intro: 'Classic xiangqi manuals — study lines, openings, tactics, and practice against the app’s own engine.',
       ui: 'Appearance',
       boardStyle: 'Board & pieces',
       boardSkin: 'Board',
@@ -978,7 +978,8 @@ export const en: StringTable = {
       privacyPolicy: 'Privacy Policy',
       termsOfUse: 'Terms of Use',
       openSourceLicenses: 'Open-source licenses',
-      pikafishCredit: 'Play and analysis use the Pikafish engine (GNU GPL v3), derived from Stockfish.',
+      pikafishCredit:
+        'Play and analysis use Brenquist’s own xiangqi engine (GNU GPL v3, the app’s licence). Book content comes from the classical manuals (public domain) and the Chinese Chess Practical Dataset by Yu-Han Tseng (CC BY 4.0); every move is checked with the app’s rules and engine.',
     },
     reviewPrompt: {
       title: 'Enjoying the app?',

@@ -117,7 +117,7 @@ export const vi = {
       developmentProfile: 'hồ sơ phát triển',
       eyebrow: 'Cài đặt',
       title: 'Thông tin',
-      intro: 'Cổ phổ cờ tướng kinh điển — học biến, khai cuộc, sát pháp và luyện tập với máy Pikafish.',
+      intro: 'Cổ phổ cờ tướng kinh điển — học biến, khai cuộc, sát pháp và luyện tập với máy cờ riêng của ứng dụng.',
       ui: 'Giao diện',
       boardStyle: 'Bàn cờ & quân cờ',
       boardSkin: 'Bàn cờ',
@@ -973,7 +973,8 @@ export const vi = {
       privacyPolicy: 'Chính sách quyền riêng tư',
       termsOfUse: 'Điều khoản sử dụng',
       openSourceLicenses: 'Giấy phép mã nguồn mở',
-      pikafishCredit: 'Chế độ đấu và phân tích dùng máy cờ Pikafish (GNU GPL v3), phát triển từ Stockfish.',
+      pikafishCredit:
+        'Chế độ đấu và phân tích dùng máy cờ riêng của Brenquist (GNU GPL v3, giấy phép của ứng dụng). Nội dung sách lấy từ các cổ phổ (thuộc phạm vi công cộng) và bộ dữ liệu Chinese Chess Practical Dataset của Yu-Han Tseng (CC BY 4.0); mọi nước đi được kiểm lại bằng luật và máy cờ của ứng dụng.',
     },
     reviewPrompt: {
       title: 'Bạn thấy ứng dụng hữu ích chứ?',

@@ -118,7 +118,7 @@ export const zhHant: StringTable = {
       developmentProfile: '開發設定檔',
       eyebrow: '設定',
       title: '關於',
-      intro: '經典象棋古譜：研習棋路、開局與殺法，並與 Pikafish 引擎對練。',
+      intro: '經典象棋古譜：研習棋路、開局與殺法，並與本應用自有的引擎對練。',
       ui: '外觀',
       boardStyle: '棋盤與棋子',
       boardSkin: '棋盤',
@@ -973,7 +973,8 @@ export const zhHant: StringTable = {
       privacyPolicy: '隱私權政策',
       termsOfUse: '使用條款',
       openSourceLicenses: '開放原始碼授權',
-      pikafishCredit: '對弈與分析使用 Pikafish 引擎（GNU GPL v3），衍生自 Stockfish。',
+      pikafishCredit:
+        '對弈與分析使用 Brenquist 自有的象棋引擎（GNU GPL v3，即本應用的授權條款）。書中內容取自古譜（公有領域）及 Yu-Han Tseng 的 Chinese Chess Practical Dataset（CC BY 4.0），每步棋均經本應用的規則與引擎核驗。',
     },
     reviewPrompt: {
       title: '喜歡這個 App 嗎？',

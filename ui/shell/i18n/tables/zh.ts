@@ -118,7 +118,7 @@ export const zh: StringTable = {
       developmentProfile: '开发配置',
       eyebrow: '设置',
       title: '关于',
-      intro: '经典象棋古谱：研习棋路、开局与杀法，并与 Pikafish 引擎对练。',
+      intro: '经典象棋古谱：研习棋路、开局与杀法，并与本应用自有的引擎对练。',
       ui: '外观',
       boardStyle: '棋盘与棋子',
       boardSkin: '棋盘',
@@ -973,7 +973,8 @@ export const zh: StringTable = {
       privacyPolicy: '隐私政策',
       termsOfUse: '使用条款',
       openSourceLicenses: '开源许可',
-      pikafishCredit: '对弈与分析使用 Pikafish 引擎（GNU GPL v3），源自 Stockfish。',
+      pikafishCredit:
+        '对弈与分析使用 Brenquist 自有的象棋引擎（GNU GPL v3，即本应用的许可证）。书中内容取自古谱（公有领域）及 Yu-Han Tseng 的 Chinese Chess Practical Dataset（CC BY 4.0），每步棋均经本应用的规则与引擎核验。',
     },
     reviewPrompt: {
       title: '喜欢这个应用吗？',

@@ -1,0 +1,311 @@
+// Makes the book items from the unpacked sources: `node tools/content/make-items.mjs <sources> [--engine
+// <binary>] [--only <book>…]`. Writes item sources and comment sets into content/data and the figures into
+// content/items-report.json. Slow (engine searches); run at development time and commit the output.
+
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Cuc } from '../../../ui/books/study';
+import { UciEngine, type SearchFn } from './engine';
+import { proofSize, proveMate, type MateProof } from './mate';
+import { BookOutput, addGame, addMateProblem, emptyReport, markResult, readCatalogBook, writeBook, type BookReport } from './books';
+import { firstChoiceUcis, fenOf, mateMark, playLine, positionFromFen, type PlayedMove } from './record';
+import { readSource, type SourceGame } from './sources';
+
+const REPO = fileURLToPath(new URL('../../../', import.meta.url));
+const CONTENT_DATA = join(REPO, 'content/data');
+
+function files(dir: string): string[] {
+  const out: string[] = [];
+  for (const name of readdirSync(dir).sort()) {
+    const p = join(dir, name);
+    if (statSync(p).isDirectory()) out.push(...files(p));
+    else if (/\.(xqf|pgn)$/iu.test(name)) out.push(p);
+  }
+  return out;
+}
+
+function load(path: string): SourceGame | null {
+  const read = readSource(path, new Uint8Array(readFileSync(path)));
+  return read.games[0] ?? null;
+}
+
+const CLASSICAL = 'game_book/古谱';
+const DATASET = 'Dataset';
+
+/** A pool of engines; each search starts from a cleared engine so that results do not depend on order. */
+class EnginePool {
+  private free: UciEngine[] = [];
+  private waiting: ((e: UciEngine) => void)[] = [];
+  constructor(private binary: string, private size: number) {}
+  async start() {
+    for (let i = 0; i < this.size; i++) {
+      const e = new UciEngine(this.binary);
+      await e.start();
+      this.free.push(e);
+    }
+  }
+  async with<T>(work: (search: SearchFn) => Promise<T>): Promise<T> {
+    const engine = this.free.pop() ?? (await new Promise<UciEngine>((r) => this.waiting.push(r)));
+    try {
+      await engine.newGame();
+      return await work((fen, depth) => engine.search(fen, depth));
+    } finally {
+      const next = this.waiting.shift();
+      if (next) next(engine);
+      else this.free.push(engine);
+    }
+  }
+  stop() {
+    for (const e of this.free) e.stop();
+  }
+}
+
+// ---- the classical manuals ----
+
+const stripName = (name: string) =>
+  name
+    .replace(/\.xqf$/iu, '')
+    .replace(/^让[先左双马]+-/u, '')
+    .replace(/[（(]第?\d+局?[）)]/gu, '')
+    .replace(/[0-9（）()J-]/gu, '')
+    .trim();
+
+function qtbVolume(sources: string, key: string, folder: string, reports: BookReport[]) {
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, `橘中秘 (${folder})`, book.items.length));
+  const list = files(join(sources, CLASSICAL, '橘中秘', folder));
+  if (key === 'qtb:5-6') {
+    // Matched by name; names that repeat take the files in order.
+    const pool = new Map<string, string[]>();
+    for (const f of list) {
+      const k = stripName(basename(f));
+      pool.set(k, [...(pool.get(k) ?? []), f]);
+    }
+    const manifest = JSON.parse(readFileSync(join(REPO, 'content/catalog/manifest.json'), 'utf8'));
+    const names: string[] = manifest.books.find((b: { key: string }) => b.key === key).names;
+    names.forEach((name, i) => {
+      const item = book.items[i];
+      const file = pool.get(stripName(name))?.shift();
+      const game = file ? load(file) : null;
+      if (!game) {
+        out.report.dropped.unmatched += 1;
+        return;
+      }
+      addGame(out, game, { id: item.id, title: item.title }, true);
+    });
+  } else {
+    for (const f of list) {
+      const n = Number(/(\d{3})\.xqf$/iu.exec(f)?.[1]);
+      const item = book.items.find((i) => i.id === n);
+      const game = item ? load(f) : null;
+      if (!item || !game) {
+        out.report.dropped.unmatched += 1;
+        continue;
+      }
+      addGame(out, game, { id: item.id, title: item.title }, true);
+    }
+  }
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
+/** The principal variation: the second choice at the line's first fork, then first choices. */
+function principalVariation(game: SourceGame): SourceGame | null {
+  const path: number[] = [];
+  let level = game.tree;
+  while (level.length === 1) {
+    path.push(0);
+    level = level[0].children;
+  }
+  if (level.length < 2) return null;
+  const rebuild = (nodes: typeof level, depth: number): typeof level => {
+    if (depth === path.length) return [nodes[1]];
+    return [{ uci: nodes[0].uci, children: rebuild(nodes[0].children, depth + 1) }];
+  };
+  return { ...game, tree: rebuild(game.tree, 0) };
+}
+
+function shiQingYaQu(sources: string, reports: BookReport[]) {
+  const key = 'shi-qing-ya-qu';
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, '适情雅趣', book.items.length));
+  const list = files(join(sources, CLASSICAL)).filter((f) => f.includes('适情雅趣'));
+  for (const f of list) {
+    const n = Number(/第(\d{3})局/u.exec(f)?.[1]);
+    const main = book.items.find((i) => i.id === n);
+    const game = main ? load(f) : null;
+    if (!main || !game) {
+      out.report.dropped.unmatched += 1;
+      continue;
+    }
+    addGame(out, game, { id: n, title: main.title }, true);
+    const pvItem = book.items.find((i) => i.id === 550 + n);
+    const pv = pvItem ? principalVariation(game) : null;
+    if (pvItem && pv) addGame(out, pv, { id: pvItem.id, title: pvItem.title }, false);
+  }
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
+function baiJu(sources: string, reports: BookReport[]) {
+  const key = 'bai-ju-xiang-qi-pu';
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, '梅花谱, 金鹏十八变, 奕乘, 自出洞来无敌手', book.items.length));
+  const folders = ['梅花谱', '金鹏十八变', '奕乘', '自出洞来无敌手'];
+  let next = 0;
+  for (const folder of folders) {
+    for (const f of files(join(sources, CLASSICAL, folder))) {
+      if (next >= book.items.length) break;
+      const game = load(f);
+      if (!game) continue;
+      const item = book.items[next];
+      if (addGame(out, game, { id: item.id, title: item.title, description: `${folder}：${stripName(basename(f))}` }, false)) next += 1;
+    }
+  }
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
+// ---- the dataset ----
+
+/** The positions before the mating side's last k moves of a game that ends in mate. */
+function matePositions(game: SourceGame, maxMoves: number): string[] {
+  const ucis = firstChoiceUcis(game.tree);
+  const moves = playLine(positionFromFen(game.fen), ucis);
+  if (!moves || moves.length === 0) return [];
+  if (!mateMark(moves[moves.length - 1].after)) return [];
+  const out: string[] = [];
+  for (let k = 1; k <= maxMoves; k++) {
+    const i = moves.length - (2 * k - 1);
+    if (i < 0) break;
+    const before = i === 0 ? positionFromFen(game.fen) : moves[i - 1].after;
+    out.push(fenOf(before));
+  }
+  return out;
+}
+
+let MATE_FOLDERS = ['殺局_殺法_練習題', '全盤戰術', '中局', '殘局'];
+
+async function lienTuongSat(sources: string, pool: EnginePool, reports: BookReport[]) {
+  const key = 'sat-pha:lien-tuong-sat';
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, master games), engine-proven', book.items.length));
+  const candidates: string[] = [];
+  const seen = new Set<string>();
+  for (const folder of MATE_FOLDERS) {
+    for (const f of files(join(sources, DATASET, folder))) {
+      const game = load(f);
+      if (!game) continue;
+      for (const fen of matePositions(game, 9)) {
+        if (!seen.has(fen)) {
+          seen.add(fen);
+          candidates.push(fen);
+        }
+      }
+    }
+  }
+  // Proofs in parallel; kept per chapter (mate length) in order of proof size, then position.
+  const proven: { fen: string; proof: MateProof; size: number }[] = [];
+  await Promise.all(
+    candidates.map((fen) =>
+      pool.with(async (search) => {
+        const proof = await proveMate(positionFromFen(fen), search, { maxMoves: 7, budget: 200 });
+        if (!proof) out.report.dropped.unproven += 1;
+        else if (proof.allChecks) proven.push({ fen, proof, size: proofSize(proof) });
+      }),
+    ),
+  );
+  out.report.mates.proven = proven.length;
+  const byChapter = new Map<number, typeof proven>();
+  for (const p of proven) byChapter.set(p.proof.length, [...(byChapter.get(p.proof.length) ?? []), p]);
+  for (const chapter of book.chapters) {
+    const list = (byChapter.get(chapter.n) ?? []).sort((a, b) => a.size - b.size || (a.fen < b.fen ? -1 : 1));
+    for (let i = 0; i < Math.min(list.length, chapter.ids.length); i++) {
+      const id = chapter.ids[i];
+      const item = book.items.find((x) => x.id === id)!;
+      addMateProblem(out, list[i].fen, list[i].proof, { id, title: item.title, chapterTitle: chapter.title });
+    }
+  }
+  out.report.mates.positionsChecked = candidates.length;
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
+/** Positions with the game's continuation and a result the engine agrees with. */
+async function positionBook(key: string, folder: string, sources: string, pool: EnginePool, reports: BookReport[], filter: (g: SourceGame) => boolean = () => true, describe?: (g: SourceGame) => string) {
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, `CC BY dataset (${folder})`, book.items.length));
+  const ids = book.chapters.flatMap((c) => c.ids);
+  let next = 0;
+  for (const f of files(join(sources, DATASET, folder))) {
+    if (next >= ids.length) break;
+    const game = load(f);
+    if (!game || !filter(game)) continue;
+    const item = book.items.find((x) => x.id === ids[next])!;
+    const chapter = book.chapters.find((c) => c.ids.includes(item.id));
+    const ok = addGame(out, game, { id: item.id, title: item.title, chapterTitle: chapter?.title, description: describe?.(game) }, false);
+    if (!ok) continue;
+    const cuc = out.items.get(item.id)!;
+    await verifyResult(cuc, game, pool, out);
+    next += 1;
+  }
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
+/** Marks a recorded result when the engine's view of the final position agrees with it. */
+async function verifyResult(cuc: Cuc, game: SourceGame, pool: EnginePool, out: BookOutput) {
+  const last = cuc.mainline.moves[cuc.mainline.moves.length - 1];
+  if (!last || last.result) return;
+  const moves = playLine(positionFromFen(game.fen), firstChoiceUcis(game.tree)) as PlayedMove[];
+  const end = moves[moves.length - 1].after;
+  const answer = await pool.with((search) => search(fenOf(end), 12));
+  const forSide = (v: number) => (end.side === 'red' ? v : -v);
+  const score = answer.mate != null ? forSide(answer.mate > 0 ? 100000 : -100000) : answer.cp != null ? forSide(answer.cp) : 0;
+  const recorded = game.headers.Result;
+  const mark = recorded === '1-0' && score >= 300 ? 'red-advantage' : recorded === '0-1' && score <= -300 ? 'black-advantage' : null;
+  markResult(cuc, mark, 'engine', out.comments);
+  if (mark) out.report.results[mark] = (out.report.results[mark] ?? 0) + 1;
+}
+
+export async function main(args: string[]) {
+  const sources = args[0];
+  if (!sources) throw new Error('usage: make-items <unpacked sources> [--engine <binary>] [--only <key>]');
+  const engineAt = args.includes('--engine') ? args[args.indexOf('--engine') + 1] : join(REPO, 'build/bin/pikafish');
+  if (args.includes('--mate-folders')) MATE_FOLDERS = args[args.indexOf('--mate-folders') + 1].split(',');
+  const only = args.includes('--only') ? args.slice(args.indexOf('--only') + 1).filter((a) => !a.startsWith('--')) : null;
+  const want = (k: string) => !only || only.includes(k);
+  const reports: BookReport[] = [];
+  const t0 = performance.now();
+  for (const [key, folder] of [
+    ['qtb:1', '得先'],
+    ['qtb:2', '让先'],
+    ['qtb:3', '让左马'],
+    ['qtb:4', '让双马'],
+    ['qtb:5-6', '桔中秘残局谱'],
+  ] as const) {
+    if (want(key)) qtbVolume(sources, key, folder, reports);
+  }
+  if (want('shi-qing-ya-qu')) shiQingYaQu(sources, reports);
+  if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
+  const pool = new EnginePool(engineAt, 4);
+  await pool.start();
+  try {
+    if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
+    if (want('shi-yong-can-ju-3')) await positionBook('shi-yong-can-ju-3', '殘局', sources, pool, reports);
+  } finally {
+    pool.stop();
+  }
+  const reportFile = join(REPO, 'content/items-report.json');
+  let previous: BookReport[] = [];
+  try {
+    previous = JSON.parse(readFileSync(reportFile, 'utf8')).books;
+  } catch {
+    previous = [];
+  }
+  const merged = [...previous.filter((p) => !reports.some((r) => r.key === p.key)), ...reports].sort((a, b) => (a.key < b.key ? -1 : 1));
+  writeFileSync(reportFile, `${JSON.stringify({ books: merged }, null, 2)}\n`);
+  for (const r of reports) console.log(`${r.key}: ${r.filled}/${r.total} (${JSON.stringify(r.dropped)}, mates ${r.mates.proven}/${r.mates.positionsChecked})`);
+  console.log(`done in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
+}

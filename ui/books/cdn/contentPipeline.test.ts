@@ -1,0 +1,179 @@
+// @vitest-environment node
+// The content pipeline on a tiny fixture set: an XQF record with a fork and a comment, a Big5 PGN mate
+// from the CC BY dataset, and mate proofs whose attacker moves come from a searcher that may lie.
+
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it } from 'vitest';
+import { isInCheck, legalMovesFor } from '../../board/rules/legality';
+import { initialBoard } from '../../board/rules/model';
+import { moveToUci } from '../../board/rules/uci';
+import type { MoveTreeNode } from '../../setup/import';
+import { writeXqf } from '../../setup/import/testWriters';
+import { readCuc, resolveStack, type Cuc, type ViewFrame } from '../study';
+import { replay } from '../../board/rules/game';
+import { BookOutput, addGame, emptyReport, finalPair, type CatalogBook } from '../../../tools/content/pipeline/books';
+import { emptyCommentSet, commentRecord } from '../../../tools/content/pipeline/comments';
+import { UciEngine, type EngineAnswer, type SearchFn } from '../../../tools/content/pipeline/engine';
+import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
+import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
+import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
+
+const repo = fileURLToPath(new URL('../../../', import.meta.url));
+const big5Mate = new Uint8Array(readFileSync(join(repo, 'ui/setup/import/__fixtures__/big5-mate-86.pgn')));
+const book: CatalogBook = { key: 'fixture-book', items: [{ id: 1, title: 'Bài 1' }, { id: 2, title: 'Bài 2' }], chapters: [{ n: 1, title: 'Chương 1', ids: [1, 2] }] };
+const freshBook = () => new BookOutput(book, emptyReport(book.key, 'fixtures', 2));
+
+/** 1. cannon to the centre; Black answers with a horse (main) or a cannon (alternative); an illegal third choice. */
+function forkTree(): { tree: MoveTreeNode[]; comment: MoveTreeNode } {
+  const main: MoveTreeNode = { uci: 'b9c7', children: [{ uci: 'b0c2', children: [] }] };
+  const alt: MoveTreeNode = { uci: 'h7e7', children: [{ uci: 'b0c2', children: [] }] };
+  const illegal: MoveTreeNode = { uci: 'a9a5', children: [] };
+  const first: MoveTreeNode = { uci: 'h2e2', children: [main, alt, illegal] };
+  return { tree: [first], comment: first };
+}
+
+/** Every line of a record as the viewer resolves it: its frame stacks, each replayed without error. */
+function viewerLines(cuc: Cuc): { stack: ViewFrame[]; halves: number }[] {
+  const out: { stack: ViewFrame[]; halves: number }[] = [];
+  const visit = (stack: ViewFrame[]) => {
+    const line = resolveStack(cuc, 0, stack);
+    const entries = replay(line.startState, line.moves);
+    expect(entries.filter((e) => e.error)).toEqual([]);
+    out.push({ stack, halves: entries.length });
+    for (const fn of line.footnotes) {
+      for (const v of fn.variants ?? []) visit([...stack, { type: 'footnote', footnoteId: fn.id }, { type: 'variant', label: v.label }]);
+    }
+  };
+  visit([{ type: 'main' }]);
+  return out;
+}
+
+describe('content pipeline: records from sources', () => {
+  it('turns an XQF fork into a footnote with variants, drops the file comment and the illegal choice', () => {
+    const { tree, comment } = forkTree();
+    const bytes = writeXqf({ version: 10, board: initialBoard(), moves: tree, commentBytes: new Map([[comment, [0x41, 0x42, 0x43]]]) });
+    const read = readXqf(bytes);
+    expect(read.games).toHaveLength(1);
+    const out = freshBook();
+    expect(addGame(out, read.games[0], { id: 1, title: 'Bài 1' }, true)).toBe(true);
+    const cuc = readCuc(JSON.parse(JSON.stringify(out.items.get(1))));
+    expect(JSON.stringify(cuc)).not.toContain('ABC');
+    expect(cuc.mainline.moves).toEqual([{ step: 1, red: 'P2-5', black: null, redFromTo: [[7, 2], [4, 2]], footnotes: ['1'] }]);
+    const fork = cuc.mainline.footnotes![0];
+    expect(fork).toMatchObject({ id: '1', atStep: 1, side: 'black' });
+    expect(fork.variants!.map((v) => [v.label, v.moves.map((p) => [p.red, p.black])])).toEqual([
+      ['1', [[null, 'M2.3'], ['M8.7', null]]],
+      ['2', [[null, 'P8-5'], ['M8.7', null]]],
+    ]);
+    // The importer keeps the unplayable choice out of the tree (or the pipeline drops it); either way it is counted.
+    expect(out.report.droppedAlternatives).toBe(1);
+    expect(viewerLines(cuc).map((l) => l.halves)).toEqual([1, 2, 2]);
+    expect(verifyRecord(cuc)).toEqual([]);
+  });
+
+  it('drops and counts a game whose main line cannot be played, and a repeated game', () => {
+    const out = freshBook();
+    const bad = readXqf(writeXqf({ version: 10, board: initialBoard(), moves: [{ uci: 'h2e2', children: [{ uci: 'a9a3', children: [] }] }] }));
+    expect(addGame(out, bad.games[0], { id: 1, title: 'Bài 1' }, true)).toBe(false);
+    expect(out.report.dropped.unplayable).toBe(1);
+    const game = readPgn(big5Mate).games[0];
+    expect(addGame(out, game, { id: 1, title: 'Bài 1' }, false)).toBe(true);
+    expect(addGame(out, game, { id: 2, title: 'Bài 2' }, false)).toBe(false);
+    expect(out.report.dropped.duplicate).toBe(1);
+    expect(out.report.filled).toBe(1);
+  });
+
+  it('decodes the Big5 record and replays it, claiming no mate where Black can still move', () => {
+    const read = readPgn(big5Mate);
+    expect(read.games[0].headers.Event).toBe('實戰殺局86');
+    const out = freshBook();
+    addGame(out, read.games[0], { id: 1, title: 'Bài 1' }, false);
+    const cuc = out.items.get(1)!;
+    expect(cuc.initialFen).toBe('2b1k4/3PaP3/2ca4b/3N5/9/9/9/4B4/4A4/2BA1K3 w - - 0 1');
+    expect(cuc.mainline.moves.map((p) => [p.red, p.black])).toEqual([
+      ['M6/8', 'P3.1'],
+      ['M8.7', 'P3-6'],
+      ['C6-5', 'S4/5'],
+      ['C4-5', 'Tg5-6'],
+      ['Tg4.1', null],
+    ]);
+    // The record ends with a quiet king move after which Black's cannon can still slide along its file.
+    expect(finalPair(cuc)?.result).toBeUndefined();
+    // Every comment is written in all four languages.
+    const prose = JSON.stringify(cuc).match(/"(?:note|blackNote|comment)":"([^"]+)"/gu) ?? [];
+    expect(prose.length).toBeGreaterThan(0);
+    for (const [, text] of JSON.stringify(cuc).matchAll(/"(?:note|blackNote|comment)":"([^"]+)"/gu)) {
+      for (const locale of ['vi', 'en', 'zh-Hant'] as const) expect(out.comments[locale][text], `${locale}: ${text}`).toBeTruthy();
+    }
+  });
+});
+
+// A searcher made from the rules alone (mate in one or two), and one that claims mates that are not there.
+function mateIn(pos: Position, n: number): string | null {
+  for (const m of legalMovesFor(pos.board, pos.side)) {
+    const uci = moveToUci(m.from, m.to);
+    const after = playUci(pos, uci)!.after;
+    const replies = legalMovesFor(after.board, after.side);
+    if (replies.length === 0) return uci;
+    // Only checks are tried for the first of two moves: enough for the fixture, and quick.
+    if (n > 1 && isInCheck(after.board, after.side) && replies.every((r) => mateIn(playUci(after, moveToUci(r.from, r.to))!.after, n - 1) !== null)) return uci;
+  }
+  return null;
+}
+const honest: SearchFn = async (fen) => {
+  const pos = positionFromFen(fen);
+  for (const n of [1, 2]) {
+    const uci = mateIn(pos, n);
+    if (uci) return { bestmove: uci, mate: n, cp: null, pv: [uci] };
+  }
+  return { bestmove: null, mate: null, cp: 0, pv: [] };
+};
+const liar: SearchFn = async (fen) => {
+  const pos = positionFromFen(fen);
+  const m = legalMovesFor(pos.board, pos.side)[0];
+  return { bestmove: moveToUci(m.from, m.to), mate: 2, cp: null, pv: [] } satisfies EngineAnswer;
+};
+
+/** Red mates in two, checking at each move (a position taken from the dataset's tactics). */
+const mateInTwo = (): Position => positionFromFen('2b1kab2/4a3n/2cR5/6Crp/2p1N4/P8/8P/4C1N2/2c6/2BAKAB2 w - - 0 1');
+
+describe('content pipeline: mate proofs', () => {
+  it('proves a mate in two against every defence and writes it as a record', async () => {
+    const start = mateInTwo();
+    const proof = await proveMate(start, honest, { maxMoves: 3, budget: 50 });
+    expect(proof).not.toBeNull();
+    expect(proof!.length).toBe(2);
+    // Each reply to the first move has its own mate in one.
+    const after = playUci(start, proof!.move)!.after;
+    expect(proof!.replies.map((r) => r.move).sort()).toEqual(legalMovesFor(after.board, after.side).map((m) => moveToUci(m.from, m.to)).sort());
+    for (const r of proof!.replies) expect(r.proof.length).toBe(1);
+    const built = buildRecord(fenOf(start), proofTree(proof!), { id: 1, title: 'Bài 1' }, { strict: true, variations: true });
+    expect(built.ok).toBe(true);
+    if (built.ok) {
+      const set = emptyCommentSet();
+      commentRecord(built.record.cuc, set, { mateSide: 'red', mateLength: 2 });
+      expect(verifyRecord(built.record.cuc)).toEqual([]);
+      expect(Object.values(set.en)).toContain('Check, and the Black king has nowhere to go: mate.');
+    }
+  });
+
+  it('refuses a claimed mate that a defence escapes', async () => {
+    expect(await proveMate(mateInTwo(), liar, { maxMoves: 3, budget: 50 })).toBeNull();
+    expect(await proveMate(positionFromFen(fenOf({ board: initialBoard(), side: 'red' })), liar, { maxMoves: 3, budget: 50 })).toBeNull();
+  });
+
+  const engine = join(repo, process.env.BUILD_DIR ?? 'build', 'bin/pikafish');
+  it.skipIf(!existsSync(engine))("proves the same mate with the project's engine", async () => {
+    const uci = new UciEngine(engine);
+    await uci.start();
+    try {
+      const proof = await proveMate(mateInTwo(), (fen, depth) => uci.search(fen, depth), { maxMoves: 3, budget: 100 });
+      expect(proof?.length).toBe(2);
+      expect(proof?.allChecks).toBe(true);
+    } finally {
+      uci.stop();
+    }
+  }, 60_000);
+});
