@@ -10,6 +10,7 @@ import { useTrainingProgressStore } from '../trainer/trainingProgress';
 import { BookCatalogScreen } from './BookCatalogScreen';
 import { BookGuideScreen } from './BookGuideScreen';
 import { HomeScreen } from './HomeScreen';
+import { MyBooksList } from './MyBooks';
 
 const DAY = 86_400_000;
 const record = (status: 'solved' | 'mastered', dueAt: number): TrainingRecord => ({
@@ -139,5 +140,44 @@ describe('book guide', () => {
     renderApp(path);
     await settle();
     expect(screen.getByTestId('book-not-found').textContent).toBe('There is no study guide for this book yet.');
+  });
+});
+
+describe('my books', () => {
+  it('lists each book with its count and deletes one only after the question is answered yes', async () => {
+    const removed: string[] = [];
+    const rows = ['a', 'b'].map((id, i) => ({ id, href: `/user-book/${id}`, title: `Book ${id}`, itemCount: i + 2, remove: () => removed.push(id) }));
+    render(
+      <MemoryRouter>
+        <MyBooksList rows={rows} />
+      </MemoryRouter>,
+    );
+    expect(screen.getAllByTestId('my-book-row').map((r) => [r.getAttribute('href'), r.getAttribute('aria-label')])).toEqual([
+      ['/user-book/a', 'Book a. 2 items'],
+      ['/user-book/b', 'Book b. 3 items'],
+    ]);
+    fireEvent.click(screen.getAllByTestId('my-book-delete')[1]);
+    await settle();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Cancel' }).at(-1)!);
+    await settle();
+    expect(removed).toEqual([]);
+    fireEvent.click(screen.getAllByTestId('my-book-delete')[1]);
+    await settle();
+    expect(screen.getByText('“Book b” and all of its games will be removed. This cannot be undone.')).toBeTruthy();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Delete book' }).find((b) => b.dataset.testid !== 'my-book-delete')!);
+    await settle();
+    expect(removed).toEqual(['b']);
+  });
+
+  it.each([
+    ['not read back yet', null],
+    ['no books', []],
+  ])('draws nothing when %s', (_name, rows) => {
+    render(
+      <MemoryRouter>
+        <MyBooksList rows={rows} />
+      </MemoryRouter>,
+    );
+    expect(screen.queryByTestId('my-books')).toBeNull();
   });
 });
