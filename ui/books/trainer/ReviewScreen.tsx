@@ -1,6 +1,6 @@
 // The review screen (/review): the problems due for review and the saved ones, grouped by book.
 
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import { stackOptions, useScreenOptions } from '../../shell/navigation';
@@ -8,15 +8,35 @@ import { MaxContentWidth, Spacing, ThemedText, useTheme } from '../../shell/them
 import { itemDisplayFallback, itemHref } from '../catalog';
 import { formatItemTitle, localizeItemLocation, useCatalogOverlayBooks, useLibraryOverlay, useVodedSessionOverlay } from '../overlays';
 import { useBookmarkStore } from '../viewer/bookmarks';
-import { groupReviewEntries, parseBookItemKey, parseVodedRecordKey, reviewKeys, type ReviewEntry, type ReviewGroup } from './review';
+import { getVodedSessionIndex, parseVodedRecordKey, vodedItemDisplay, vodedItemHref, vodedItemTitle } from '../voded';
+import { groupReviewEntries, parseBookItemKey, reviewKeys, type ReviewEntry, type ReviewGroup } from './review';
 import { useTrainingProgressStore } from './trainingProgress';
 
 type Translate = (key: string, options?: Record<string, unknown>) => string;
 
-const VODED_PER_CHAPTER = 12;
+/** Loads the session indexes of the opening games listed; the count of those loaded so far. */
+function useVodedSessions(keys: readonly string[]): number {
+  const [loaded, setLoaded] = useState(0);
+  const games = keys.flatMap((k) => parseVodedRecordKey(k) ?? []);
+  const sessions = [...new Set(games.map((g) => `${g.bookSlug}:${g.session}`))].join('|');
+  useEffect(() => {
+    if (sessions === '') return;
+    let live = true;
+    for (const s of sessions.split('|')) {
+      const i = s.lastIndexOf(':');
+      void getVodedSessionIndex(s.slice(0, i), Number(s.slice(i + 1)))
+        .catch(() => null)
+        .then(() => live && setLoaded((n) => n + 1));
+    }
+    return () => {
+      live = false;
+    };
+  }, [sessions]);
+  return loaded;
+}
 
 function useReviewGroups(now: number): ReviewGroup[] {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const tr = t as Translate;
   const records = useTrainingProgressStore((s) => s.records);
   const bookmarks = useBookmarkStore((s) => s.bookmarks);
@@ -25,17 +45,18 @@ function useReviewGroups(now: number): ReviewGroup[] {
   const { overlays, locale } = useCatalogOverlayBooks(bookKeys);
   const library = useLibraryOverlay();
   const { sessionTitle } = useVodedSessionOverlay();
+  const sessionsLoaded = useVodedSessions(useMemo(() => [...due, ...saved], [due, saved]));
 
   return useMemo(() => {
     const entryOf = (key: string): ReviewEntry | null => {
       const game = parseVodedRecordKey(key);
       if (game) {
-        const family = i18n.exists(`voded.books.${game.bookSlug}`) ? tr(`voded.books.${game.bookSlug}`) : game.bookSlug;
+        const shown = vodedItemDisplay(game.bookSlug, game.session, game.globalId);
         return {
           key,
-          href: `/voded/${encodeURIComponent(game.bookSlug)}/${game.session}/${game.globalId}`,
-          title: tr('voded.itemTitle', { n: ((game.globalId - 1) % VODED_PER_CHAPTER) + 1 }),
-          bookTitle: sessionTitle(game.bookSlug, game.session, family),
+          href: vodedItemHref(game.bookSlug, game.session, game.globalId),
+          title: vodedItemTitle(shown.itemTitle, tr),
+          bookTitle: sessionTitle(game.bookSlug, game.session, shown.bookTitle),
         };
       }
       const item = parseBookItemKey(key);
@@ -51,7 +72,9 @@ function useReviewGroups(now: number): ReviewGroup[] {
     };
     const entries = (keys: string[]) => keys.flatMap((k) => entryOf(k) ?? []);
     return groupReviewEntries(entries(due), entries(saved));
-  }, [due, saved, overlays, library.overlay, locale, sessionTitle, tr, i18n]);
+    // sessionsLoaded is not read here: it changes when session titles that vodedItemDisplay reads arrive
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [due, saved, overlays, library.overlay, locale, sessionTitle, tr, sessionsLoaded]);
 }
 
 export function ReviewScreen() {

@@ -1,5 +1,5 @@
 import { applySolve, DAY_MS, type TrainingRecord } from './srs';
-import { groupReviewEntries, parseBookItemKey, parseVodedRecordKey, reviewKeys, type ReviewEntry } from './review';
+import { groupReviewEntries, parseBookItemKey, reviewKeys, type ReviewEntry } from './review';
 
 const solvedAt = (t: number): TrainingRecord => applySolve(null, { mistakes: 0, hintsUsed: 0 }, t);
 
@@ -24,16 +24,6 @@ describe('record keys', () => {
     ['voded:thuan-phao:3:17', null],
   ])('book item %s -> %j', (key, expected) => {
     expect(parseBookItemKey(key)).toEqual(expected);
-  });
-
-  it.each([
-    ['voded:thuan-phao:3:17', { bookSlug: 'thuan-phao', session: 3, globalId: 17 }],
-    ['voded::3:17', null],
-    ['voded:a:3:17:1', null],
-    ['voded:a:x:17', null],
-    ['vkr:3', null],
-  ])('opening game %s -> %j', (key, expected) => {
-    expect(parseVodedRecordKey(key)).toEqual(expected);
   });
 });
 

@@ -34,14 +34,6 @@ export function reviewKeys(
 
 const NUMBER = /^[0-9]{1,9}$/;
 
-/** An opening-game record key "voded:<family>:<session>:<id>". */
-export function parseVodedRecordKey(key: string): { bookSlug: string; session: number; globalId: number } | null {
-  const parts = key.split(':');
-  if (parts.length !== 4 || parts[0] !== 'voded' || parts[1] === '') return null;
-  if (!NUMBER.test(parts[2]) || !NUMBER.test(parts[3])) return null;
-  return { bookSlug: parts[1], session: Number(parts[2]), globalId: Number(parts[3]) };
-}
-
 /** A catalogue item's record key "<bookKey>:<id>" (the series key "qtb" names no book). */
 export function parseBookItemKey(key: string): { bookKey: string; itemId: number } | null {
   const i = key.lastIndexOf(':');
