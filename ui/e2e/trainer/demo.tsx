@@ -1,10 +1,10 @@
 // Test page of the solve trainer and the review list: the fixture problem in the trainer (/solve, record
-// key "vkr:12"), the review screen (/review) and a stand-in home row with the due badge (/home), with
+// key "vkr:12"), the review screen (/review) and the home tab with the review row's due badge (/home), with
 // the stores read back from local storage as at start-up. Query: lang, theme, path (default /solve),
 // item ("broken" for the line that breaks off), recordKey (default "vkr:12"). Driven by trainer.browser.test.ts.
 
 import { createRoot } from 'react-dom/client';
-import { Link, MemoryRouter, Route, Routes } from 'react-router';
+import { MemoryRouter, Route, Routes } from 'react-router';
 import { StackScreen } from '../../shell/navigation/stack';
 import { changeLanguage, isLocaleCode } from '../../shell/i18n';
 import { rehydratePreferences } from '../../shell/persistence';
@@ -13,7 +13,7 @@ import { readCuc } from '../../books/study';
 import { BROKEN_ITEM, SOLVE_ITEM } from '../../books/trainer/__fixtures__/solveItem';
 import { ReviewScreen } from '../../books/trainer/ReviewScreen';
 import { SolveTrainerScreen } from '../../books/trainer/SolveTrainerScreen';
-import { useDueProblemCount } from '../../books/trainer/trainingProgress';
+import { HomeScreen } from '../../books/library/HomeScreen';
 import '../../books/stores';
 
 declare global {
@@ -28,21 +28,6 @@ const theme = params.get('theme') === 'dark' ? 'dark' : 'light';
 const path = params.get('path') ?? '/solve';
 const recordKey = params.get('recordKey') ?? 'vkr:12';
 const cuc = readCuc(structuredClone(params.get('item') === 'broken' ? BROKEN_ITEM : SOLVE_ITEM));
-
-function Home() {
-  const due = useDueProblemCount();
-  return (
-    <div style={{ padding: 16, display: 'flex', gap: 12 }}>
-      <Link to="/review" data-testid="home-review">
-        Review
-      </Link>
-      {due ? <span data-testid="due-badge">{due > 99 ? '99+' : due}</span> : null}
-      <Link to="/solve" data-testid="home-solve">
-        Solve
-      </Link>
-    </div>
-  );
-}
 
 async function main() {
   await rehydratePreferences();
@@ -67,7 +52,7 @@ async function main() {
             </StackScreen>
           }
         />
-        <Route path="/home" element={<Home />} />
+        <Route path="/home" element={<HomeScreen shareApp={async () => 'copied'} />} />
         <Route path="*" element={<div data-testid="elsewhere">elsewhere</div>} />
       </Routes>
     </MemoryRouter>,

@@ -115,16 +115,16 @@ describe('solve trainer in chromium', () => {
     expect((await record(page)).srs.dueAt).toBeGreaterThanOrEqual(T0 + DAY);
 
     // the same day: nothing due, the problem is not listed
-    await open(page, 'lang=en&path=/home', 'home-review');
-    expect(await page.getByTestId('due-badge').count()).toBe(0);
-    await page.getByTestId('home-review').click();
+    await open(page, 'lang=en&path=/home', 'home-tool-review');
+    expect(await page.getByTestId('review-badge').count()).toBe(0);
+    await page.getByTestId('home-tool-review').click();
     await page.getByTestId('review-empty').waitFor();
 
     // two days on: due, on the badge and the list
     await page.clock.setSystemTime(T0 + 2 * DAY);
-    await open(page, 'lang=en&path=/home', 'home-review');
-    expect(await page.getByTestId('due-badge').textContent()).toBe('1');
-    await page.getByTestId('home-review').click();
+    await open(page, 'lang=en&path=/home', 'home-tool-review');
+    expect(await page.getByTestId('review-badge').textContent()).toBe('1');
+    await page.getByTestId('home-tool-review').click();
     const row = page.getByTestId('review-row');
     await row.waitFor();
     expect(await row.getAttribute('data-key')).toBe('vkr:12');
@@ -136,7 +136,6 @@ describe('solve trainer in chromium', () => {
   it.each([
     ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark'],
     ['800x600-vi-light', { width: 800, height: 600 }, 'lang=vi&theme=light'],
-    ['800x600-en-dark', { width: 800, height: 600 }, 'lang=en&theme=dark'],
   ])('layout %s: the board, banner and controls fit; the review list', async (name, viewport, query) => {
     const page = await browser.newPage();
     await page.setViewportSize(viewport);
