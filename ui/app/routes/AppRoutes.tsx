@@ -30,9 +30,9 @@ const SCREENS: Record<string, Loader> = {
   'game-review': () => import('../placeholders/GameReviewScreen'),
   'board-setup': () => import('../../setup/editor/BoardSetupScreen'),
   'saved-positions': () => import('../../setup/saved/SavedPositionsScreen'),
-  'add-book': () => import('../placeholders/AddBookScreen'),
-  'user-book/[id]/index': () => import('../placeholders/UserBookScreen'),
-  'user-book/[id]/[itemId]': () => import('../placeholders/UserBookItemScreen'),
+  'add-book': () => import('../../books/userBooks/AddBookScreen'),
+  'user-book/[id]/index': () => import('../../books/userBooks/UserBookCatalogScreen'),
+  'user-book/[id]/[itemId]': () => import('../../books/userBooks/UserBookItemScreen'),
   review: () => import('../../books/trainer/ReviewScreen'),
 };
 

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Icon } from '../../shell/icons/Icon';
 import { Spacing, ms, usePressed, useTheme } from '../../shell/theme';
 import { useConfirmDialog } from '../../shell/widgets';
+import { useUserBookRows } from '../userBooks/libraryRows';
 import { LibraryRow } from './LibraryRow';
 
 export interface MyBookRow {
@@ -67,11 +68,6 @@ export function MyBooksList({ rows, showHeading = true }: { rows: readonly MyBoo
   );
 }
 
-// The user-books store joins the books feature separately; until then there are no books to list.
-function useMyBookRows(): readonly MyBookRow[] | null {
-  return null;
-}
-
 export function MyBooksRows() {
-  return <MyBooksList rows={useMyBookRows()} />;
+  return <MyBooksList rows={useUserBookRows()} />;
 }

@@ -15,7 +15,8 @@ export interface BookImport {
   pickFolder: () => Promise<UserBook | null>;
 }
 
-export function useBookImport(): BookImport {
+/** `onCreated` hears of each new book with what the import could not read. */
+export function useBookImport(onCreated?: (book: UserBook, problems: ImportProblem[]) => void): BookImport {
   const { t } = useTranslation();
   const [notice, setNotice] = useState<ImportNotice | null>(null);
   const [problems, setProblems] = useState<ImportProblem[]>([]);
@@ -38,7 +39,10 @@ export function useBookImport(): BookImport {
           untitled: t('userBook.untitled'),
         });
         setProblems(outcome.problems);
-        if (outcome.ok) return outcome.book;
+        if (outcome.ok) {
+          onCreated?.(outcome.book, outcome.problems);
+          return outcome.book;
+        }
         setNotice(outcome.notice);
         return null;
       } catch {
@@ -49,7 +53,7 @@ export function useBookImport(): BookImport {
         setBusy(false);
       }
     },
-    [t],
+    [t, onCreated],
   );
 
   return {

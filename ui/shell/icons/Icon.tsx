@@ -54,6 +54,9 @@ import {
   swapVerticalOutline,
   trashOutline,
   warningOutline,
+  // user books
+  documentOutline,
+  libraryOutline,
   // solve trainer
   eyeOutline,
   // library
@@ -124,6 +127,8 @@ const ICONS: Record<string, string> = {
   'swap-horizontal-outline': swapHorizontalOutline,
   'swap-vertical-outline': swapVerticalOutline,
   'trash-outline': trashOutline,
+  'document-outline': documentOutline,
+  'library-outline': libraryOutline,
   'warning-outline': warningOutline,
   'eye-outline': eyeOutline,
   // library

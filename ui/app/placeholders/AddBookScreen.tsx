@@ -1,5 +1,0 @@
-import { PlaceholderScreen } from './PlaceholderScreen';
-
-export default function AddBookScreen() {
-  return <PlaceholderScreen screen="add-book" />;
-}

@@ -1,0 +1,47 @@
+// What an import could not read, one line per problem: the file, the game and the reason.
+
+import { useTranslation } from 'react-i18next';
+import { type ImportProblem, importProblemMessage } from '../../setup/import';
+import { Icon } from '../../shell/icons/Icon';
+import { Spacing, ms, useTheme } from '../../shell/theme';
+
+/** At most this many lines are listed; the count in the title says how many there are. */
+const SHOWN = 30;
+
+export function ImportProblemList({ problems }: { problems: readonly ImportProblem[] }) {
+  const { t } = useTranslation();
+  const theme = useTheme();
+  if (problems.length === 0) return null;
+  return (
+    <div
+      data-testid="import-problems"
+      style={{
+        display: 'flex',
+        flexDirection: 'column',
+        gap: Spacing.one,
+        padding: Spacing.three,
+        borderRadius: 12,
+        background: theme.backgroundElement,
+        border: `1px solid ${theme.backgroundSelected}`,
+      }}
+    >
+      <div style={{ display: 'flex', alignItems: 'center', gap: Spacing.two, color: theme.text, fontWeight: 600, fontSize: ms(15) }}>
+        <Icon name="warning-outline" size={18} />
+        {t('userBook.problemsTitle', { count: problems.length })}
+      </div>
+      <ul style={{ margin: 0, paddingLeft: Spacing.four, color: theme.textSecondary, fontSize: ms(13), lineHeight: 1.45 }}>
+        {problems.slice(0, SHOWN).map((problem, i) => {
+          const { key, values } = importProblemMessage(problem);
+          const where = [problem.fileName, problem.game ? `#${problem.game}` : null, problem.title].filter(Boolean).join(' · ');
+          return (
+            <li key={i}>
+              {where ? <span style={{ color: theme.text }}>{where}: </span> : null}
+              {t(`boardSetup.importProblems.${key}`, values)}
+            </li>
+          );
+        })}
+        {problems.length > SHOWN ? <li>…</li> : null}
+      </ul>
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+// One item of a user book (/user-book/<id>/<itemId>) in the study viewer, paging among the items of its
+// chapter. The viewer gets no book key: the user's own comments are shown as written, in every language.
+
+import { useEffect, useMemo } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate, useParams } from 'react-router';
+import { stackOptions, useScreenOptions } from '../../shell/navigation';
+import { Spacing, ms, useTheme } from '../../shell/theme';
+import { readCuc } from '../study';
+import { CucViewer } from '../viewer/CucViewer';
+import { adjacentUserBookItemIds } from './catalogTree';
+import { chapterPathLabel } from './chapters';
+import { userBookItemHref, userBookRecordKey } from './routes';
+import { useUserBooksStore, userBookById, userBookItemById } from './store';
+import { cucFromUserBookItem } from './toCuc';
+
+function Message({ title, text }: { title: string; text?: string }) {
+  const theme = useTheme();
+  useScreenOptions(stackOptions({ title }));
+  return (
+    <div style={{ flex: '1 1 auto', display: 'flex', alignItems: 'center', justifyContent: 'center', padding: Spacing.four }}>
+      {text ? (
+        <div data-testid="user-book-message" style={{ color: theme.text, textAlign: 'center', fontSize: ms(15) }}>
+          {text}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+export default function UserBookItemScreen() {
+  return (
+    <div data-testid="screen-user-book-item" style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+      <ItemBody />
+    </div>
+  );
+}
+
+function ItemBody() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { id = '', itemId = '' } = useParams();
+  const hydrated = useUserBooksStore((s) => s._hasHydrated);
+  const book = useUserBooksStore((s) => userBookById(s.books, id));
+  const found = useUserBooksStore((s) => userBookItemById(s.items, itemId));
+  const items = useUserBooksStore((s) => s.items);
+  const setLastItem = useUserBooksStore((s) => s.setLastItem);
+  const item = book && found?.bookId === book.id ? found : undefined;
+
+  useEffect(() => {
+    if (book && item) setLastItem(book.id, item.id);
+  }, [book, item, setLastItem]);
+
+  // a stored record is checked like any delivered one before the viewer sees it
+  const cuc = useMemo(() => (item ? readCuc(JSON.parse(JSON.stringify(cucFromUserBookItem(item)))) : null), [item]);
+  const around = useMemo(() => (item ? adjacentUserBookItemIds(items, item) : null), [items, item]);
+
+  if (!hydrated) return <Message title={t('library.myBooksTitle')} />;
+  if (!book || !item || !cuc || !around) return <Message title={t('userBook.notFound')} text={t('userBook.notFound')} />;
+  const go = (next: string | null) => (next ? () => navigate(userBookItemHref(book.id, next), { replace: true }) : undefined);
+  return (
+    <CucViewer
+      cuc={cuc}
+      title={item.title}
+      subtitle={item.chapterPath && item.chapterPath.length > 0 ? chapterPathLabel(item.chapterPath) : book.title}
+      recordKey={userBookRecordKey(item.id)}
+      onPrev={go(around.prevId)}
+      onNext={go(around.nextId)}
+    />
+  );
+}

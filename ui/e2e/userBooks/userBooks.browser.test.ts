@@ -1,0 +1,194 @@
+// @vitest-environment node
+// User books in a real browser (the built interface on loopback, Debian's chromium): a folder of real
+// records imported from the add-book screen into a book with chapters, the catalogue with its chapter
+// tree and deletes, an item in the study viewer, and the "My books" rows of the home tab. Screens are
+// photographed at two sizes, light and dark, in English and Vietnamese (into a temporary folder).
+
+import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { UI_ROOT, buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+
+const shotDir = join(tmpdir(), 'brenquist-user-book-screens');
+const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
+const WIDE = { width: 1100, height: 800 };
+const SMALL = { width: 800, height: 600 };
+const FEN = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
+
+let out = '';
+let folderRoot = '';
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  out = await buildInterface();
+  server = await serve(out);
+  browser = await launchBrowser();
+  mkdirSync(shotDir, { recursive: true });
+  // a picked folder "Openings" with two chapters and a library
+  folderRoot = mkdtempSync(join(tmpdir(), 'brenquist-import-'));
+  const put = (rel: string, source: string) => {
+    mkdirSync(join(folderRoot, rel, '..'), { recursive: true });
+    copyFileSync(join(REAL, source), join(folderRoot, rel));
+  };
+  put('Openings/Central cannon/game 2.pgn', 'pgn-utf8-chinese-moves.pgn');
+  put('Openings/Central cannon/game 10.xqf', 'xqf-v12-bad-move.xqf');
+  put('Openings/Screen horse/a.xqf', 'xqf-v18-five-goats-variations.xqf');
+  put('Openings/readme.doc', 'cbr-test.cbr');
+}, 180_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (out) removeFolder(out);
+  if (folderRoot) removeFolder(folderRoot);
+});
+
+interface Seed {
+  lang: 'en' | 'vi';
+  theme: 'light' | 'dark';
+  books?: unknown;
+}
+
+const item = (id: string, sortIndex: number, title: string, chapterPath?: string[], comment?: string) => ({
+  id,
+  bookId: 'ubook-1-aaaaaa',
+  title,
+  fen: FEN,
+  sortIndex,
+  createdAt: 1 + sortIndex,
+  moveTree: [{ uci: 'h2e2', comment, children: [{ uci: 'h9g7', children: [{ uci: 'h0g2', children: [] }, { uci: 'b0c2', children: [] }] }] }],
+  gameInfo: { red: 'Hu Ronghua', black: 'Yang Guanlin', date: '1960' },
+  ...(chapterPath ? { chapterPath } : {}),
+});
+
+const SEEDED_BOOK = {
+  state: {
+    books: [{ id: 'ubook-1-aaaaaa', title: 'Club games', createdAt: 1, updatedAt: 1 }],
+    items: [
+      item('uitem-1-a', 0, 'Opening trap', ['Openings', 'Cannon']),
+      item('uitem-2-b', 1, 'Second trap', ['Openings', 'Cannon'], 'Ghi chú của tôi'),
+      item('uitem-3-c', 2, 'Rook ending', ['Endings']),
+      item('uitem-4-d', 3, 'Loose game'),
+    ],
+    lastItemByBook: { 'ubook-1-aaaaaa': 'uitem-2-b' },
+  },
+  version: 3,
+};
+
+async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
+  const page = await browser.context.newPage();
+  await page.setViewportSize(viewport);
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  (page as Page & { errors?: string[] }).errors = errors;
+  await page.route('**/__seed', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+  await page.goto(`${server.origin}/__seed`);
+  const entries: Record<string, unknown> = {
+    'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
+    'theme-preference': { state: { preference: seed.theme }, version: 0 },
+    ...(seed.books ? { 'user-books': seed.books } : {}),
+  };
+  await page.evaluate((all) => {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(all)) localStorage.setItem(`brenquist\\${key}`, JSON.stringify(value));
+  }, entries);
+  await page.goto(`${server.origin}${path}`);
+  return page;
+}
+
+async function shot(page: Page, name: string) {
+  await page.waitForTimeout(300);
+  const file = join(shotDir, `${name}.png`);
+  writeFileSync(file, await page.screenshot());
+  console.log(`user-book screenshot: ${file}`);
+}
+
+const storedText = (page: Page) => page.evaluate(() => localStorage.getItem('brenquist\\user-books') ?? 'null');
+const stored = async (page: Page) => JSON.parse(await storedText(page));
+const noErrors = (page: Page) => expect((page as Page & { errors?: string[] }).errors).toEqual([]);
+
+describe('user books in the browser', () => {
+  it('imports a folder of real records into a book with chapters and opens its catalogue', async () => {
+    const page = await open('/add-book', { lang: 'en', theme: 'light' });
+    await page.getByTestId('add-book-folder').waitFor();
+    await expect.poll(() => page.getByTestId('add-book-folder').isEnabled()).toBe(true);
+    await shot(page, 'add-book-en-light-1100');
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByTestId('add-book-folder').click();
+    await (await chooser).setFiles(join(folderRoot, 'Openings'));
+    await page.getByTestId('screen-user-book').waitFor();
+    await page.getByTestId('user-book-chapter-row').first().waitFor();
+    const chapters = await page.getByTestId('user-book-chapter-row').allInnerTexts();
+    expect(chapters.map((c) => c.split('\n')[0])).toEqual(['Screen horse', 'Central cannon']);
+    const data = await stored(page);
+    expect(data.version).toBe(3);
+    expect(data.state.books[0].title).toBe('Openings');
+    expect(await storedText(page)).not.toContain('"problems"');
+    await page.getByTestId('user-book-chapter-row').nth(1).locator('button').first().click();
+    await shot(page, 'imported-en-light-1100');
+    noErrors(page);
+    await page.close();
+  });
+
+  it('shows the catalogue with the last item opened and marked, and deletes an item and a chapter', async () => {
+    for (const [lang, theme, size, viewport] of [
+      ['en', 'dark', 1100, WIDE],
+      ['vi', 'light', 800, SMALL],
+    ] as const) {
+      const page = await open('/user-book/ubook-1-aaaaaa', { lang, theme, books: SEEDED_BOOK }, viewport);
+      await page.locator('[data-marked="true"][data-testid="user-book-item-row"]').waitFor();
+      expect(await page.locator('[data-testid="user-book-chapter-row"][data-marked="true"]').count()).toBe(2);
+      await shot(page, `catalogue-${lang}-${theme}-${size}`);
+      noErrors(page);
+      await page.close();
+    }
+    const page = await open('/user-book/ubook-1-aaaaaa', { lang: 'en', theme: 'light', books: SEEDED_BOOK });
+    await page.getByTestId('user-book-chapter-row').first().waitFor();
+    // delete the chapter "Endings" (after confirming)
+    const endings = page.getByTestId('user-book-chapter-row').filter({ hasText: 'Endings' });
+    await endings.getByTestId('user-book-delete-chapter').click();
+    await shot(page, 'delete-chapter-confirm-en-light-1100');
+    await page.getByRole('button', { name: 'Delete chapter' }).last().click();
+    await expect.poll(async () => (await stored(page)).state.items.map((i: { id: string }) => i.id)).toEqual(['uitem-1-a', 'uitem-2-b', 'uitem-4-d']);
+    // delete the top-level game
+    await page.getByTestId('user-book-item-row').filter({ hasText: 'Loose game' }).getByTestId('user-book-delete-item').click();
+    await page.getByRole('button', { name: 'Delete game' }).last().click();
+    await expect.poll(async () => (await stored(page)).state.items.length).toBe(2);
+    noErrors(page);
+    await page.close();
+  });
+
+  it('studies an item in the viewer with its own comment in every language, paging within its chapter', async () => {
+    for (const [lang, theme, size, viewport] of [
+      ['en', 'light', 1100, WIDE],
+      ['vi', 'dark', 800, SMALL],
+    ] as const) {
+      const page = await open('/user-book/ubook-1-aaaaaa/uitem-2-b', { lang, theme, books: SEEDED_BOOK }, viewport);
+      await page.getByTestId('screen-user-book-item').waitFor();
+      await page.keyboard.press('ArrowRight');
+      await expect.poll(() => page.getByText('Ghi chú của tôi').count()).toBeGreaterThan(0);
+      await shot(page, `item-${lang}-${theme}-${size}`);
+      noErrors(page);
+      await page.close();
+    }
+    const page = await open('/user-book/ubook-1-aaaaaa/gone', { lang: 'en', theme: 'light', books: SEEDED_BOOK });
+    await expect.poll(() => page.getByTestId('user-book-message').innerText()).toBe('This book or game no longer exists.');
+    await page.close();
+  });
+
+  it('lists the books on the home tab and deletes one after asking', async () => {
+    const page = await open('/', { lang: 'en', theme: 'light', books: SEEDED_BOOK });
+    await page.getByTestId('my-book-row').waitFor();
+    expect(await page.getByTestId('my-book-row').innerText()).toContain('4 items');
+    await page.getByTestId('my-book-row').scrollIntoViewIfNeeded();
+    await shot(page, 'home-rows-en-light-1100');
+    await page.getByTestId('my-book-delete').click();
+    await page.getByRole('button', { name: 'Delete book' }).last().click();
+    await expect.poll(async () => (await stored(page)).state.books.length).toBe(0);
+    noErrors(page);
+    await page.close();
+  });
+});
