@@ -69,10 +69,18 @@ const optionalText = (textFor: TextFor, bookKey: string, key: string, fallback: 
 
 /** The groups of a book (or of the series "qtb") with their rows, texts through the overlays. */
 export function buildCatalogGroups(catalogKey: string, { textFor, locale, t }: CatalogTexts, index: BookIndex = getBookIndex(catalogKey)): CatalogGroup[] {
+  const itemMaps = new Map<string, ReturnType<typeof catalogItemMap>>();
+  const itemsOf = (bookKey: string) => {
+    let map = itemMaps.get(bookKey);
+    if (!map) {
+      map = catalogItemMap(bookKey === catalogKey ? index : getBookIndex(bookKey));
+      itemMaps.set(bookKey, map);
+    }
+    return map;
+  };
   return index.groups.map((group) => {
     const bookKey = group.bookKey ?? catalogKey;
-    const own = bookKey === catalogKey ? index : getBookIndex(bookKey);
-    const items = catalogItemMap(own);
+    const items = itemsOf(bookKey);
     const available = availableItemIds(bookKey);
     const unitKey = itemUnit(bookKey);
     const rows = group.itemIds.map((itemId, position): CatalogRow => {

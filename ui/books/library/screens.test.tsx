@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { changeLanguage } from '../../shell/i18n';
 import { useOnboardingStore } from '../../shell/navigation';
 import { StackScreen } from '../../shell/navigation/stack';
@@ -69,6 +69,35 @@ describe('home tab', () => {
     await settle();
     expect(screen.queryByTestId('review-badge')?.textContent ?? null).toBe(badge);
     expect(screen.getByTestId('home-tool-review').getAttribute('aria-label')).toBe(`Review. ${subtitle}`);
+  });
+});
+
+describe('home share button', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['copied: a check mark for two seconds', 'copied', true],
+    ['shared through a sheet: no check mark', 'shared', false],
+    ['failed: no check mark', 'error', false],
+  ])('%s', async (_name, result, copied) => {
+    const calls: Array<[string, string]> = [];
+    render(
+      <MemoryRouter>
+        <HomeScreen shareApp={async (text, url) => (calls.push([text, url]), result)} />
+      </MemoryRouter>,
+    );
+    const share = screen.getByTestId('home-share');
+    expect(share.getAttribute('aria-label')).toBe('Share the app. Send Brenquist to a friend');
+    vi.useFakeTimers();
+    await act(async () => fireEvent.click(share));
+    expect(calls).toHaveLength(1);
+    expect(calls[0][0]).toMatch(/^I study xiangqi with Brenquist/);
+    const copiedLabel = 'Link copied to the clipboard';
+    expect(screen.getByTestId('home-share').getAttribute('aria-label') === copiedLabel).toBe(copied);
+    await act(async () => vi.advanceTimersByTime(1999));
+    expect(screen.getByTestId('home-share').getAttribute('aria-label') === copiedLabel).toBe(copied);
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(screen.getByTestId('home-share').getAttribute('aria-label')).toBe('Share the app. Send Brenquist to a friend');
   });
 });
 
