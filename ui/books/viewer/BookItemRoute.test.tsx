@@ -2,6 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload, resetDataCachesForTests } from '../cdn';
+import { clearCommentOverlayCache } from '../comments';
 import { changeLanguage } from '../../shell/i18n';
 import { StackScreen } from '../../shell/navigation/stack';
 import { FORK_ITEM } from '../study/__fixtures__/forkItem';
@@ -39,6 +40,7 @@ beforeAll(async () => {
 
 beforeEach(() => {
   resetDataCachesForTests();
+  clearCommentOverlayCache();
   cdn.fetch.mockReset();
   cdn.fetch.mockRejectedValue(new Error('HTTP 404 Not Found'));
 });
@@ -77,6 +79,8 @@ describe('item route', () => {
     await settle();
     expect(screen.getByTestId('cuc-viewer')).toBeTruthy();
     expect(cdn.fetch.mock.calls.map(([url]) => url).sort()).toEqual([
+      // the book's English comment set, for the item's prose
+      'https://data.test/data/tolvaren/comments.en.enc?v=3',
       'https://data.test/data/tolvaren/cuc-02.enc?v=3',
       'https://data.test/data/tolvaren/cuc-03.enc?v=3',
       'https://data.test/data/tolvaren/cuc-04.enc?v=3',

@@ -17,6 +17,7 @@ import {
   buildVariantTree,
   choiceTargetFrames,
   floatingCommentForStack,
+  framesKey,
   isAtBranchEnd,
   originalFloatingCommentForStack,
   treeRowStep,
@@ -26,6 +27,7 @@ import {
   type FrameStack,
   type VariantTreeNode,
 } from '../study';
+import { commentTtsKey } from '../speech';
 import { BookmarkButton } from './BookmarkButton';
 import { useCommentOverlayStore } from './commentOverlay';
 import { CucControls } from './CucControls';
@@ -228,6 +230,11 @@ function ViewerBody(
   // auto play and speech join here
   const latest = useRef(v);
   latest.current = v;
+  const overlay = useCommentOverlayStore();
+  const comment = floatingCommentForStack(v.resolved, step, v.showBranchPicker ? undefined : v.lastHalfSide);
+  const originalText = originalFloatingCommentForStack(cuc, gameIndex, stack, step, comment);
+  // the branch is part of the place: the same text at the same step of another branch is spoken again
+  const place = `${gameIndex}:${framesKey(stack)}:${step}`;
   const autoPlay = useAutoPlay({
     offered: props.autoPlayOffered ?? !showStudyControls,
     itemId: cuc.id,
@@ -239,15 +246,18 @@ function ViewerBody(
       return true;
     },
     viewer: () => latest.current,
+    cuc: localized,
+    speechKey: commentTtsKey(cuc.id, place, originalText),
+    hasComment: comment != null,
   });
-  const overlay = useCommentOverlayStore();
-  const comment = floatingCommentForStack(v.resolved, step, v.showBranchPicker ? undefined : v.lastHalfSide);
   useCommentSpeech({
     bookKey,
     itemId: cuc.id,
-    originalText: originalFloatingCommentForStack(cuc, gameIndex, stack, step, comment),
-    enabled: overlay.playCommentAudio && commentSpeechAvailable(bookKey),
+    originalText,
+    enabled: overlay.playCommentAudio && commentSpeechAvailable(bookKey) && comment != null && !autoPlay.returning,
     rate: overlay.commentAudioRate,
+    place,
+    autoPlaying: autoPlay.running,
   });
 
   // user drawings, cleared whenever the place changes
