@@ -40,7 +40,23 @@ interface Seed {
   seenGuides?: string[];
   visits?: Record<string, { itemBookKey: string; itemId: number }>;
   recent?: { catalogKey: string; itemBookKey: string; itemId: number };
+  /** Training records: key → [status, due in days from now (negative: overdue)]. */
+  records?: Record<string, ['solved' | 'mastered', number]>;
 }
+
+const DAY = 86_400_000;
+function trainingRecords(records: Seed['records'] = {}) {
+  const now = Date.now();
+  return Object.fromEntries(
+    Object.entries(records).map(([key, [status, days]]) => [
+      key,
+      { status, attempts: 1, bestMistakes: 0, lastMistakes: 0, lastHints: 0, solvedAt: now - DAY, srs: { reps: 1, intervalDays: 1, ease: 2.5, dueAt: now + days * DAY } },
+    ]),
+  );
+}
+
+/** 150 problems due: the badge reads "99+". */
+const MANY_DUE = Object.fromEntries(Array.from({ length: 150 }, (_, i) => [`sat-pha:lien-tuong-sat:${i + 1}`, ['solved', -1]])) as Seed['records'];
 
 /** A fresh page whose stored state is `seed`, opened at `path`. */
 async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
@@ -59,6 +75,7 @@ async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
       state: { lastByCatalog: seed.visits ?? {}, recentVisit: seed.recent ? { ...seed.recent, visitedAt: 1 } : null },
       version: 0,
     },
+    'training-progress': { state: { records: trainingRecords(seed.records) }, version: 0 },
   };
   await page.evaluate((all) => {
     localStorage.clear();
@@ -92,15 +109,17 @@ describe('library screens in chromium', () => {
   it('home: continue reading the last game, the tools, in two languages and both themes', async () => {
     const recent = { catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 3 };
     for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'light', recent }, WIDE, 'home-en-light-1100'],
+      [{ lang: 'en', theme: 'light', recent, records: { ...MANY_DUE, 'qtb:2:1': ['solved', 3] } }, WIDE, 'home-en-light-1100'],
       [{ lang: 'zh', theme: 'dark', recent }, SMALL, 'home-zh-dark-800'],
     ] as const) {
-      const page = await open('/', seed, viewport);
+      const page = await open('/', seed as Seed, viewport);
       const row = page.getByTestId('home-continue-row');
       await row.waitFor();
       expect(await row.getAttribute('href')).toBe('/book/qtb-2/3');
       expect(await page.locator('[data-testid^="home-tool-"]').count()).toBe(5);
-      expect(await page.getByTestId('review-badge').count()).toBe(0);
+      const badge = seed.lang === 'en' ? '99+' : null;
+      await expect.poll(async () => ((await page.getByTestId('review-badge').count()) ? page.getByTestId('review-badge').textContent() : null)).toBe(badge);
+      if (badge) expect(await row.getAttribute('aria-label')).toContain('Solved 1/13');
       await shot(page, name);
       noErrors(page);
       await page.close();
@@ -133,17 +152,24 @@ describe('library screens in chromium', () => {
 
   it('series: five volumes, the last visit of volume 2 open and marked alone; a row opens its own volume', async () => {
     const visits = { qtb: { itemBookKey: 'qtb:2', itemId: 3 } };
+    // volume 2: game 1 solved, 2 mastered, 4 due; volume 1 game 2 solved (ids repeat across volumes)
+    const records: Seed['records'] = { 'qtb:2:1': ['solved', 3], 'qtb:2:2': ['mastered', 9], 'qtb:2:4': ['solved', -1], 'qtb:1:2': ['solved', 2] };
     for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'light', visits }, WIDE, 'series-en-light-1100'],
-      [{ lang: 'zh-Hant', theme: 'dark', visits }, SMALL, 'series-zh-Hant-dark-800'],
+      [{ lang: 'en', theme: 'light', visits, records }, WIDE, 'series-en-light-1100'],
+      [{ lang: 'zh-Hant', theme: 'dark', visits, records }, SMALL, 'series-zh-Hant-dark-800'],
     ] as const) {
-      const page = await open('/book/qtb', seed, viewport);
+      const page = await open('/book/qtb', seed as Seed, viewport);
       await page.locator('[data-visited="true"]').waitFor();
       expect(await page.getByTestId('catalog-group').count()).toBe(5);
       expect(await page.locator('[data-visited="true"]').count()).toBe(1);
       expect(await page.locator('[data-visited="true"]').getAttribute('data-row-key')).toBe('qtb:2:3');
       expect(await page.locator('[data-group-key="2"]').getAttribute('aria-expanded')).toBe('true');
       expect(await visitedInView(page)).toBe(true);
+      const marks = await page.locator('[data-group-key="2"] ~ [data-testid="catalog-row"]').evaluateAll((rows) =>
+        rows.slice(0, 4).map((r) => r.querySelector('[data-testid="row-mark"]')?.getAttribute('data-status') ?? null),
+      );
+      expect(marks).toEqual(['solved', 'mastered', null, 'due']);
+      if (seed.lang === 'en') expect(await page.getByTestId('book-progress').textContent()).toBe('Solved 4/1701 due for review');
       await shot(page, name);
       noErrors(page);
       if (name.startsWith('series-en')) {
