@@ -261,14 +261,14 @@ export class BookAutoPlay {
   private planPlaying(s: AutoPlaySnapshot): void {
     if (!s.ttsSettled) return;
     for (const k of s.choiceKeys) if (!this.known.includes(k)) this.known.push(k);
+    // Nothing left: the ending's own hold is the last move's time on screen.
+    if (this.actionFor(s) === 'end') return this.enter('ending');
     const hold = bookAutoPlayHoldMs(s.playedAudio, s.step, s.hasComment, true);
     this.later(hold, () => this.act());
   }
 
-  private act(): void {
-    const s = this.last;
-    if (!s) return;
-    const action = bookAutoPlayPlayingAction({
+  private actionFor(s: AutoPlaySnapshot): AutoPlayAction {
+    return bookAutoPlayPlayingAction({
       step: s.step,
       maxStep: s.maxStep,
       atBranchPicker: s.atBranchPicker,
@@ -276,6 +276,12 @@ export class BookAutoPlay {
       canReturnToFork: bookAutoPlayCanReturnToFork(s.stack),
       hasUnvisitedRemaining: bookAutoPlayHasUnvisitedRemaining(this.known, this.visited),
     });
+  }
+
+  private act(): void {
+    const s = this.last;
+    if (!s) return;
+    const action = this.actionFor(s);
     if (action === 'step') {
       this.scheduledFor = '';
       this.cb.setStep(Math.min(s.maxStep, s.step + 1));
