@@ -8,7 +8,8 @@ import { fileURLToPath } from 'node:url';
 import type { Cuc } from '../../../ui/books/study';
 import { UciEngine, type SearchFn } from './engine';
 import { proofSize, proveMate, type MateProof } from './mate';
-import { BookOutput, addGame, addMateProblem, emptyReport, markResult, readCatalogBook, writeBook, type BookReport } from './books';
+import { BookOutput, addGame, addMateProblem, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
+import { record } from './comments';
 import { firstChoiceUcis, fenOf, mateMark, playLine, positionFromFen, type PlayedMove } from './record';
 import { readSource, type SourceGame } from './sources';
 
@@ -269,6 +270,157 @@ async function verifyResult(cuc: Cuc, game: SourceGame, pool: EnginePool, out: B
   if (mark) out.report.results[mark] = (out.report.results[mark] ?? 0) + 1;
 }
 
+// ---- opening books from master games ----
+
+/** The first moves of a game as notations, or null when it cannot be played. */
+function openingNotations(game: SourceGame, plies: number): string[] | null {
+  const moves = playLine(positionFromFen(game.fen), firstChoiceUcis(game.tree).slice(0, plies));
+  return moves ? moves.map((m) => m.notation) : null;
+}
+
+const STANDARD_START = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w';
+
+type Opening = 'shun-pao-straight-vs-crossing' | 'shun-pao-crossing-vs-straight' | 'shun-pao' | 'lie-pao' | null;
+
+/** Same-side cannons (顺炮) or opposite cannons (列炮) from the first moves, with the rooks' set-up. */
+export function classifyOpening(n: string[]): Opening {
+  if (n.length < 8) return null;
+  const [r1, b1] = n;
+  const central = r1 === 'P2-5' || r1 === 'P8-5';
+  if (!central) return null;
+  // Opposite cannons: Black's central cannon on the other wing within its first three moves.
+  if ([n[1], n[3], n[5]].includes(r1)) return 'lie-pao';
+  if (b1 !== 'P2-5' && b1 !== 'P8-5') return null;
+  const red = n.filter((_, i) => i % 2 === 0).slice(0, 4);
+  const black = n.filter((_, i) => i % 2 === 1).slice(0, 4);
+  const straight = (moves: string[]) => moves.includes('X1-2') || moves.includes('X9-8');
+  const crossing = (moves: string[]) => moves.includes('X1.1') || moves.includes('X9.1');
+  if (straight(red) && crossing(black)) return 'shun-pao-straight-vs-crossing';
+  if (crossing(red) && straight(black)) return 'shun-pao-crossing-vs-straight';
+  return 'shun-pao';
+}
+
+function gameDescription(game: SourceGame) {
+  const h = game.headers;
+  const red = h.Red || '?';
+  const black = h.Black || '?';
+  const when = h.Date ? `，${h.Date}` : '';
+  const ecco = h.ECCO ? `，ECCO ${h.ECCO}` : '';
+  return {
+    zh: `${red} 执红对 ${black}${when}${ecco}。`,
+    'zh-Hant': `${red} 執紅對 ${black}${when}${ecco}。`,
+    vi: `${red} cầm quân Đỏ gặp ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
+    en: `${red} (Red) against ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
+  };
+}
+
+function openingBooks(sources: string, reports: BookReport[], want: (k: string) => boolean) {
+  const plan = ([
+    { key: 'xiang-qi-bing-fa-shun-pao', kinds: ['shun-pao-straight-vs-crossing', 'shun-pao-crossing-vs-straight'] },
+    { key: 'xian-dai-shun-pao-xin-bian', kinds: ['shun-pao', 'shun-pao-straight-vs-crossing', 'shun-pao-crossing-vs-straight'] },
+    { key: 'xiang-qi-bing-fa-lie-pao', kinds: ['lie-pao'] },
+    { key: 'lie-pao-zong-heng-tan', kinds: ['lie-pao'] },
+    { key: 'lie-shou-pao-bu-ju', kinds: ['lie-pao'] },
+  ] satisfies { key: string; kinds: Opening[] }[]).filter((p) => want(p.key));
+  if (plan.length === 0) return;
+  // Complete decisive or drawn master games of these openings, in file order; each game is used once.
+  const pool = new Map<Opening, SourceGame[]>();
+  const used = new Set<string>();
+  const masters = join(sources, DATASET, '對局/大師對局');
+  for (const f of readdirSync(masters).sort().flatMap((d) => files(join(masters, d)))) {
+    const game = load(f);
+    if (!game || game.mainStopped || !game.fen.startsWith(STANDARD_START)) continue;
+    const ucis = firstChoiceUcis(game.tree);
+    if (ucis.length < 40) continue;
+    const notations = openingNotations(game, 8);
+    const kind = notations && classifyOpening(notations);
+    if (!kind) continue;
+    const key = ucis.join(' ');
+    if (used.has(key)) continue;
+    used.add(key);
+    pool.set(kind, [...(pool.get(kind) ?? []), game]);
+  }
+  for (const { key, kinds } of plan) {
+    const book = readCatalogBook(REPO, key);
+    const out = new BookOutput(book, emptyReport(key, 'CC BY dataset, master games (對局/大師對局), by opening moves', book.items.length));
+    book.chapters.forEach((chapter, ci) => {
+      // A book with one chapter per kind takes each chapter from its kind; otherwise any of the kinds.
+      const sourceKinds = book.chapters.length === kinds.length && kinds.length > 1 ? [kinds[ci]] : kinds;
+      for (const id of chapter.ids) {
+        const item = book.items.find((x) => x.id === id)!;
+        let placed = false;
+        while (!placed) {
+          const kind = sourceKinds.find((k) => (pool.get(k)?.length ?? 0) > 0);
+          if (!kind) break;
+          const game = pool.get(kind)!.shift()!;
+          placed = addGame(out, game, { id, title: item.title, chapterTitle: chapter.title }, false);
+          if (placed) {
+            const cuc = out.items.get(id)!;
+            cuc.description = record(out.comments, gameDescription(game));
+            const r = game.headers.Result;
+            const mark = r === '1-0' ? 'red-wins' : r === '0-1' ? 'black-wins' : null;
+            if (!finalPair(cuc)?.result) {
+              markResult(cuc, mark, 'record', out.comments);
+              if (mark) out.report.results[mark] = (out.report.results[mark] ?? 0) + 1;
+            }
+          }
+        }
+      }
+    });
+    writeBook(CONTENT_DATA, out);
+    reports.push(out.report);
+  }
+}
+
+// ---- middlegames of five champions ----
+
+/** Five national champions with the most middlegame positions in the dataset, one chapter each. */
+const CHAMPIONS = [
+  { hant: '胡榮華', zh: '胡荣华', vi: 'Hồ Vinh Hoa', en: 'Hu Ronghua' },
+  { hant: '呂欽', zh: '吕钦', vi: 'Lã Khâm', en: 'Lü Qin' },
+  { hant: '柳大華', zh: '柳大华', vi: 'Liễu Đại Hoa', en: 'Liu Dahua' },
+  { hant: '趙國榮', zh: '赵国荣', vi: 'Triệu Quốc Vinh', en: 'Zhao Guorong' },
+  { hant: '李來群', zh: '李来群', vi: 'Lý Lai Quần', en: 'Li Laiqun' },
+];
+
+async function championBook(sources: string, pool: EnginePool, reports: BookReport[]) {
+  const key = 'wu-guan-jun-zhong-ju';
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (中局), by player', book.items.length));
+  const games = files(join(sources, DATASET, '中局'))
+    .map((f) => load(f))
+    .filter((g): g is SourceGame => g != null);
+  const used = new Set<SourceGame>();
+  for (const [ci, chapter] of book.chapters.entries()) {
+    const champ = CHAMPIONS[ci];
+    if (!champ) break;
+    const plays = (g: SourceGame) => `${g.headers.Red ?? ''}${g.headers.Black ?? ''}`.replace(/\s/gu, '').includes(champ.hant);
+    const list = games.filter((g) => plays(g) && !used.has(g));
+    let i = 0;
+    for (const id of chapter.ids) {
+      const item = book.items.find((x) => x.id === id)!;
+      while (i < list.length) {
+        const game = list[i++];
+        used.add(game);
+        if (!addGame(out, game, { id, title: item.title, chapterTitle: chapter.title }, false)) continue;
+        const cuc = out.items.get(id)!;
+        const red = (game.headers.Red ?? '').replace(/\s/gu, '');
+        const colour = red.includes(champ.hant) ? ['执红', '執紅', 'cầm quân Đỏ', 'with Red'] : ['执黑', '執黑', 'cầm quân Đen', 'with Black'];
+        cuc.description = record(out.comments, {
+          zh: `${champ.zh}${colour[0]}的实战中局，${game.headers.Date ?? ''}。`.replace('，。', '。'),
+          'zh-Hant': `${champ.hant}${colour[1]}的實戰中局，${game.headers.Date ?? ''}。`.replace('，。', '。'),
+          vi: `Trung cuộc thực chiến của ${champ.vi} ${colour[2]}${game.headers.Date ? `, ${game.headers.Date}` : ''}.`,
+          en: `A middlegame from play, ${champ.en} ${colour[3]}${game.headers.Date ? `, ${game.headers.Date}` : ''}.`,
+        });
+        await verifyResult(cuc, game, pool, out);
+        break;
+      }
+    }
+  }
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
 export async function main(args: string[]) {
   const sources = args[0];
   if (!sources) throw new Error('usage: make-items <unpacked sources> [--engine <binary>] [--only <key>]');
@@ -289,11 +441,13 @@ export async function main(args: string[]) {
   }
   if (want('shi-qing-ya-qu')) shiQingYaQu(sources, reports);
   if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
+  openingBooks(sources, reports, want);
   const pool = new EnginePool(engineAt, 4);
   await pool.start();
   try {
     if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
     if (want('shi-yong-can-ju-3')) await positionBook('shi-yong-can-ju-3', '殘局', sources, pool, reports);
+    if (want('wu-guan-jun-zhong-ju')) await championBook(sources, pool, reports);
   } finally {
     pool.stop();
   }

@@ -19,6 +19,7 @@ import { UciEngine, type EngineAnswer, type SearchFn } from '../../../tools/cont
 import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
 import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
+import { classifyOpening } from '../../../tools/content/pipeline/run';
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url));
 const big5Mate = new Uint8Array(readFileSync(join(repo, 'ui/setup/import/__fixtures__/big5-mate-86.pgn')));
@@ -176,4 +177,19 @@ describe('content pipeline: mate proofs', () => {
       uci.stop();
     }
   }, 60_000);
+});
+
+describe('content pipeline: openings by their first moves', () => {
+  it.each([
+    ['same-side cannons, straight rook against crossing rook', 'P2-5 P8-5 M2.3 M8.7 X1-2 X9.1 C7.1 M2.3', 'shun-pao-straight-vs-crossing'],
+    ['same-side cannons, crossing rook against straight rook', 'P2-5 P8-5 M2.3 M8.7 X1.1 X9-8 X1-6 M2.3', 'shun-pao-crossing-vs-straight'],
+    ['same-side cannons, mirrored, other set-ups', 'P8-5 P2-5 M8.7 M2.3 C3.1 C3.1 M2.3 M8.7', 'shun-pao'],
+    ['opposite cannons at once', 'P2-5 P2-5 M2.3 M8.7 X1-2 X9-8 M8.7 M2.3', 'lie-pao'],
+    ['opposite cannons on the third move', 'P2-5 M8.7 M2.3 M2.3 X1-2 P2-5 M8.7 X9-8', 'lie-pao'],
+    ['screen horses against the central cannon', 'P2-5 M8.7 M2.3 M2.3 X1-2 X9-8 C7.1 C7.1', null],
+    ['not a central cannon', 'C3.1 P2-5 M2.3 M8.7 X1-2 X9.1 C7.1 M2.3', null],
+    ['too short to tell', 'P2-5 P8-5', null],
+  ])('%s', (_, line, kind) => {
+    expect(classifyOpening(line.split(' '))).toBe(kind);
+  });
 });
