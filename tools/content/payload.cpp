@@ -136,7 +136,7 @@ Bytes read_bytes(const fs::path& p) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void write_bytes_atomically(const fs::path& p, const Bytes& bytes) {
+void write_bytes_atomically(const fs::path& p, const Bytes& bytes, bool sync) {
   fs::create_directories(p.parent_path());
   std::random_device rd;
   const fs::path tmp = p.parent_path() / ("." + p.filename().string() + ".tmp." + std::to_string(rd()));
@@ -152,7 +152,7 @@ void write_bytes_atomically(const fs::path& p, const Bytes& bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
     ::unlink(tmp.c_str());
     throw std::runtime_error("cannot write " + tmp.string());
   }
@@ -186,12 +186,13 @@ BuildReport build_folder(const fs::path& source, const fs::path& out, const Key&
       }
       fs::path target = out / rel;
       target.replace_extension(".enc");
-      write_bytes_atomically(target, encipher(text, key));
+      // The folder is built aside and swapped in whole, so its files need no flush one by one.
+      write_bytes_atomically(target, encipher(text, key), false);
       ++report.enciphered;
     } else if (rel.extension() == ".md" || rel.extension() == ".txt") {
       continue;
     } else {
-      write_bytes_atomically(out / rel, read_bytes(it->path()));
+      write_bytes_atomically(out / rel, read_bytes(it->path()), false);
       ++report.copied;
     }
   }

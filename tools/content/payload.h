@@ -39,7 +39,7 @@ Deciphered decipher(const Bytes& payload, const Key& key);
 // Files.
 Bytes read_bytes(const std::filesystem::path& p);
 // Writes a temporary file beside the target, flushes it and renames it over the target.
-void write_bytes_atomically(const std::filesystem::path& p, const Bytes& bytes);
+void write_bytes_atomically(const std::filesystem::path& p, const Bytes& bytes, bool sync = true);
 
 // Builds the server's content folder from the authored sources: every "*.json" under the served top
 // folders (data, tts, pikafish, xiangqi-recognition) is checked to be JSON and enciphered to the same

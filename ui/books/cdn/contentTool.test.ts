@@ -47,5 +47,9 @@ describe.skipIf(tool == null)('content tool output', () => {
     const record = JSON.parse(decryptDataJson(item));
     expect(record.id).toBe(1);
     expect(record.mainline.moves.length).toBeGreaterThan(0);
-  });
+    // One of the items the content pipeline made, with its comment set.
+    const made = JSON.parse(decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'quat-trung-bi', 'quyen-1', 'cuc-01.enc')))));
+    expect(made).toEqual(JSON.parse(readFileSync(join(repo, 'content/data/quat-trung-bi/quyen-1/cuc-01.json'), 'utf8')));
+    expect(JSON.parse(decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'quat-trung-bi', 'quyen-1', 'comments.en.enc')))))).toBeTypeOf('object');
+  }, 120_000);
 });
