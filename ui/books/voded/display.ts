@@ -2,7 +2,8 @@
 // and family titles from the string table.
 
 import { peekVodedSessionIndex } from './catalog';
-import { vodedCatalogItemTitle, vodedHasCatalogId, vodedIndexInGroup } from './numbering';
+import type { Cuc } from '../study';
+import { vodedCatalogItemTitle, vodedChapterOfId, vodedChapterTitleRaw, vodedHasCatalogId, vodedIndexInGroup } from './numbering';
 
 type T = (key: string, params?: Record<string, unknown>) => string;
 
@@ -34,4 +35,12 @@ export function vodedItemDisplay(slug: string, session: number, id: number): { i
   const index = peekVodedSessionIndex(slug, session);
   const inRange = index != null && vodedHasCatalogId(index.totalItems, id);
   return { itemTitle: vodedCatalogItemTitle(inRange ? vodedIndexInGroup(id) : id), bookTitle: index?.title ?? slug };
+}
+
+/** The title and subtitle of game `id` of a session of `total`: its place in the session, else the record's own titles. */
+export function vodedGameTitles(total: number, id: number, cuc: Pick<Cuc, 'title' | 'chapterTitle'> | null, t: T): { title: string; subtitle?: string } {
+  if (vodedHasCatalogId(total, id)) {
+    return { title: vodedItemTitle(vodedCatalogItemTitle(vodedIndexInGroup(id)), t), subtitle: vodedChapterTitle(vodedChapterTitleRaw(vodedChapterOfId(id)), t) };
+  }
+  return { title: vodedItemTitle(cuc?.title || vodedCatalogItemTitle(id), t), subtitle: vodedChapterTitle(cuc?.chapterTitle || undefined, t) };
 }

@@ -6,6 +6,7 @@ import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload } from '../cdn/payload';
+import { rowScrollTop } from './screens/scrollToRow';
 import { resetDataCachesForTests } from '../cdn';
 import {
   VODED_BOOK_SESSIONS,
@@ -25,6 +26,10 @@ import {
   vodedAvailableItemOrder,
   vodedAvailableItemOrderInGroup,
   vodedCatalogHref,
+  vodedChapterTitle,
+  vodedGameTitles,
+  vodedItemTitle,
+  vodedOpeningTitle,
   vodedCatalogItemTitle,
   vodedChapterCount,
   vodedChapterItemIds,
@@ -239,6 +244,47 @@ describe('keys and routes', () => {
     ['12345678901', null],
   ])('route number %j is %s', (text, expected) => {
     expect(parseRouteNumber(text)).toBe(expected);
+  });
+});
+
+// a string table stand-in: English texts for the keys it knows, the key itself otherwise
+const EN: Record<string, string> = { 'voded.itemTitle': 'Game {{n}}', 'voded.chapterTitle': 'Chapter {{n}}', 'voded.books.thuan-phao': 'Same-Direction Cannons' };
+const t = (key: string, params?: Record<string, unknown>) =>
+  Object.hasOwn(EN, key) ? EN[key].replace(/\{\{(\w+)\}\}/g, (_, k: string) => String(params?.[k])) : key;
+
+describe('shown titles', () => {
+  it.each([
+    [460, 13, null, { title: 'Game 1', subtitle: 'Chapter 2' }],
+    [460, 12, null, { title: 'Game 12', subtitle: 'Chapter 1' }],
+    [460, 460, null, { title: 'Game 4', subtitle: 'Chapter 39' }],
+    [460, 461, { title: 'Ván lạ', chapterTitle: 'Chương 7' }, { title: 'Ván lạ', subtitle: 'Chapter 7' }],
+    [460, 461, { title: '', chapterTitle: 'Phần riêng' }, { title: 'Game 461', subtitle: 'Phần riêng' }],
+    [460, 461, null, { title: 'Game 461', subtitle: undefined }],
+  ])('session of %i, game %i', (total, id, cuc, expected) => {
+    expect(vodedGameTitles(total, id, cuc, t)).toEqual(expected);
+  });
+
+  it('localises only the catalogue forms and known family names', () => {
+    expect([vodedItemTitle('Bài 3', t), vodedItemTitle('Bài 3b', t), vodedChapterTitle('Chương 2', t), vodedChapterTitle(undefined, t)]).toEqual([
+      'Game 3',
+      'Bài 3b',
+      'Chapter 2',
+      undefined,
+    ]);
+    expect(vodedOpeningTitle('thuan-phao', 'Thuận pháo', t)).toBe('Same-Direction Cannons');
+    expect(vodedOpeningTitle('liet-phao', 'Liệt pháo', t)).toBe('Liệt pháo');
+  });
+});
+
+describe('remembered row scroll', () => {
+  it.each([
+    // row top, row height, list height, content height → scroll offset
+    [1000, 64, 500, 3000, 1000 + 32 - 175],
+    [50, 64, 500, 3000, 0],
+    [2950, 50, 500, 3000, 2500],
+    [100, 64, 500, 300, 0],
+  ])('row at %i (%i tall) in a list of %i over %i scrolls to %i', (top, height, list, content, expected) => {
+    expect(rowScrollTop(top, height, list, content)).toBe(expected);
   });
 });
 

@@ -8,25 +8,14 @@ import { CucViewer } from '../../viewer/CucViewer';
 import { ItemPagerBar } from '../../viewer/ItemPagerBar';
 import { useAsyncCuc } from '../../viewer/useAsyncCuc';
 import { Spinner } from '../../viewer/widgets';
-import type { Cuc } from '../../study';
 import { getVodedOpening } from '../catalog';
-import { vodedChapterTitle, vodedItemTitle } from '../display';
+import { vodedGameTitles, vodedItemTitle } from '../display';
 import { parseRouteNumber, vodedItemHref, vodedRecordKey } from '../keys';
 import { getCachedVodedItem, loadVodedItem } from '../loaders';
-import { vodedAdjacentIds, vodedCatalogItemTitle, vodedChapterOfId, vodedChapterTitleRaw, vodedHasCatalogId, vodedIndexInGroup } from '../numbering';
+import { vodedAdjacentIds, vodedCatalogItemTitle, vodedIndexInGroup } from '../numbering';
 import { useVodedVisitStore } from '../visitStore';
 import { useSessionIndex } from './data';
 import { MessageScreen } from './parts';
-
-type T = (key: string, params?: Record<string, unknown>) => string;
-
-/** The title and subtitle of game `id`: its place in the session, else the record's own titles. */
-export function vodedGameTitles(total: number, id: number, cuc: Cuc | null, t: T): { title: string; subtitle?: string } {
-  if (vodedHasCatalogId(total, id)) {
-    return { title: vodedItemTitle(vodedCatalogItemTitle(vodedIndexInGroup(id)), t), subtitle: vodedChapterTitle(vodedChapterTitleRaw(vodedChapterOfId(id)), t) };
-  }
-  return { title: vodedItemTitle(cuc?.title || vodedCatalogItemTitle(id), t), subtitle: vodedChapterTitle(cuc?.chapterTitle || undefined, t) };
-}
 
 function Game({ slug, session, id, total }: { slug: string; session: number; id: number; total: number }) {
   const { t } = useTranslation();
