@@ -48,7 +48,6 @@ UciEngine::UciEngine() {
 
 void UciEngine::print(const std::string& line) {
   std::lock_guard<std::mutex> lock(outMutex_);
-  if (silenced_.load()) return;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -62,15 +61,11 @@ int UciEngine::run() {
     queue_.push_back(std::move(l));
     queueCv_.notify_one();
   };
-  bool quit = false;
-  while (!quit && std::getline(std::cin, line)) {
+  while (std::getline(std::cin, line)) {
     line = trim(line);
     if (line.empty()) continue;
     std::string cmd = line.substr(0, line.find(' '));
-    if (cmd == "quit") {
-      quit = true;
-      break;
-    }
+    if (cmd == "quit") break;
     if (cmd == "stop") {
       // Stops the running search at once; queued behind a pending "go" it stops that one too.
       searcher_.stop();
@@ -90,22 +85,17 @@ int UciEngine::run() {
     }
     enqueue(line);
   }
-  if (!quit) {
-    // End of input without "quit": the queued commands still run (a running search is stopped
-    // and answers), then the process ends.
-    {
-      std::lock_guard<std::mutex> lock(queueMutex_);
-      inputClosed_ = true;
-      queueCv_.notify_one();
-    }
-    worker.join();
-    searcher_.stop();
-    searcher_.wait();
+  // "quit" or the end of input: the commands queued before it still run and answer in order (a
+  // running search is stopped and answers; a perft ends by itself), then the process ends at once.
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    inputClosed_ = true;
+    queueCv_.notify_one();
   }
-  // "quit": nothing more is printed, and the process ends at once (without waiting for a
-  // writer that might be blocked on a full pipe).
-  silenced_.store(true);
-  searcher_.stop();
+  worker.join();
+  if (!searcher_.runningPerft()) searcher_.stop();
+  searcher_.wait();
+  std::fflush(stdout);
   std::_Exit(0);
 }
 

@@ -35,7 +35,6 @@ class UciEngine {
   void commandLoop();
 
   std::mutex outMutex_;
-  std::atomic<bool> silenced_{false};
 
   std::mutex queueMutex_;
   std::condition_variable queueCv_;

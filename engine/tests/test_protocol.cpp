@@ -89,8 +89,8 @@ TEST(Protocol, PositionMovesAndGoForms) {
     }
 }
 
-// Rule 3: one bestmove per go, also for a go during a search; stop while idle is silent;
-// nothing after quit, and the process ends.
+// Rule 3: one bestmove per go, also for a go during a search; stop while idle is silent; quit
+// stops a running search, which answers, and the process ends.
 TEST(Protocol, OneBestmovePerGoAndQuietStopAndQuit) {
   Session s;
   s.p.send("position startpos");
@@ -117,7 +117,31 @@ TEST(Protocol, OneBestmovePerGoAndQuietStopAndQuit) {
   ASSERT_TRUE(s.p.waitExit(5000, &status));
   EXPECT_TRUE(WIFEXITED(status));
   auto after = s.p.drain(100);
-  EXPECT_EQ(countPrefix(after, "bestmove"), 0);
+  EXPECT_EQ(countPrefix(after, "bestmove"), 1);
+}
+
+// Commands sent ahead of quit are all carried out and answered in order, then the process ends.
+TEST(Protocol, QuitAnswersTheQueuedCommandsInOrder) {
+  Session s;
+  for (const char* c : {"uci", "isready", "position startpos", "go perft 1", "position startpos moves h2e2", "d",
+                        "go depth 3", "position fen 4k4/9/9/9/9/9/9/9/4A4/3K5 w - - 0 1", "go depth 60", "quit"})
+    s.p.send(c);
+  int status = 0;
+  ASSERT_TRUE(s.p.waitExit(10000, &status));
+  EXPECT_TRUE(WIFEXITED(status));
+  auto lines = s.p.drain(200);
+  std::vector<std::string> answers;
+  for (const auto& l : lines)
+    if (l == "uciok" || l == "readyok" || startsWith(l, "Nodes searched") || startsWith(l, "info string fen") ||
+        startsWith(l, "bestmove"))
+      answers.push_back(l.substr(0, l.find(' ')));
+  std::vector<std::string> want = {"uciok", "readyok", "Nodes", "info", "bestmove", "bestmove"};
+  EXPECT_EQ(answers, want);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(startsWith(lines.back(), "bestmove "));
+  EXPECT_TRUE(isLegalIn("4k4/9/9/9/9/9/9/9/4A4/3K5 w - - 0 1", {}, s.bestmove({lines.back()})));
+  for (const auto& l : lines)
+    if (startsWith(l, "Nodes searched")) EXPECT_EQ(l, "Nodes searched: 44");
 }
 
 // Rule 4: stop, quit and isready act during a search; other commands wait for it.
