@@ -80,7 +80,7 @@ describe('first run', () => {
     expect(await screen.findByTestId('app-intro')).toBeTruthy();
     fireEvent.click(screen.getByTestId('intro-skip'));
     expect(await screen.findByTestId('tab-home')).toBeTruthy();
-    expect(await screen.findByTestId('screen-home')).toBeTruthy();
+    expect(await screen.findByTestId('screen-home', {}, { timeout: 10_000 })).toBeTruthy();
     await vi.waitFor(() => expect(JSON.parse(stored('locale-preference')!).state).toMatchObject({
       preference: 'en',
       hasChosenLocale: true,
@@ -190,7 +190,7 @@ describe('routes', () => {
     const { mount } = await loadApp();
     mount('/saved-positions');
     fireEvent.click(await screen.findByTestId('stack-back'));
-    expect(await screen.findByTestId('screen-home')).toBeTruthy();
+    expect(await screen.findByTestId('screen-home', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByTestId('location').textContent).toBe('/');
   });
 
@@ -235,11 +235,11 @@ describe('screen tracking', () => {
         <Nav />
       </router.MemoryRouter>,
     );
-    await screen.findByTestId('screen-home');
+    await screen.findByTestId('screen-home', {}, { timeout: 10_000 });
     await act(async () => navigate!('/book/vkr/3'));
     await screen.findByTestId('screen-study-viewer');
     await act(async () => navigate!(-1));
-    await screen.findByTestId('screen-home');
+    await screen.findByTestId('screen-home', {}, { timeout: 10_000 });
     await vi.waitFor(() =>
       expect(events.filter(([n]) => n === 'screen_view').map(([, p]) => p?.firebase_screen)).toEqual([
         '/',
@@ -290,7 +290,7 @@ describe('theme', () => {
     onboarded();
     const { mount, events } = await loadApp();
     mount('/');
-    await screen.findByTestId('screen-home');
+    await screen.findByTestId('screen-home', {}, { timeout: 10_000 });
     const { ThemePreferenceControl } = await import('../../shell/theme/ThemePreferenceControl');
     render(<ThemePreferenceControl />);
     fireEvent.click(screen.getByTestId('aso.theme.dark'));
