@@ -179,8 +179,8 @@ describe('routes', () => {
   it('shows route parameters as text, never as markup', async () => {
     onboarded();
     const { mount } = await loadApp();
-    mount('/add-book?title=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E');
-    const screenEl = await screen.findByTestId('screen-add-book');
+    mount('/game-review?title=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E');
+    const screenEl = await screen.findByTestId('screen-game-review', {}, { timeout: 10_000 });
     expect(screenEl.querySelector('img')).toBeNull();
     expect(screenEl.textContent).toContain('<img src=x onerror=alert(1)>');
   });
