@@ -1,0 +1,30 @@
+// Injected into the real host's page by voded.xvfb.test.ts after the shared helpers (common.js): opens an
+// opening game served by the local data server, steps through it, then moves on to a game the server
+// does not have.
+(async () => {
+  try {
+    await waitFor('[data-gate="app"]', 60000);
+    history.pushState({}, '', '/voded/thuan-phao/1/1');
+    dispatchEvent(new PopStateEvent('popstate'));
+    await waitFor('[data-testid="cuc-viewer"]', 60000);
+    result('title', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
+    const key = async (k) => {
+      dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
+      await sleep(200);
+    };
+    for (let i = 0; i < 6; i++) await key('ArrowRight');
+    result('comment', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
+    result('studyControls', document.querySelectorAll('[data-testid="ctl-solve"], [data-testid="ctl-restudy"]').length);
+    await sleep(500);
+    result('visit', JSON.parse((await kvGet('voded-last-visit')) ?? 'null'));
+    (await waitFor('[data-testid="pager-next"]')).click();
+    const message = await waitFor('[data-testid="voded-message"]', 30000);
+    for (let waited = 0; waited < 30000 && message.textContent === ''; waited += 50) await sleep(50);
+    await sleep(300);
+    result('nextPath', location.pathname);
+    result('nextMessage', document.querySelector('[data-testid="voded-message"]')?.textContent ?? null);
+  } catch (e) {
+    result('error', e && e.message ? e.message : String(e));
+  }
+  report({ type: 'quit' });
+})();
