@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload } from '../cdn/payload';
 import { rowScrollTop } from './screens/scrollToRow';
+import { loadVodedSessionOverlay, vodedSessionTitle } from '../overlays';
 import { resetDataCachesForTests } from '../cdn';
 import {
   VODED_BOOK_SESSIONS,
@@ -120,6 +121,17 @@ describe('opening catalogue', () => {
     expect(await getVodedSessionIndex('thuan-phao', 9)).toBeNull();
     expect(await getVodedSessionIndex('thuan-phao', 0)).toBeNull();
     expect(await vodedAvailableItemOrder('thuan-phao', 9)).toEqual([]);
+  });
+
+  it('has a title in every language for every session, found through the session overlay', async () => {
+    for (const locale of ['en', 'zh', 'zh-Hant']) {
+      const overlay = await loadVodedSessionOverlay(locale);
+      for (const key of VODED_SESSION_INDEXES.keys()) {
+        const [slug, session] = key.split(':');
+        expect(vodedSessionTitle(overlay, slug, Number(session), ''), `${locale} ${key}`).not.toBe('');
+      }
+    }
+    expect(vodedSessionTitle(await loadVodedSessionOverlay('zh-Hant'), 'thuan-phao', 3, '')).toBe('順炮橫車對直車巡河');
   });
 
   it('drops groups and items from a session index', async () => {
