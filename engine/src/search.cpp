@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include "timeman.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -488,6 +490,11 @@ static void reportIteration(Searcher* s, Worker& w, int depth, int lines) {
 void Worker::iterate() {
   const int multiPv = std::min<int>(s->multiPv_, int(rootMoves.size()));
   const int maxDepth = std::clamp(s->limits_.depth, 1, MAX_PLY - 8);
+  const bool onClock = id == 0 && s->limits_.optimumMs > 0;
+  double bestMoveChanges = 0;
+  bool haveReference = onClock && s->lastClockScoreValid_ && s->lastClockSide_ == pos.sideToMove();
+  int referenceScore = haveReference ? s->lastClockScore_ : 0;
+  Move previousBest = NO_MOVE;
   for (int depth = 1; depth <= maxDepth; ++depth) {
     // Helper threads skip some depths so that the threads spread over the tree.
     if (id > 0 && depth > 1 && ((depth + id) % 3 == 0)) continue;
@@ -528,6 +535,24 @@ void Worker::iterate() {
     // Every depth up to the one asked for is reported, also after a forced mate was found: the
     // depth of the last line tells the reader how far the search went.
     if (id == 0) reportIteration(s, *this, depth, multiPv);
+    if (onClock) {
+      bestMoveChanges = bestMoveChanges / 2 + (depth > 1 && rootMoves[0].move != previousBest);
+      previousBest = rootMoves[0].move;
+      const int score = rootMoves[0].score;
+      if (!haveReference && depth >= 4) haveReference = true, referenceScore = score;
+      s->lastClockScore_ = score;
+      s->lastClockSide_ = pos.sideToMove();
+      s->lastClockScoreValid_ = true;
+      const int drop = haveReference ? std::clamp(referenceScore - score, -1000, 1000) : 0;
+      const double budget = double(s->limits_.optimumMs) * timeStretch(bestMoveChanges, drop);
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s->startTime_).count();
+      // A single legal move needs no thought; otherwise stop once past the (stretched) optimum.
+      if (rootMoves.size() == 1 || double(elapsed) > budget) {
+        s->stop();
+        break;
+      }
+    }
   }
 }
 
@@ -559,6 +584,7 @@ void Searcher::setThreads(int n) {
 
 void Searcher::newGame() {
   tt_.clear();
+  lastClockScoreValid_ = false;
   for (auto& w : workers_) w->clearHistory();
 }
 

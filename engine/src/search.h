@@ -67,6 +67,9 @@ class TranspositionTable {
 struct Limits {
   int depth = MAX_PLY - 1;
   int64_t movetimeMs = 0;  // 0: no time limit
+  // On a clock: the time after which no new iteration starts, stretched while the best move
+  // changes or the score falls (movetimeMs stays the hard limit). 0: not on a clock.
+  int64_t optimumMs = 0;
   bool infinite = false;
   std::vector<Move> searchMoves;
 };
@@ -124,6 +127,11 @@ class Searcher {
   std::chrono::steady_clock::time_point startTime_;
   std::vector<std::unique_ptr<Worker>> workers_;
   uint64_t totalNodes() const;
+  // The score of the last search on a clock, from the side that moved then (the reference a
+  // falling score is measured against); cleared by a new game.
+  int lastClockScore_ = 0;
+  Side lastClockSide_ = RED;
+  bool lastClockScoreValid_ = false;
   void emit(const std::string& line) {
     if (out_) out_(line);
   }

@@ -19,14 +19,6 @@ int hardwareThreads() {
   return n == 0 ? 1 : int(std::min(n, 1024u));
 }
 
-int64_t moveTimeBudget(int64_t timeMs, int64_t incMs, int64_t movesToGo) {
-  // Clocks beyond a few decades mean nothing more; bounding them first keeps every step in range.
-  const int64_t time = std::clamp<int64_t>(timeMs, 0, MAX_CLOCK_MS);
-  const int64_t inc = std::clamp<int64_t>(incMs, 0, MAX_CLOCK_MS);
-  const int64_t mtg = movesToGo > 0 ? std::min<int64_t>(movesToGo, 30) : 30;
-  return std::max<int64_t>(1, std::min(time / mtg + inc * 3 / 4, time / 2) - 10);
-}
-
 static std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -337,8 +329,14 @@ void UciEngine::go(const std::string& line) {
     return;
   }
   const bool red = pos_.sideToMove() == RED;
-  if ((red ? wtimeGiven : btimeGiven) && limits.movetimeMs == 0)
-    limits.movetimeMs = moveTimeBudget(red ? wtime : btime, red ? winc : binc, movestogo);
+  if ((red ? wtimeGiven : btimeGiven) && limits.movetimeMs == 0) {
+    int attackers = 0;
+    for (Side side : {RED, BLACK})
+      attackers += 2 * pos_.pieceCount(side, ROOK) + pos_.pieceCount(side, HORSE) + pos_.pieceCount(side, CANNON);
+    const TimeBudget budget = clockBudget(red ? wtime : btime, red ? winc : binc, movestogo, attackers);
+    limits.movetimeMs = budget.maximumMs;
+    limits.optimumMs = budget.optimumMs;
+  }
   if (!depthGiven && !timeGiven) limits.infinite = true;
   searcher_.start(pos_, limits);
 }

@@ -12,6 +12,7 @@
 #include "eval.h"
 #include "position.h"
 #include "search.h"
+#include "timeman.h"
 
 namespace xq {
 
@@ -48,11 +49,5 @@ class UciEngine {
 };
 
 int hardwareThreads();
-
-// The longest clock value taken into account (about 35 years, in milliseconds).
-inline constexpr int64_t MAX_CLOCK_MS = int64_t(1) << 40;
-// Milliseconds to spend on this move with timeMs on the clock, incMs added per move and movesToGo moves
-// to the next time control (0 or less: unknown). Any inputs, negative or huge, give at least 1 ms.
-int64_t moveTimeBudget(int64_t timeMs, int64_t incMs, int64_t movesToGo);
 
 }  // namespace xq

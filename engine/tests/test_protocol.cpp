@@ -487,22 +487,58 @@ TEST(Protocol, ExtremeClocksStillGiveABoundedSearch) {
   }
 }
 
-TEST(Clock, MoveTimeBudgetSaturates) {
+// The budget never exceeds the clock, whatever the clock situation: optimum and maximum are at
+// least 1 ms, the optimum is at most the maximum, and the maximum fits in the remaining time.
+TEST(Clock, BudgetStaysWithinTheClock) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  const std::vector<int64_t> times = {kMin, -1000, 0, 1, 2, 5, 31, 100, 250, 1000, 10000, 60000, 3600000, xq::MAX_CLOCK_MS, kMax};
+  const std::vector<int64_t> incs = {kMin, 0, 100, 2000, 10000, kMax};
+  const std::vector<int64_t> mtgs = {kMin, 0, 1, 2, 3, 40, kMax};
+  for (int64_t time : times)
+    for (int64_t inc : incs)
+      for (int64_t mtg : mtgs)
+        for (int attackers : {-3, 0, 8, 16, 99}) {
+          const xq::TimeBudget b = xq::clockBudget(time, inc, mtg, attackers);
+          const int64_t clock = std::clamp<int64_t>(time, 0, xq::MAX_CLOCK_MS);
+          SCOPED_TRACE(testing::Message() << time << " " << inc << " " << mtg << " " << attackers);
+          EXPECT_GE(b.optimumMs, 1);
+          EXPECT_LE(b.optimumMs, b.maximumMs);
+          EXPECT_LE(b.maximumMs, std::max<int64_t>(1, clock));
+          // Beyond the smallest clocks the referee's margin is kept back too.
+          if (clock >= 4 * xq::MOVE_OVERHEAD_MS) EXPECT_LE(b.maximumMs, clock - xq::MOVE_OVERHEAD_MS);
+        }
+}
+
+// How the budget follows the clock situation.
+TEST(Clock, BudgetFollowsTimeIncrementAndPhase) {
   struct Case {
-    int64_t time, inc, mtg, want;
+    int64_t time, inc, mtg;
+    int attackers;
+    int64_t optimum, maximum;
   };
   const std::vector<Case> cases = {
-      {60000, 0, 0, 1990},                   // 60000 / 30 - 10
-      {60000, 1000, 0, 2740},                // + three quarters of the increment
-      {1000, kMax, 0, 490},                  // never more than half the clock
-      {kMax, kMax, 1, xq::MAX_CLOCK_MS / 2 - 10},
-      {kMin, kMin, kMin, 1},                 // a fallen flag: move at once
-      {0, 0, 0, 1},
-      {600, 0, 1, 290},
+      {10000, 100, 0, 16, 9970 / 32 + 75, (9970 / 32 + 75) * 4},  // start of a 10 s + 0.1 s game
+      {10000, 100, 0, 0, 9970 / 16 + 75, 9970 * 8 / 40},         // bare endgame: fewer moves left, a fifth at most
+      {60000, 0, 1, 16, 59970 * 8 / 10, 59970 * 8 / 10},          // last move before the control
+      {60000, 0, 2, 16, 29985, 59970 * 8 / 20},                   // two moves left: 40 % at most
+      {150, 100, 0, 16, 120 * 8 / 40, 120 * 8 / 40},              // the increment is not spent ahead
+      {0, 5000, 0, 16, 1, 1},                                    // a fallen flag: move at once
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(xq::moveTimeBudget(c.time, c.inc, c.mtg), c.want) << c.time << " " << c.inc << " " << c.mtg;
+  for (const auto& c : cases) {
+    const xq::TimeBudget b = xq::clockBudget(c.time, c.inc, c.mtg, c.attackers);
+    EXPECT_EQ(b.optimumMs, std::min(c.optimum, c.maximum)) << c.time << " " << c.inc << " " << c.mtg;
+    EXPECT_EQ(b.maximumMs, c.maximum) << c.time << " " << c.inc << " " << c.mtg;
+  }
+}
+
+// More time when the best move changes or the score falls, less when it rises.
+TEST(Clock, StretchGrowsWithInstabilityAndFallingScore) {
+  EXPECT_DOUBLE_EQ(xq::timeStretch(0, 0), 1.0);
+  EXPECT_GT(xq::timeStretch(1, 0), xq::timeStretch(0.5, 0));
+  EXPECT_GT(xq::timeStretch(0, 100), 1.0);
+  EXPECT_LT(xq::timeStretch(0, -100), 1.0);
+  EXPECT_LE(xq::timeStretch(1e9, 1000000), 4.0 * 1.6);
+  EXPECT_GE(xq::timeStretch(-5, -1000000), 0.7);
 }
 
 // A parameter file with a forged checksum and values the evaluation cannot add is refused with the

@@ -1,7 +1,14 @@
 // A referee that plays our engine against another engine from balanced openings at a fixed time
-// per move, alternating colours, and prints the score, the Elo difference and its error margin.
+// per move or on a clock, alternating colours, and prints the score, the Elo difference and its
+// error margin.
 //
 //   xq_match <our engine> <opponent> [games=100] [movetime_ms=200] [concurrency=2] [--verbose]
+//            [--clock BASE+INC]
+//
+// With --clock (milliseconds, e.g. 10000+100) the referee keeps both clocks: each side gets
+// "go wtime … btime … winc … binc …", the time from "go" to its bestmove is taken off its clock,
+// the increment is added after the move, and a side whose clock runs out loses on time. The
+// movetime argument is then unused.
 //
 // The opponent is "fairy-stockfish", "sjaakii", or the path of another engine that speaks UCI
 // with our coordinates (for example an older build of ours).
@@ -11,6 +18,7 @@
 // the first of those occurrences while the other did not, and drawn otherwise; 400 plies draw.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -77,8 +85,10 @@ struct Engine {
     p.send("ucinewgame");
     ready();
   }
-  // The engine's move in our coordinates, or "" when it gave none in time.
-  std::string go(const std::string& fen, const std::vector<std::string>& moves, int movetime) {
+  // The engine's move in our coordinates, or "" when it gave none within timeoutMs; *elapsedMs is
+  // the time from "go" to the bestmove.
+  std::string go(const std::string& fen, const std::vector<std::string>& moves, const std::string& goArgs,
+                 int64_t timeoutMs, int64_t* elapsedMs) {
     std::string f = fen;
     if (style == Style::Sjaak)
       for (char& c : f) {
@@ -94,9 +104,12 @@ struct Engine {
       for (const auto& m : moves) cmd += " " + (style == Style::Ours ? m : toRanks1(m));
     }
     p.send(cmd);
-    p.send("go movetime " + std::to_string(movetime));
+    const auto start = std::chrono::steady_clock::now();
+    p.send("go " + goArgs);
     bool ok = false;
-    auto lines = p.readUntil("bestmove", movetime * 10 + 3000, &ok);
+    auto lines = p.readUntil("bestmove", int(std::min<int64_t>(timeoutMs, 1 << 30)), &ok);
+    *elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return "";
     std::istringstream in(lines.back());
     std::string word, mv;
@@ -126,6 +139,14 @@ struct Game {
   int result = 0;  // +1 our engine won, 0 draw, -1 lost
   std::string reason;
   int plies = 0;
+  std::vector<int64_t> ourMoveMs;  // the time each of our moves took
+  int64_t ourClockLeftMs = 0;      // on a clock: what our engine had left at the end
+};
+
+// A clock of BASE ms with INC ms added per move; base 0: fixed time per move.
+struct Clock {
+  int64_t baseMs = 0, incMs = 0;
+  bool on() const { return baseMs > 0; }
 };
 
 int adjudicateRepetition(const std::vector<std::pair<uint64_t, bool>>& hist, const std::vector<xq::Side>& toMove,
@@ -151,7 +172,9 @@ int adjudicateRepetition(const std::vector<std::pair<uint64_t, bool>>& hist, con
   return 1;
 }
 
-Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int movetime, bool verbose) {
+Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int movetime, const Clock& clock,
+          bool verbose) {
+  int64_t left[2] = {clock.baseMs, clock.baseMs};  // by side
   xq::Position pos;
   pos.setFen(START_FEN, nullptr);
   std::vector<std::string> moves;
@@ -204,7 +227,31 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
     }
     bool oursToMove = (pos.sideToMove() == xq::RED) == oursIsRed;
     Engine& e = oursToMove ? ours : theirs;
-    std::string mv = e.go(START_FEN, moves, movetime);
+    const xq::Side side = pos.sideToMove();
+    std::string goArgs = "movetime " + std::to_string(movetime);
+    int64_t timeout = int64_t(movetime) * 10 + 3000;
+    if (clock.on()) {
+      goArgs = "wtime " + std::to_string(left[xq::RED]) + " btime " + std::to_string(left[xq::BLACK]) + " winc " +
+               std::to_string(clock.incMs) + " binc " + std::to_string(clock.incMs);
+      timeout = left[side] + 1000;  // a late answer is waited for a little, then the flag has fallen anyway
+    }
+    int64_t elapsed = 0;
+    std::string mv = e.go(START_FEN, moves, goArgs, timeout, &elapsed);
+    if (oursToMove) g.ourMoveMs.push_back(elapsed);
+    if (clock.on()) {
+      left[side] -= elapsed;
+      if (left[side] < 0) {
+        g.result = oursToMove ? -1 : 1;
+        g.reason = oursToMove ? "our engine lost on time" : "opponent lost on time";
+        // An engine still thinking would answer into the next game: stop it and drop its answer.
+        if (mv.empty()) {
+          e.p.send("stop");
+          e.ready();
+        }
+        break;
+      }
+      left[side] += clock.incMs;
+    }
     if (mv.empty() || !apply(mv)) {
       g.result = oursToMove ? -1 : 1;
       g.reason = (oursToMove ? "our engine " : "opponent ") + std::string(mv.empty() ? "gave no move" : "played illegal " + mv);
@@ -212,6 +259,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
     }
   }
   g.plies = int(moves.size());
+  g.ourClockLeftMs = left[oursIsRed ? xq::RED : xq::BLACK];
   if (verbose) {
     std::string line = "moves:";
     for (const auto& m : moves) line += " " + m;
@@ -223,15 +271,36 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: xq_match <our engine> <fairy-stockfish|sjaakii|engine path> [games] [movetime_ms] [concurrency] [--verbose]\n");
+  std::vector<std::string> args;
+  bool verbose = false;
+  Clock clock;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--verbose") {
+      verbose = true;
+    } else if (a == "--clock" && i + 1 < argc) {
+      std::string c = argv[++i];
+      size_t plus = c.find('+');
+      clock.baseMs = std::atoll(c.substr(0, plus).c_str());
+      clock.incMs = plus == std::string::npos ? 0 : std::max(0LL, std::atoll(c.substr(plus + 1).c_str()));
+      if (clock.baseMs <= 0) {
+        std::fprintf(stderr, "--clock wants BASE+INC in milliseconds, e.g. 10000+100\n");
+        return 2;
+      }
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() < 2) {
+    std::fprintf(stderr,
+                 "usage: xq_match <our engine> <fairy-stockfish|sjaakii|engine path> [games] [movetime_ms] "
+                 "[concurrency] [--verbose] [--clock BASE+INC]\n");
     return 2;
   }
-  std::string oursPath = argv[1], opp = argv[2];
-  int games = argc > 3 ? std::atoi(argv[3]) : 100;
-  int movetime = argc > 4 ? std::atoi(argv[4]) : 200;
-  int concurrency = argc > 5 ? std::max(1, std::atoi(argv[5])) : 2;
-  bool verbose = argc > 6 && std::string(argv[6]) == "--verbose";
+  std::string oursPath = args[0], opp = args[1];
+  int games = args.size() > 2 ? std::atoi(args[2].c_str()) : 100;
+  int movetime = args.size() > 3 ? std::atoi(args[3].c_str()) : 200;
+  int concurrency = args.size() > 4 ? std::max(1, std::atoi(args[4].c_str())) : 2;
   Style oppStyle = Style::Ours;
   std::string oppPath = opp;
   if (opp == "fairy-stockfish") oppStyle = Style::Fairy, oppPath = "/usr/games/fairy-stockfish";
@@ -242,6 +311,8 @@ int main(int argc, char** argv) {
   std::mutex mu;
   int wins = 0, draws = 0, losses = 0;
   std::vector<double> results;
+  std::vector<int64_t> ourMoveMs, ourClockLeft;
+  int ourTimeLosses = 0, theirTimeLosses = 0;
   std::string oppName, ourName;
   auto worker = [&]() {
     Engine ours(Style::Ours, oursPath), theirs(oppStyle, oppPath);
@@ -261,8 +332,12 @@ int main(int argc, char** argv) {
       // Each opening is played twice, once with each colour.
       const Opening& op = ops[size_t(i / 2) % ops.size()];
       bool oursIsRed = i % 2 == 0;
-      Game g = play(ours, theirs, oursIsRed, op, movetime, verbose);
+      Game g = play(ours, theirs, oursIsRed, op, movetime, clock, verbose);
       std::lock_guard<std::mutex> lock(mu);
+      ourMoveMs.insert(ourMoveMs.end(), g.ourMoveMs.begin(), g.ourMoveMs.end());
+      ourClockLeft.push_back(g.ourClockLeftMs);
+      ourTimeLosses += g.reason == "our engine lost on time";
+      theirTimeLosses += g.reason == "opponent lost on time";
       if (g.result > 0) ++wins;
       else if (g.result < 0) ++losses;
       else ++draws;
@@ -289,8 +364,22 @@ int main(int argc, char** argv) {
     return -400.0 * std::log10(1.0 / s - 1.0);
   };
   double lo = elo(mean - 1.96 * se), hi = elo(mean + 1.96 * se);
-  std::printf("\n%s vs %s, %d games at %d ms per move\n", ourName.c_str(), oppName.c_str(), n, movetime);
+  auto median = [](std::vector<int64_t> v) {
+    if (v.empty()) return int64_t(0);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  if (clock.on())
+    std::printf("\n%s vs %s, %d games on a clock of %lld ms + %lld ms per move\n", ourName.c_str(), oppName.c_str(), n,
+                (long long)clock.baseMs, (long long)clock.incMs);
+  else
+    std::printf("\n%s vs %s, %d games at %d ms per move\n", ourName.c_str(), oppName.c_str(), n, movetime);
   std::printf("Score: +%d =%d -%d  (%.1f%%)\n", wins, draws, losses, 100.0 * mean);
   std::printf("Elo difference: %+.0f +/- %.0f (95%%)\n", elo(mean), (hi - lo) / 2);
+  std::printf("Our moves: median %lld ms, longest %lld ms\n", (long long)median(ourMoveMs),
+              (long long)(ourMoveMs.empty() ? 0 : *std::max_element(ourMoveMs.begin(), ourMoveMs.end())));
+  if (clock.on())
+    std::printf("Losses on time: ours %d, opponent %d; our clock at the end: median %lld ms\n", ourTimeLosses,
+                theirTimeLosses, (long long)median(ourClockLeft));
   return 0;
 }
