@@ -8,7 +8,8 @@
 // With --clock (milliseconds, e.g. 10000+100) the referee keeps both clocks: each side gets
 // "go wtime … btime … winc … binc …", the time from "go" to its bestmove is taken off its clock,
 // the increment is added after the move, and a side whose clock runs out loses on time. The
-// movetime argument is then unused.
+// movetime argument is then unused. --grace MS forgives an overrun of up to MS (the flag falls
+// below -MS; a clock left negative counts as 0); our own overruns are counted either way.
 //
 // The opponent is "fairy-stockfish", "sjaakii", or the path of another engine that speaks UCI
 // with our coordinates (for example an older build of ours).
@@ -141,11 +142,14 @@ struct Game {
   int plies = 0;
   std::vector<int64_t> ourMoveMs;  // the time each of our moves took
   int64_t ourClockLeftMs = 0;      // on a clock: what our engine had left at the end
+  int64_t overtimeMs = 0;          // a loss on time: by how much the clock was overrun
+  int ourOverruns = 0;             // our moves that ran past the clock (forgiven within the grace)
 };
 
 // A clock of BASE ms with INC ms added per move; base 0: fixed time per move.
 struct Clock {
   int64_t baseMs = 0, incMs = 0;
+  int64_t graceMs = 0;  // a clock overrun by at most this much is forgiven (the flag falls below -grace)
   bool on() const { return baseMs > 0; }
 };
 
@@ -233,16 +237,18 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
     if (clock.on()) {
       goArgs = "wtime " + std::to_string(left[xq::RED]) + " btime " + std::to_string(left[xq::BLACK]) + " winc " +
                std::to_string(clock.incMs) + " binc " + std::to_string(clock.incMs);
-      timeout = left[side] + 1000;  // a late answer is waited for a little, then the flag has fallen anyway
+      timeout = left[side] + clock.graceMs + 1000;  // a late answer is waited for a little, then the flag has fallen anyway
     }
     int64_t elapsed = 0;
     std::string mv = e.go(START_FEN, moves, goArgs, timeout, &elapsed);
     if (oursToMove) g.ourMoveMs.push_back(elapsed);
     if (clock.on()) {
       left[side] -= elapsed;
-      if (left[side] < 0) {
+      if (oursToMove && left[side] < 0) ++g.ourOverruns;
+      if (left[side] < -clock.graceMs) {
         g.result = oursToMove ? -1 : 1;
         g.reason = oursToMove ? "our engine lost on time" : "opponent lost on time";
+        g.overtimeMs = -left[side];
         // An engine still thinking would answer into the next game: stop it and drop its answer.
         if (mv.empty()) {
           e.p.send("stop");
@@ -250,7 +256,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
         }
         break;
       }
-      left[side] += clock.incMs;
+      left[side] = std::max<int64_t>(left[side], 0) + clock.incMs;
     }
     if (mv.empty() || !apply(mv)) {
       g.result = oursToMove ? -1 : 1;
@@ -278,6 +284,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--grace" && i + 1 < argc) {
+      clock.graceMs = std::max(0LL, std::atoll(argv[++i]));
     } else if (a == "--clock" && i + 1 < argc) {
       std::string c = argv[++i];
       size_t plus = c.find('+');
@@ -294,7 +302,7 @@ int main(int argc, char** argv) {
   if (args.size() < 2) {
     std::fprintf(stderr,
                  "usage: xq_match <our engine> <fairy-stockfish|sjaakii|engine path> [games] [movetime_ms] "
-                 "[concurrency] [--verbose] [--clock BASE+INC]\n");
+                 "[concurrency] [--verbose] [--clock BASE+INC] [--grace MS]\n");
     return 2;
   }
   std::string oursPath = args[0], opp = args[1];
@@ -312,7 +320,7 @@ int main(int argc, char** argv) {
   int wins = 0, draws = 0, losses = 0;
   std::vector<double> results;
   std::vector<int64_t> ourMoveMs, ourClockLeft;
-  int ourTimeLosses = 0, theirTimeLosses = 0;
+  int ourTimeLosses = 0, theirTimeLosses = 0, ourOverruns = 0;
   std::string oppName, ourName;
   auto worker = [&]() {
     Engine ours(Style::Ours, oursPath), theirs(oppStyle, oppPath);
@@ -337,14 +345,17 @@ int main(int argc, char** argv) {
       ourMoveMs.insert(ourMoveMs.end(), g.ourMoveMs.begin(), g.ourMoveMs.end());
       ourClockLeft.push_back(g.ourClockLeftMs);
       ourTimeLosses += g.reason == "our engine lost on time";
+      ourOverruns += g.ourOverruns;
       theirTimeLosses += g.reason == "opponent lost on time";
       if (g.result > 0) ++wins;
       else if (g.result < 0) ++losses;
       else ++draws;
       results.push_back(g.result > 0 ? 1.0 : g.result < 0 ? 0.0 : 0.5);
-      std::printf("game %3d (%s, ours %s): %s by %s after %d plies   [+%d =%d -%d]\n", i + 1,
+      const std::string overtime = g.overtimeMs ? " (" + std::to_string(g.overtimeMs) + " ms over)" : "";
+      std::printf("game %3d (%s, ours %s): %s by %s%s after %d plies   [+%d =%d -%d]\n", i + 1,
                   (op.moves[0] + " " + op.moves[1]).c_str(), oursIsRed ? "red" : "black",
-                  g.result > 0 ? "win" : g.result < 0 ? "loss" : "draw", g.reason.c_str(), g.plies, wins, draws, losses);
+                  g.result > 0 ? "win" : g.result < 0 ? "loss" : "draw", g.reason.c_str(), overtime.c_str(), g.plies,
+                  wins, draws, losses);
       std::fflush(stdout);
     }
   };
@@ -379,7 +390,8 @@ int main(int argc, char** argv) {
   std::printf("Our moves: median %lld ms, longest %lld ms\n", (long long)median(ourMoveMs),
               (long long)(ourMoveMs.empty() ? 0 : *std::max_element(ourMoveMs.begin(), ourMoveMs.end())));
   if (clock.on())
-    std::printf("Losses on time: ours %d, opponent %d; our clock at the end: median %lld ms\n", ourTimeLosses,
-                theirTimeLosses, (long long)median(ourClockLeft));
+    std::printf("Losses on time: ours %d, opponent %d (grace %lld ms); our moves past the clock: %d; our clock at "
+                "the end: median %lld ms\n",
+                ourTimeLosses, theirTimeLosses, (long long)clock.graceMs, ourOverruns, (long long)median(ourClockLeft));
   return 0;
 }
