@@ -456,9 +456,81 @@ void open_dialog(Shell* shell, const json& options, std::function<void(Reply)> d
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+// ---- folder inputs ----
+// The web view's own chooser picks files only. A file input that asks for the type "inode/directory" (the
+// interface's folder inputs do) gets a folder dialog instead; the web view then lists the chosen folder's
+// files itself, each with its path relative to the folder (the folder's own name first). Only that one
+// folder reaches the page; how much of it is read is the interface's limit.
+
+bool asks_for_folder(WebKitFileChooserRequest* request) {
+  const gchar* const* types = webkit_file_chooser_request_get_mime_types(request);
+  for (; types && *types; ++types)
+    if (g_strcmp0(*types, "inode/directory") == 0) return true;
+  return false;
+}
+
+void answer_folder(WebKitFileChooserRequest* request, const char* folder) {
+  if (!folder || !g_file_test(folder, G_FILE_TEST_IS_DIR)) {
+    webkit_file_chooser_request_cancel(request);
+    return;
+  }
+  const gchar* files[] = {folder, nullptr};
+  webkit_file_chooser_request_select_files(request, files);
+}
+
+gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+  if (!asks_for_folder(request)) return FALSE;
+  auto* shell = static_cast<Shell*>(data);
+#ifdef BRENQUIST_TEST_BUILD
+  // Test builds may answer with the folder named in the environment ("" answers as a cancelled dialog).
+  if (const char* chosen = std::getenv("BRENQUIST_TEST_FOLDER_CHOICE")) {
+    answer_folder(request, *chosen ? chosen : nullptr);
+    return TRUE;
+  }
+#endif
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, GTK_WINDOW(shell->window),
+                                                             GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  g_object_ref(request);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+                     auto* request = static_cast<WebKitFileChooserRequest*>(data);
+                     gchar* folder =
+                         response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d)) : nullptr;
+                     answer_folder(request, folder);
+                     g_free(folder);
+                     g_object_unref(request);
+                     g_object_unref(d);
+                   }),
+                   request);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return TRUE;
+}
+
 // ---- test builds: the page hook ----
 
 #ifdef BRENQUIST_TEST_BUILD
+// A press and release of the first button at (x, y) of the web view, as the pointer would send them: a
+// page script cannot open a file chooser by itself, a person's click can.
+void synthesize_click(Shell* shell, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(shell->view);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = 1;
+    gdk_event_set_device(event, pointer);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
 void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
@@ -469,6 +541,8 @@ void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   }
   g_free(text);
   if (message.is_object() && message.value("type", "") == "quit") gtk_widget_destroy(shell->window);
+  if (message.is_object() && message.value("type", "") == "click")
+    synthesize_click(shell, message.value("x", 0.0), message.value("y", 0.0));
 }
 #endif
 
@@ -594,6 +668,7 @@ void open_main_window(Shell& shell, GtkApplication* app) {
   }
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "permission-request", G_CALLBACK(on_permission_request), &shell);
+  g_signal_connect(shell.view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &shell);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
 
   // The one window.

@@ -107,6 +107,7 @@ function Row({ badge, title, subtitle, trailing, marked, onPress, trash, testId,
         {badge}
         <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
           <span
+            data-testid="user-book-row-title"
             style={{
               fontSize: ms(15),
               lineHeight: `${ms(21)}px`,

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { StorageQuotaError } from '../../shell/persistence';
 import { chapterPathKey, chapterPathLabel, chapterPathPrefixes, parseChapterPath, pathStartsWith } from './chapters';
 import { adjacentUserBookItemIds, userBookCatalogTree } from './catalogTree';
 import { uniqueId } from './ids';
@@ -34,6 +35,13 @@ describe('the user-books store', () => {
     ['only untitled drafts', 'T', [draft(' ')]],
   ])('makes no book from %s', (_n, title, drafts) => {
     expect(useUserBooksStore.getState().createBook({ title, drafts, now: 5 })).toBeNull();
+    expect(useUserBooksStore.getState().books).toEqual([]);
+  });
+
+  it('refuses a book whose stored state would pass the browser limit, leaving the store as it was', () => {
+    const long = 'x'.repeat(1000);
+    const drafts = Array.from({ length: 1600 }, (_, i) => draft(`${i} ${long}`));
+    expect(() => useUserBooksStore.getState().createBook({ title: 'Big', drafts, now: 1 })).toThrow(StorageQuotaError);
     expect(useUserBooksStore.getState().books).toEqual([]);
   });
 

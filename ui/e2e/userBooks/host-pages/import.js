@@ -1,0 +1,57 @@
+// Injected into the real host's page by userBooks.xvfb.test.ts after the shared helpers (common.js): picks a
+// folder on the add-book screen (the test build answers the folder dialog), studies an item of the new
+// book, and deletes a chapter. "shot" results ask the test to photograph the window.
+(async () => {
+  const go = (path) => {
+    history.pushState({}, '', path);
+    dispatchEvent(new PopStateEvent('popstate'));
+  };
+  const shot = async (name) => {
+    result('shot', name);
+    await sleep(2500);
+  };
+  const texts = (selector) => [...document.querySelectorAll(selector)].map((el) => el.querySelector('[data-testid="user-book-row-title"]')?.textContent ?? '');
+  try {
+    await waitFor('[data-gate="app"]', 60000);
+    go('/add-book');
+    const folder = await waitFor('[data-testid="add-book-folder"]');
+    for (let i = 0; i < 100 && folder.disabled; i++) await sleep(50);
+    await shot('add-book');
+    // a person's click (the host's test hook sends one): a script alone cannot open a chooser
+    const box = folder.getBoundingClientRect();
+    report({ type: 'click', x: box.left + box.width / 2, y: box.top + box.height / 2 });
+    await sleep(3000);
+    result('notice', document.querySelector('[data-testid="add-book-notice"]')?.textContent ?? null);
+    await waitFor('[data-testid="user-book-chapter-row"]', 60000);
+    result('path', location.pathname);
+    result('chapters', texts('[data-testid="user-book-chapter-row"]'));
+    // open the second chapter and its first game
+    document.querySelectorAll('[data-testid="user-book-chapter-row"] button')[2].click();
+    await sleep(300);
+    await shot('catalogue');
+    document.querySelector('[data-testid="user-book-item-row"] button').click();
+    await waitFor('[data-testid="cuc-viewer"]', 30000);
+    for (let i = 0; i < 3; i++) {
+      dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+      await sleep(200);
+    }
+    result('itemHeader', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
+    await shot('item');
+    history.back();
+    await waitFor('[data-testid="user-book-chapter-row"]', 30000);
+    result('marked', document.querySelectorAll('[data-marked="true"]').length);
+    // delete the first chapter after confirming
+    document.querySelector('[data-testid="user-book-delete-chapter"]').click();
+    await sleep(500);
+    const confirm = [...document.querySelectorAll('button')].filter((b) => b.textContent === 'Delete chapter').pop();
+    confirm.click();
+    await sleep(500);
+    result('chaptersAfter', texts('[data-testid="user-book-chapter-row"]'));
+    const stored = JSON.parse(await kvGet('user-books'));
+    result('storedItems', stored.state.items.length);
+    result('storedChapters', [...new Set(stored.state.items.map((i) => (i.chapterPath ?? []).join('/')))]);
+  } catch (e) {
+    result('error', e && e.message ? e.message : String(e));
+  }
+  report({ type: 'quit' });
+})();

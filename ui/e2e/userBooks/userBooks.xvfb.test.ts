@@ -1,0 +1,97 @@
+// @vitest-environment node
+// User books in the real desktop host under Xvfb: the add-book screen's folder input gets the host's
+// folder choice (the test build answers the dialog with a folder named in its environment), the web view
+// lists the folder's files with their relative paths, and the import makes a book whose chapters follow
+// the sub-folders; an item is studied and a chapter deleted, and the stored book follows. The window is
+// photographed at each stage (into a temporary folder).
+
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { UI_ROOT } from '../shell/harness';
+import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
+
+const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
+const PAGE = fileURLToPath(new URL('./host-pages/import.js', import.meta.url));
+const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
+const shotDir = join(tmpdir(), 'brenquist-user-book-host');
+const canShoot = existsSync('/usr/bin/import');
+
+let root = '';
+let xvfb: Xvfb | undefined;
+
+beforeAll(async () => {
+  if (!haveTestHost) return;
+  root = mkdtempSync(join(tmpdir(), 'brenquist-user-book-host-'));
+  const put = (rel: string, source: string) => {
+    mkdirSync(join(root, 'picked', rel, '..'), { recursive: true });
+    copyFileSync(join(REAL, source), join(root, 'picked', rel));
+  };
+  put('Openings/Central cannon/game 2.pgn', 'pgn-utf8-wxf-moves.pgn');
+  put('Openings/Central cannon/game 10.xqf', 'xqf-v16-classic.xqf');
+  put('Openings/Screen horse/a.xqf', 'xqf-v18-five-goats-variations.xqf');
+  put('Openings/notes.doc', 'cbr-test.cbr');
+  mkdirSync(shotDir, { recursive: true });
+  xvfb = await startXvfb();
+}, 60_000);
+
+afterAll(async () => {
+  await xvfb?.stop();
+  if (root) rmSync(root, { recursive: true, force: true });
+});
+
+describe.skipIf(!haveTestHost)('user books in the desktop host', () => {
+  it('imports a picked folder into a book with chapters, studies an item and deletes a chapter', async () => {
+    expect(xvfb, 'Xvfb did not start').toBeDefined();
+    const data = join(root, 'data');
+    const kv = join(data, 'app.brenquist.desktop', 'kv');
+    mkdirSync(kv, { recursive: true });
+    writeFileSync(
+      join(kv, 'locale-preference.json'),
+      JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }),
+    );
+    const helpers = readFileSync(COMMON, 'utf8').split('\nasync function scenario')[0];
+    const script = join(root, 'import.js');
+    writeFileSync(script, `${helpers}\n${readFileSync(PAGE, 'utf8')}`);
+    const out = join(root, 'out.jsonl');
+
+    // photograph the window whenever the page asks
+    let seen = 0;
+    const watcher = setInterval(() => {
+      if (!existsSync(out)) return;
+      const lines = readFileSync(out, 'utf8').split('\n').filter((l) => l.includes('"shot"'));
+      for (; seen < lines.length; seen++) {
+        const name = (JSON.parse(lines[seen]) as { result: string }).result;
+        if (!canShoot) continue;
+        const file = join(shotDir, `host-${name}.png`);
+        // a moment later, once the window has drawn the page's new state (the page waits longer)
+        setTimeout(() => {
+          execFileSync('/usr/bin/import', ['-display', xvfb!.display, '-window', 'root', file]);
+          console.log(`user-book host screenshot: ${file}`);
+        }, 1200);
+      }
+    }, 200);
+    const run = await runTestHost({
+      display: xvfb!.display,
+      dataHome: data,
+      script,
+      out,
+      env: { BRENQUIST_TEST_FOLDER_CHOICE: join(root, 'picked', 'Openings') },
+    }).finally(() => clearInterval(watcher));
+
+    expect(run.status, run.stderr).toBe(0);
+    const r = run.results;
+    expect(r.error, JSON.stringify(r)).toBeUndefined();
+    expect(String(r.path)).toMatch(/^\/user-book\/ubook-/);
+    // names decide before folders: a.xqf first, then game 2 and game 10
+    expect(r.chapters).toEqual(['Screen horse', 'Central cannon']);
+    expect(String(r.itemHeader)).toContain('Central cannon');
+    expect(r.marked).toBe(2);
+    expect(r.chaptersAfter).toEqual(['Central cannon']);
+    expect(r.storedChapters).toEqual(['Central cannon']);
+    expect(r.storedItems).toBeGreaterThan(1);
+  }, 120_000);
+});
