@@ -133,6 +133,23 @@ describe('user books in the browser', () => {
     await page.close();
   });
 
+  it('says so when a picked folder holds no record files, in Vietnamese on a small dark window', async () => {
+    const empty = join(folderRoot, 'Empty');
+    mkdirSync(empty, { recursive: true });
+    copyFileSync(join(REAL, 'cbr-test.cbr'), join(empty, 'notes.doc'));
+    const page = await open('/add-book', { lang: 'vi', theme: 'dark' }, SMALL);
+    await expect.poll(() => page.getByTestId('add-book-folder').isEnabled()).toBe(true);
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByTestId('add-book-folder').click();
+    await (await chooser).setFiles(empty);
+    await expect.poll(() => page.getByTestId('add-book-notice').count()).toBe(1);
+    expect(await page.getByTestId('add-book-notice').innerText()).toContain('.xqf');
+    expect((await stored(page))?.state.books ?? []).toEqual([]);
+    await shot(page, 'add-book-vi-dark-800');
+    noErrors(page);
+    await page.close();
+  });
+
   it('shows the catalogue with the last item opened and marked, and deletes an item and a chapter', async () => {
     for (const [lang, theme, size, viewport] of [
       ['en', 'dark', 1100, WIDE],
