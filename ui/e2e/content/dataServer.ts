@@ -58,20 +58,24 @@ function freePort(): Promise<number> {
   });
 }
 
-/** Starts the data server over `contentDir` (on a free port unless `port` is given); resolves once it listens. */
-export async function startDataServer(contentDir: string, workDir: string, port = 0): Promise<RunningDataServer> {
+/**
+ * Starts the data server over `contentDir` (on a free port unless `port` is given); resolves once it
+ * listens. `accessLog`: a file where it logs every request.
+ */
+export async function startDataServer(contentDir: string, workDir: string, port = 0, accessLog?: string): Promise<RunningDataServer> {
   mkdirSync(workDir, { recursive: true });
   const { cert, key } = makeCertificate(workDir);
-  return startNginx(contentDir, workDir, cert, key, port);
+  return startNginx(contentDir, workDir, cert, key, port, accessLog);
 }
 
-async function startNginx(contentDir: string, workDir: string, cert: string, key: string, fixedPort: number): Promise<RunningDataServer> {
+async function startNginx(contentDir: string, workDir: string, cert: string, key: string, fixedPort: number, accessLog?: string): Promise<RunningDataServer> {
   // Started as root, nginx's workers run as an unprivileged user: they must be able to read the folder.
   execFileSync('chmod', ['-R', 'a+rX', contentDir]);
   for (let dir = dirname(contentDir); dir.startsWith(`${tmpdir()}/`); dir = dirname(dir)) chmodSync(dir, 0o755);
   const runDir = join(workDir, 'nginx');
   const port = fixedPort || (await freePort());
-  execFileSync('bash', [NGINX_RUN, 'start', runDir, '--content', contentDir, '--cert', cert, '--key', key, '--listen', `127.0.0.1:${port}`, '--workers', '1'], {
+  execFileSync('bash', [NGINX_RUN, 'start', runDir, '--content', contentDir, '--cert', cert, '--key', key, '--listen', `127.0.0.1:${port}`, '--workers', '1',
+    ...(accessLog ? ['--access-log', accessLog] : [])], {
     stdio: 'pipe',
   });
   return {

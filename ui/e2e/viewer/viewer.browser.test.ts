@@ -168,4 +168,28 @@ describe('study viewer in chromium', () => {
     expect(small.y + small.height).toBeLessThanOrEqual(smallLayer.y + smallLayer.height + 0.5);
     await page.close();
   });
+
+  // A book with spoken comments that is an opening book: the speech settings and auto play are offered.
+  // No data server answers here, so the clips and the comment set never arrive (Chinese needs no set).
+  it.each([
+    ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark&bookKey=bu-ju-ding-shi'],
+    ['800x600-zh-Hant-light', { width: 800, height: 600 }, 'lang=zh-Hant&theme=light&bookKey=bu-ju-ding-shi'],
+  ])('speech settings and auto play %s', async (name, viewport, query) => {
+    const page = await open(query, viewport);
+    await page.getByTestId('cuc-settings-button').click();
+    expect(await page.getByTestId('switch-comment-audio').count()).toBe(1);
+    await page.waitForTimeout(400); // the sheet fades in
+    await shot(page, `speech-settings-${name}`);
+    await page.keyboard.press('Escape');
+    const autoPlay = page.getByTestId('ctl-autoplay');
+    await autoPlay.click();
+    // the first move comes at once; the button now pauses
+    await page.getByTestId('comment-card').waitFor();
+    expect(await autoPlay.getAttribute('aria-pressed')).toBe('true');
+    await shot(page, `autoplay-${name}`);
+    // a manual move stops it
+    await page.keyboard.press('ArrowRight');
+    expect(await autoPlay.getAttribute('aria-pressed')).toBeNull();
+    await page.close();
+  });
 });

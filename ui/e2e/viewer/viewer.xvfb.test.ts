@@ -8,21 +8,28 @@
 // program holds it (a local profile started by hand, for instance).
 //
 // Needs the test build of the host with the content tool and the data server of the same build folder
-// (BUILD_DIR, default build) and the development CA under local/dev-ca.
+// (BUILD_DIR, default build) and the development CA under local/dev-ca. The spoken-comment check also needs
+// espeak-ng, which makes its clip.
 
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { REPO, buildContentFolder, haveDataServer, startDataServer, type RunningDataServer } from '../content/dataServer';
+import { CONTENT_TOOL, REPO, buildContentFolder, haveDataServer, startDataServer, type RunningDataServer } from '../content/dataServer';
+import { commentTtsHash } from '../../books/speech/hash';
 import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
 
 const PROFILE_PORT = (JSON.parse(readFileSync(join(REPO, 'deploy', 'profile.json'), 'utf8')) as { dataServer: { port: number } })
   .dataServer.port;
 const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
 const PAGE = fileURLToPath(new URL('./host-pages/item.js', import.meta.url));
+const SPEECH_PAGE = fileURLToPath(new URL('./host-pages/speech.js', import.meta.url));
+const ESPEAK = '/usr/bin/espeak-ng';
+/** The commented first move of the speech check's item (an opening book, which has spoken comments). */
+const SPOKEN_NOTE = '炮二平五，中炮开局。';
 const ready = haveTestHost && haveDataServer;
 
 function portTaken(port: number): Promise<boolean> {
@@ -47,9 +54,32 @@ beforeAll(async () => {
   if (portBusy) return;
   root = mkdtempSync(join(tmpdir(), 'brenquist-viewer-host-'));
   buildContentFolder(join(root, 'site'));
-  server = await startDataServer(join(root, 'site'), join(root, 'server'), PROFILE_PORT);
+  if (existsSync(ESPEAK)) addSpokenItem(join(root, 'spoken'), join(root, 'site'));
+  server = await startDataServer(join(root, 'site'), join(root, 'server'), PROFILE_PORT, join(root, 'access.log'));
   xvfb = await startXvfb();
 }, 120_000);
+
+/** An item with one commented move in an opening book, and that comment's clip in Chinese. */
+function addSpokenItem(source: string, site: string) {
+  const item = {
+    id: 1,
+    title: '中炮',
+    mainline: {
+      label: '第1局',
+      moves: [
+        { step: 1, red: 'P2-5', redFromTo: [[7, 2], [4, 2]], black: 'M8.7', blackFromTo: [[7, 9], [6, 7]], note: SPOKEN_NOTE },
+        { step: 2, red: 'M2.3', redFromTo: [[7, 0], [6, 2]], black: 'X9.1', blackFromTo: [[8, 9], [8, 8]] },
+      ],
+    },
+  };
+  mkdirSync(join(source, 'data', 'bu-ju-ding-shi'), { recursive: true });
+  writeFileSync(join(source, 'data', 'bu-ju-ding-shi', 'bai-001.json'), JSON.stringify(item));
+  const clipDir = join(source, 'tts', 'bu-ju-ding-shi', 'zh', 'bai-001');
+  mkdirSync(clipDir, { recursive: true });
+  execFileSync(ESPEAK, ['-v', 'cmn', '-w', join(clipDir, `${commentTtsHash(SPOKEN_NOTE)}.wav`), SPOKEN_NOTE], { stdio: 'pipe' });
+  execFileSync(CONTENT_TOOL, ['build', source, join(source, '..', 'spoken-out')], { stdio: 'pipe' });
+  cpSync(join(source, '..', 'spoken-out'), site, { recursive: true });
+}
 
 afterAll(async () => {
   await server?.stop();
@@ -82,5 +112,32 @@ describe.skipIf(!ready)('the study viewer in the desktop host', () => {
     // the main line ends at its footnote: one choice, entered with "1"
     expect(run.results.chips).toBe(1);
     expect(run.results.prevDisabled).toBe(false);
+  }, 180_000);
+
+  it('speaks the comment of a move: the clip comes from the data server and plays to its end', async (ctx) => {
+    if (portBusy || !existsSync(ESPEAK)) ctx.skip();
+    const data = join(root, 'data-speech');
+    const kv = join(data, 'app.brenquist.desktop', 'kv');
+    mkdirSync(kv, { recursive: true });
+    // Chinese: the source comment is shown without a comment set
+    writeFileSync(
+      join(kv, 'locale-preference.json'),
+      JSON.stringify({ state: { preference: 'zh', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }),
+    );
+    const helpers = readFileSync(COMMON, 'utf8').split('\nasync function scenario')[0];
+    const script = join(root, 'speech.js');
+    writeFileSync(script, `${helpers}\n${readFileSync(SPEECH_PAGE, 'utf8')}`);
+    const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'speech-out.jsonl') });
+    expect(run.status, run.stderr).toBe(0);
+    expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
+    expect(run.results.comment).toBe(SPOKEN_NOTE);
+    const requested = readFileSync(join(root, 'access.log'), 'utf8');
+    expect(requested).toContain(`GET /tts/bu-ju-ding-shi/zh/bai-001/${commentTtsHash(SPOKEN_NOTE)}.wav?v=`);
+    const plays = run.results.plays as { ended: boolean; duration: number; position: number }[];
+    expect(plays.length, JSON.stringify(plays)).toBeGreaterThanOrEqual(1);
+    const heard = plays.find((p) => p.ended)!;
+    expect(heard, JSON.stringify(plays)).toBeDefined();
+    expect(heard.duration).toBeGreaterThan(0.5);
+    expect(heard.position).toBeCloseTo(heard.duration, 1);
   }, 180_000);
 });

@@ -13,6 +13,8 @@
       await sleep(200);
     };
     await key('ArrowRight');
+    // the prose is shown once the book's English comment set has arrived
+    await waitFor('[data-testid="comment-text"]', 10000).catch(() => null);
     result('comment1', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
     for (let i = 0; i < 3; i++) await key('ArrowRight');
     result('chips', document.querySelectorAll('[data-testid^="branch-chip-"]').length);
