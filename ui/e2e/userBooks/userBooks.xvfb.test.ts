@@ -6,7 +6,7 @@
 // photographed at each stage (into a temporary folder).
 
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -34,6 +34,9 @@ beforeAll(async () => {
   put('Openings/Central cannon/game 10.xqf', 'xqf-v16-classic.xqf');
   put('Openings/Screen horse/a.xqf', 'xqf-v18-five-goats-variations.xqf');
   put('Openings/notes.doc', 'cbr-test.cbr');
+  // a link inside the picked folder to a folder outside it is not followed
+  put('Elsewhere/Linked/x.pgn', 'pgn-utf8-uci-moves.pgn');
+  symlinkSync(join(root, 'picked', 'Elsewhere', 'Linked'), join(root, 'picked', 'Openings', 'Linked'));
   mkdirSync(shotDir, { recursive: true });
   xvfb = await startXvfb();
 }, 60_000);
@@ -86,7 +89,7 @@ describe.skipIf(!haveTestHost)('user books in the desktop host', () => {
     const r = run.results;
     expect(r.error, JSON.stringify(r)).toBeUndefined();
     expect(String(r.path)).toMatch(/^\/user-book\/ubook-/);
-    // names decide before folders: a.xqf first, then game 2 and game 10
+    // names decide before folders: a.xqf first, then game 2 and game 10; nothing through the link
     expect(r.chapters).toEqual(['Screen horse', 'Central cannon']);
     expect(String(r.itemHeader)).toContain('Central cannon');
     expect(r.marked).toBe(2);
