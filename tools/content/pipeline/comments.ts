@@ -52,7 +52,7 @@ export function join(parts: Phrase[]): Phrase | null {
 }
 
 /** The comment on one half-move, from the position before it; null when there is nothing to teach. */
-export function moveComment(before: Position, after: Position, from: { col: number; row: number }, to: { col: number; row: number }, context: { lastOfMate?: boolean; mateLeft?: number }): Phrase | null {
+export function moveComment(before: Position, after: Position, from: { col: number; row: number }, to: { col: number; row: number }, context: { lastOfMate?: boolean; mateLeft?: number; defending?: boolean }): Phrase | null {
   const mover = before.side;
   const enemy = after.side;
   const piece = getSquare(before.board, from.col, from.row);
@@ -62,7 +62,15 @@ export function moveComment(before: Position, after: Position, from: { col: numb
   const replies = legalMovesFor(after.board, enemy).length;
   const check = isInCheck(after.board, enemy);
   const p = piece.type;
-  if (taken) {
+  if (taken && context.defending) {
+    const t = taken.type;
+    parts.push({
+      zh: `${sideZh(mover)}${zhName(p, mover)}只得吃${sideZh(enemy)}${zhName(t, enemy)}，正中对方圈套。`,
+      'zh-Hant': `${sideHant(mover)}${hantName(p, mover)}只得吃${sideHant(enemy)}${hantName(t, enemy)}，正中對方圈套。`,
+      vi: `${NAMES[p].vi} ${sideVi(mover)} đành ăn ${NAMES[t].vi} ${sideVi(enemy)}, đúng như ý đồ của bên tấn công.`,
+      en: `The ${sideEn(mover)} ${NAMES[p].en} has to take the ${sideEn(enemy)} ${NAMES[t].en}, just as the attacker intended.`,
+    });
+  } else if (taken) {
     const t = taken.type;
     const defended = legalMovesFor(after.board, enemy).some((m) => m.to.col === to.col && m.to.row === to.row);
     const wins = !defended || VALUE[t] > VALUE[p];
@@ -185,7 +193,7 @@ export function commentRecord(cuc: Cuc, set: CommentSet, options: { mateSide?: S
         const after: Position = { board, side: side === 'red' ? 'black' : 'red' };
         const isAttacker = options.mateSide === side;
         const mateLeft = isAttacker && options.mateLength ? options.mateLength - done : undefined;
-        const phrase = moveComment(pos, after, { col: ft[0][0], row: ft[0][1] }, { col: ft[1][0], row: ft[1][1] }, { mateLeft });
+        const phrase = moveComment(pos, after, { col: ft[0][0], row: ft[0][1] }, { col: ft[1][0], row: ft[1][1] }, { mateLeft, defending: options.mateSide != null && !isAttacker });
         if (phrase) {
           if (side === 'red') pair.note = record(set, phrase);
           else pair.blackNote = record(set, phrase);

@@ -10,7 +10,8 @@ import { UciEngine, type SearchFn } from './engine';
 import { proofSize, proveMate, type MateProof } from './mate';
 import { BookOutput, addGame, addMateProblem, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
 import { record } from './comments';
-import { firstChoiceUcis, fenOf, mateMark, playLine, positionFromFen, type PlayedMove } from './record';
+import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, type PlayedMove, type Position } from './record';
+import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
@@ -188,10 +189,18 @@ function matePositions(game: SourceGame, maxMoves: number): string[] {
 
 let MATE_FOLDERS = ['殺局_殺法_練習題', '全盤戰術', '中局', '殘局'];
 
-async function lienTuongSat(sources: string, pool: EnginePool, reports: BookReport[]) {
-  const key = 'sat-pha:lien-tuong-sat';
-  const book = readCatalogBook(REPO, key);
-  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, master games), engine-proven', book.items.length));
+/** Proofs are made once per run and shared by the books that use the same positions. */
+const proofs = new Map<string, Promise<MateProof | null>>();
+function provenMate(pool: EnginePool, fen: string): Promise<MateProof | null> {
+  let p = proofs.get(fen);
+  if (!p) {
+    p = pool.with((search) => proveMate(positionFromFen(fen), search, { maxMoves: 7, budget: 200 }));
+    proofs.set(fen, p);
+  }
+  return p;
+}
+
+function mateCandidates(sources: string): string[] {
   const candidates: string[] = [];
   const seen = new Set<string>();
   for (const folder of MATE_FOLDERS) {
@@ -206,15 +215,23 @@ async function lienTuongSat(sources: string, pool: EnginePool, reports: BookRepo
       }
     }
   }
+  return candidates;
+}
+
+async function lienTuongSat(sources: string, pool: EnginePool, reports: BookReport[]) {
+  const key = 'sat-pha:lien-tuong-sat';
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, master games), engine-proven', book.items.length));
+  const candidates = mateCandidates(sources);
   // Proofs in parallel; kept per chapter (mate length) in order of proof size, then position.
   const proven: { fen: string; proof: MateProof; size: number }[] = [];
   await Promise.all(
     candidates.map((fen) =>
-      pool.with(async (search) => {
-        const proof = await proveMate(positionFromFen(fen), search, { maxMoves: 7, budget: 200 });
+      (async () => {
+        const proof = await provenMate(pool, fen);
         if (!proof) out.report.dropped.unproven += 1;
         else if (proof.allChecks) proven.push({ fen, proof, size: proofSize(proof) });
-      }),
+      })(),
     ),
   );
   out.report.mates.proven = proven.length;
@@ -421,6 +438,73 @@ async function championBook(sources: string, pool: EnginePool, reports: BookRepo
   reports.push(out.report);
 }
 
+// ---- sacrifice and mate ----
+
+type Sacrifice = 'X' | 'M' | 'P' | 'C' | 'lure' | 'defences' | 'several';
+
+/**
+ * How a proven mate sacrifices, read from its main line (the longest defence): an attacker's move that puts
+ * a piece where the defender takes it at once. Several such moves: "several"; one taken by the king: "lure";
+ * one that itself takes an advisor or elephant: "defences"; otherwise the piece given up. Null: no sacrifice.
+ */
+export function sacrificeKind(start: Position, proof: MateProof): Sacrifice | null {
+  const kinds: Sacrifice[] = [];
+  let pos = start;
+  for (let node: MateProof | undefined = proof; node; ) {
+    const move = playUci(pos, node.move);
+    if (!move) return null;
+    const piece = getSquare(pos.board, move.from.col, move.from.row)!;
+    const taken = getSquare(pos.board, move.to.col, move.to.row);
+    const reply: MateProof['replies'][number] | null = node.replies.reduce<MateProof['replies'][number] | null>((b, r) => (!b || r.proof.length > b.proof.length ? r : b), null);
+    if (!reply) break;
+    const answer = playUci(move.after, reply.move)!;
+    if (answer.to.col === move.to.col && answer.to.row === move.to.row && piece.type !== 'Tg') {
+      const by = getSquare(move.after.board, answer.from.col, answer.from.row)!;
+      if (by.type === 'Tg') kinds.push('lure');
+      else if (taken && (taken.type === 'S' || taken.type === 'T')) kinds.push('defences');
+      else if (piece.type === 'X' || piece.type === 'M' || piece.type === 'P' || piece.type === 'C') kinds.push(piece.type);
+    }
+    pos = answer.after;
+    node = reply.proof;
+  }
+  if (kinds.length === 0) return null;
+  return kinds.length > 1 ? 'several' : kinds[0];
+}
+
+const SACRIFICE_CHAPTERS: Sacrifice[] = ['X', 'M', 'P', 'C', 'lure', 'defences', 'several'];
+
+async function qiZiGongSha(sources: string, pool: EnginePool, reports: BookReport[]) {
+  const key = 'sat-pha:qi-zi-gong-sha';
+  const book = readCatalogBook(REPO, key);
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 殘局, 中局), engine-proven', book.items.length));
+  const candidates = mateCandidates(sources);
+  const found: { fen: string; proof: MateProof; size: number; kind: Sacrifice }[] = [];
+  await Promise.all(
+    candidates.map((fen) =>
+      (async () => {
+        const proof = await provenMate(pool, fen);
+        if (!proof) {
+          out.report.dropped.unproven += 1;
+          return;
+        }
+        out.report.mates.proven += 1;
+        const kind = sacrificeKind(positionFromFen(fen), proof);
+        if (kind) found.push({ fen, proof, size: proofSize(proof), kind });
+      })(),
+    ),
+  );
+  out.report.mates.positionsChecked = candidates.length;
+  book.chapters.forEach((chapter, i) => {
+    const list = found.filter((f) => f.kind === SACRIFICE_CHAPTERS[i]).sort((a, b) => a.size - b.size || (a.fen < b.fen ? -1 : 1));
+    list.slice(0, chapter.ids.length).forEach((f, j) => {
+      const id = chapter.ids[j];
+      addMateProblem(out, f.fen, f.proof, { id, title: book.items.find((x) => x.id === id)!.title, chapterTitle: chapter.title });
+    });
+  });
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
 export async function main(args: string[]) {
   const sources = args[0];
   if (!sources) throw new Error('usage: make-items <unpacked sources> [--engine <binary>] [--only <key>]');
@@ -448,6 +532,7 @@ export async function main(args: string[]) {
     if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
     if (want('shi-yong-can-ju-3')) await positionBook('shi-yong-can-ju-3', '殘局', sources, pool, reports);
     if (want('wu-guan-jun-zhong-ju')) await championBook(sources, pool, reports);
+    if (want('sat-pha:qi-zi-gong-sha')) await qiZiGongSha(sources, pool, reports);
   } finally {
     pool.stop();
   }

@@ -19,7 +19,7 @@ import { UciEngine, type EngineAnswer, type SearchFn } from '../../../tools/cont
 import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
 import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
-import { classifyOpening } from '../../../tools/content/pipeline/run';
+import { classifyOpening, sacrificeKind } from '../../../tools/content/pipeline/run';
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url));
 const big5Mate = new Uint8Array(readFileSync(join(repo, 'ui/setup/import/__fixtures__/big5-mate-86.pgn')));
@@ -158,6 +158,16 @@ describe('content pipeline: mate proofs', () => {
       expect(verifyRecord(built.record.cuc)).toEqual([]);
       expect(Object.values(set.en)).toContain('Check, and the Black king has nowhere to go: mate.');
     }
+  });
+
+  it('tells the sacrifice of a mate from its main line', async () => {
+    // The horse checks from f7, an advisor must take it, and the cannon mates on the opened file.
+    const proof = (await proveMate(mateInTwo(), honest, { maxMoves: 3, budget: 50 }))!;
+    expect(proof.move).toBe('e5f7');
+    expect(sacrificeKind(mateInTwo(), proof)).toBe('M');
+    // A mate in one sacrifices nothing.
+    const one = (await proveMate(playUci(playUci(mateInTwo(), 'e5f7')!.after, 'e8f7')!.after, honest, { maxMoves: 1, budget: 5 }))!;
+    expect(sacrificeKind(playUci(playUci(mateInTwo(), 'e5f7')!.after, 'e8f7')!.after, one)).toBeNull();
   });
 
   it('refuses a claimed mate that a defence escapes', async () => {
