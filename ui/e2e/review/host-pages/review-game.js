@@ -1,0 +1,52 @@
+// Reviews in the real host with the real engine: a played game from the history (10 plies) and then a
+// saved position with a move tree, each until the analysis is done. common.js comes first; the test
+// seeds the stores. Reports per review: status, positions, qualities, better lines and seconds.
+const reviewState = () => document.querySelector('[data-testid="review-state"]');
+const attr = (name) => reviewState()?.getAttribute(`data-${name}`) ?? '';
+
+async function until(pred, limitMs) {
+  for (let waited = 0; waited < limitMs; waited += 25) {
+    if (pred()) return true;
+    await sleep(25);
+  }
+  return false;
+}
+
+async function reviewDone(name) {
+  const started = Date.now();
+  await waitFor('[data-testid="review-state"]');
+  const done = await until(() => attr('status') === 'done' || attr('status') === 'error', 120000);
+  result(name, {
+    done,
+    status: attr('status'),
+    total: Number(attr('total')),
+    analyzed: Number(attr('analyzed')),
+    qualities: attr('qualities'),
+    better: Number(attr('better')),
+    chartPaths: document.querySelectorAll('[data-testid="eval-chart"] svg path').length,
+    seconds: (Date.now() - started) / 1000,
+  });
+}
+
+scenario({
+  start: async () => {
+    await waitFor('[data-testid="screen-home"]');
+    sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'played', firstGates: gates.slice(), loads: 1 }));
+    location.assign('/game-review?id=1700000000000-10');
+    await sleep(60000);
+    return null;
+  },
+  played: async () => {
+    await reviewDone('played');
+    sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'saved', firstGates: gates.slice(), loads: 2 }));
+    location.assign('/game-review?fen=' + encodeURIComponent(FEN0) + '&moves=h2e2%20h9g7&title=Saved&savedId=pos-1');
+    await sleep(60000);
+    return null;
+  },
+  saved: async () => {
+    await reviewDone('saved');
+    result('title', document.querySelector('header, [data-testid="stack-header"]')?.textContent ?? '');
+    result('branches', document.querySelectorAll('[data-testid="review-branches"] button').length);
+    return null;
+  },
+});

@@ -1,0 +1,113 @@
+// @vitest-environment node
+// The game review in Chromium over a scripted engine: a 20-ply game analysed to the end with the chart,
+// the move chips and a better line, and a game with branches and comments; in a few sizes, themes and
+// languages. Screenshots go to BRENQUIST_SCREENSHOT_DIR (else a temporary folder) for a person to look at.
+
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { createServer, type ViteDevServer } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+const uiRoot = fileURLToPath(new URL('../..', import.meta.url));
+const shotDir = process.env.BRENQUIST_SCREENSHOT_DIR ?? join(tmpdir(), 'brenquist-review-screens');
+
+let server: ViteDevServer;
+let browser: Browser;
+let origin: string;
+let profileDir: string;
+
+beforeAll(async () => {
+  server = await createServer({
+    root: uiRoot,
+    configFile: join(uiRoot, 'vite.config.ts'),
+    logLevel: 'error',
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+  });
+  await server.listen();
+  const address = server.httpServer?.address();
+  if (!address || typeof address === 'string') throw new Error('no server address');
+  origin = `http://127.0.0.1:${address.port}`;
+  profileDir = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+  });
+  mkdirSync(shotDir, { recursive: true });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+});
+
+async function open(query: string, width: number, height: number): Promise<{ page: Page; errors: string[] }> {
+  const page = await browser.newPage({ viewport: { width, height } });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${origin}/e2e/review/review.html?${query}`);
+  await page.waitForSelector('body[data-ready="true"]');
+  await page.waitForSelector('[data-testid="review-state"][data-status="done"]', { state: 'attached' });
+  return { page, errors };
+}
+
+const state = (page: Page, name: string) => page.getByTestId('review-state').getAttribute(`data-${name}`);
+const shot = (page: Page, name: string) => page.screenshot({ path: join(shotDir, `${name}.png`) });
+
+describe('game review in the browser', () => {
+  it('analyses the game, draws the chart and jumps to the ply pressed on it', async () => {
+    for (const [lang, theme, w, h] of [
+      ['en', 'light', 1100, 800],
+      ['vi', 'dark', 800, 600],
+      ['zh', 'dark', 1100, 800],
+    ] as const) {
+      const { page, errors } = await open(`lang=${lang}&theme=${theme}`, w, h);
+      expect(await state(page, 'total')).toBe('21');
+      const qualities = (await state(page, 'qualities'))!.split(',');
+      expect(qualities).toHaveLength(20);
+      expect(qualities.every((q) => q !== '')).toBe(true);
+      // Black's move at ply 12 turns the game: a blunder
+      expect(qualities[11]).toBe('blunder');
+      const chart = page.getByTestId('eval-chart');
+      expect(await chart.locator('svg path').count()).toBeGreaterThanOrEqual(3);
+      const box = (await chart.locator('[role="slider"]').boundingBox())!;
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      expect(await state(page, 'ply')).toBe('10');
+      await shot(page, `review-${lang}-${theme}-${w}x${h}`);
+      expect(errors).toEqual([]);
+      await page.close();
+    }
+  }, 180_000);
+
+  it('shows the better line of a move the engine did not choose', async () => {
+    const { page } = await open('lang=en&theme=light', 1100, 800);
+    // ply 2: the engine preferred another move in the position after 1. h2e2
+    await page.getByTestId('review-moves').locator('button').nth(1).click();
+    expect(await state(page, 'ply')).toBe('2');
+    await page.getByTestId('review-better').click();
+    await expect.poll(() => page.getByText('Engine’s best line').count()).toBe(1);
+    await shot(page, 'review-better-line');
+    // another ply hides the line again
+    await page.getByTestId('review-forward').click();
+    expect(await page.getByText('Engine’s best line').count()).toBe(0);
+    await page.close();
+  });
+
+  it('follows a branch of a tree and shows its comments', async () => {
+    const { page } = await open('lang=en&theme=dark&tree=1', 800, 600);
+    expect(await state(page, 'total')).toBe('4');
+    await page.getByTestId('review-forward').click();
+    expect(await page.getByTestId('review-comment').textContent()).toContain('Pháo đầu.');
+    const branches = page.getByTestId('review-branches');
+    await branches.getByRole('button', { name: /Branch 2/ }).first().click();
+    await page.waitForSelector('[data-testid="review-state"][data-status="done"]', { state: 'attached' });
+    expect(await state(page, 'total')).toBe('4');
+    expect(await state(page, 'ply')).toBe('2');
+    expect(await branches.getByRole('button', { pressed: true }).count()).toBe(2);
+    await shot(page, 'review-tree-branch');
+    await page.close();
+  });
+});
