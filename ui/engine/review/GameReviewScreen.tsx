@@ -313,6 +313,7 @@ function ReviewSession({ source }: { source: ReviewedGame }) {
         hidden
         data-testid="review-state"
         data-status={review.status}
+        data-error={review.errorMessage ?? ""}
         data-analyzed={review.analyzedCount}
         data-total={review.totalPositions}
         data-ply={shownPly}

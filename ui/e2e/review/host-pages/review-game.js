@@ -19,6 +19,7 @@ async function reviewDone(name) {
   result(name, {
     done,
     status: attr('status'),
+    error: attr('error'),
     total: Number(attr('total')),
     analyzed: Number(attr('analyzed')),
     qualities: attr('qualities'),
@@ -38,12 +39,10 @@ scenario({
   },
   played: async () => {
     await reviewDone('played');
-    sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'saved', firstGates: gates.slice(), loads: 2 }));
-    location.assign('/game-review?fen=' + encodeURIComponent(FEN0) + '&moves=h2e2%20h9g7&title=Saved&savedId=pos-1');
-    await sleep(60000);
-    return null;
-  },
-  saved: async () => {
+    // within the page, as the app moves between screens: the first review closes, the next one opens
+    history.pushState({}, '', '/game-review?fen=' + encodeURIComponent(FEN0) + '&moves=h2e2%20h9g7&title=Saved&savedId=pos-1');
+    dispatchEvent(new PopStateEvent('popstate'));
+    await until(() => attr('total') === '3', 10000);
     await reviewDone('saved');
     result('title', document.querySelector('header, [data-testid="stack-header"]')?.textContent ?? '');
     result('branches', document.querySelectorAll('[data-testid="review-branches"] button').length);
