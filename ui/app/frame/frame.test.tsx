@@ -179,10 +179,10 @@ describe('routes', () => {
   it('shows route parameters as text, never as markup', async () => {
     onboarded();
     const { mount } = await loadApp();
-    mount('/game-review?title=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E');
-    const screenEl = await screen.findByTestId('screen-game-review', {}, { timeout: 10_000 });
-    expect(screenEl.querySelector('img')).toBeNull();
-    expect(screenEl.textContent).toContain('<img src=x onerror=alert(1)>');
+    mount('/game-review?fen=4k4%2F9%2F9%2F9%2F9%2F9%2F9%2F9%2F9%2F4K4%20w&title=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E');
+    await screen.findByTestId('screen-game-review', {}, { timeout: 10_000 });
+    expect(document.body.querySelector('img[src="x"]')).toBeNull();
+    expect(await screen.findByText('<img src=x onerror=alert(1)>')).toBeTruthy();
   });
 
   it('the back button of a screen opened directly replaces it with the home tab', async () => {
