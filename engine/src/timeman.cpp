@@ -9,7 +9,10 @@ TimeBudget clockBudget(int64_t timeMs, int64_t incMs, int64_t movesToGo, int att
   const int64_t time = std::clamp<int64_t>(timeMs, 0, MAX_CLOCK_MS);
   const int64_t inc = std::clamp<int64_t>(incMs, 0, MAX_CLOCK_MS);
   if (time <= 1) return {1, 1};  // a fallen flag or nearly: move at once
-  const int64_t available = time - std::min(MOVE_OVERHEAD_MS, time / 4);
+  // Kept back: the answer's travel time plus five increments, so that a low clock still holds a
+  // reserve against a stalled machine (at most a quarter of the clock).
+  const int64_t reserve = std::min(MOVE_OVERHEAD_MS + std::min(inc, MAX_CLOCK_MS / 8) * 5, time / 4);
+  const int64_t available = time - reserve;
   const int64_t mtg = movesToGo > 0 ? std::min<int64_t>(movesToGo, 50) : 16 + std::clamp(attackers, 0, 16);
   // No single move takes more than a share of the clock: 80 % of it for the last move before the
   // control, a fifth when four or more moves remain.

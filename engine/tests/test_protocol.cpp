@@ -517,11 +517,11 @@ TEST(Clock, BudgetFollowsTimeIncrementAndPhase) {
     int64_t optimum, maximum;
   };
   const std::vector<Case> cases = {
-      {10000, 100, 0, 16, 9970 / 32 + 75, (9970 / 32 + 75) * 4},  // start of a 10 s + 0.1 s game
-      {10000, 100, 0, 0, 9970 / 16 + 75, 9970 * 8 / 40},         // bare endgame: fewer moves left, a fifth at most
+      {10000, 100, 0, 16, 9470 / 32 + 75, (9470 / 32 + 75) * 4},  // start of a 10 s + 0.1 s game (530 ms kept back)
+      {10000, 100, 0, 0, 9470 / 16 + 75, 9470 * 8 / 40},         // bare endgame: fewer moves left, a fifth at most
       {60000, 0, 1, 16, 59970 * 8 / 10, 59970 * 8 / 10},          // last move before the control
       {60000, 0, 2, 16, 29985, 59970 * 8 / 20},                   // two moves left: 40 % at most
-      {150, 100, 0, 16, 120 * 8 / 40, 120 * 8 / 40},              // the increment is not spent ahead
+      {150, 100, 0, 16, 113 * 8 / 40, 113 * 8 / 40},              // a quarter kept back; the increment is not spent ahead
       {0, 5000, 0, 16, 1, 1},                                    // a fallen flag: move at once
   };
   for (const auto& c : cases) {
