@@ -57,6 +57,24 @@ const attr = (name) => document.querySelector('[data-testid="review-state"]')?.g
 scenario({
   start: async () => {
     await waitFor('[data-testid="screen-home"]');
+    // The same searches straight through the bridge, without the review screen, for comparison.
+    const ipc = window.__BRENQUIST_IPC__;
+    let waiting = null;
+    const unlisten = await ipc.listen('pikafish:output', (payload) => {
+      for (const line of String(payload).split(String.fromCharCode(10)).map((l) => l.trim())) {
+        if ((line.startsWith('bestmove') || line === 'readyok') && waiting) { const w = waiting; waiting = null; w(); }
+      }
+    });
+    const answer = (lines) => new Promise((resolve) => { waiting = resolve; for (const l of lines) ipc.invoke('pikafish_send', { line: l }); });
+    await ipc.invoke('pikafish_start', {});
+    await answer(['uci', 'setoption name Threads value 1', 'setoption name Hash value 128', 'isready']);
+    const t0 = performance.now();
+    for (let i = 0; i <= MOVES.length; i++) {
+      await answer(['setoption name MultiPV value 1', 'position fen ' + FEN0 + (i ? ' moves ' + MOVES.slice(0, i).join(' ') : ''), 'go depth 12']);
+    }
+    result('bridge', { ms: performance.now() - t0 });
+    await ipc.invoke('pikafish_stop', {});
+    if (typeof unlisten === 'function') unlisten();
     sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'review', firstGates: gates.slice(), loads: 1 }));
     location.assign('/game-review?fen=' + encodeURIComponent(FEN0) + '&moves=' + encodeURIComponent(MOVES.join(' ')));
     await sleep(60000);
@@ -97,6 +115,8 @@ export async function main(args: string[]): Promise<void> {
     const review = run.results.review as { status: string; total: number; analyzed: number; fromOpenMs: number; analysisMs: number | null } | undefined;
     if (run.results.error || !review) throw new Error(`bench failed: ${JSON.stringify(run.results)} ${run.stderr}`);
     console.log(`review of a ${moves.length}-ply game (engine self-play at depth 6), depth 12 per position, 1 thread`);
+    const bridge = run.results.bridge as { ms: number } | undefined;
+    if (bridge) console.log(`the same searches straight through the bridge: ${(bridge.ms / 1000).toFixed(2)} s`);
     console.log(`status ${review.status}, ${review.analyzed}/${review.total} positions scored`);
     console.log(`route opened to done: ${(review.fromOpenMs / 1000).toFixed(2)} s`);
     if (review.analysisMs !== null) {

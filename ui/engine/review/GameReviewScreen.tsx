@@ -3,7 +3,7 @@
 // its comments and header data. Saved positions and user-book items come through `records` (the app
 // looks them up in their stores).
 
-import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { fitBoardSize, playBoardSize } from '../../board/geometry';
@@ -11,6 +11,7 @@ import { sideFromFen } from '../../board/rules/fen';
 import type { Board } from '../../board/rules/model';
 import { useLocalizedNotation } from '../../board/useLocalizedNotation';
 import { ShareBoardButton, useBoardShare } from '../../board/share/BoardShare';
+import { EMPTY_CHOICE_ARROWS, type ChoiceArrow } from '../../board/view/ChoiceArrows';
 import { XiangqiBoard } from '../../board/view/XiangqiBoard';
 import { commentAtPly, extendPathMainline, mainlinePath, treeChoicesAt, uciPathFromTree } from '../../setup/import';
 import { Icon } from '../../shell/icons/Icon';
@@ -118,11 +119,13 @@ function ReviewSession({ source }: { source: ReviewedGame }) {
   // What the board shows: the better line, or the game at the ply with the tree's choices.
   const moveReview = shownPly > 0 ? reviews[shownPly - 1] : undefined;
   const bestLine = moveReview?.bestLine ?? [];
-  const lineBoards: Board[] = [];
-  if (bestShown && shownPly > 0) {
-    lineBoards.push(boards[shownPly - 1]);
-    for (const step of bestLine) lineBoards.push(afterMove(lineBoards[lineBoards.length - 1], step));
-  }
+  const lineBoards = useMemo(() => {
+    const out: Board[] = [];
+    if (!bestShown || shownPly === 0 || !moveReview) return out;
+    out.push(boards[shownPly - 1]);
+    for (const step of moveReview.bestLine) out.push(afterMove(out[out.length - 1], step));
+    return out;
+  }, [bestShown, shownPly, boards, moveReview]);
 
   const choices = tree && !bestShown ? treeChoicesAt(tree, path.slice(0, shownPly)) : [];
   const choiceSide = sideAt(sideFromFen(game.startFen) ?? 'red', shownPly);
@@ -137,14 +140,27 @@ function ReviewSession({ source }: { source: ReviewedGame }) {
 
   let board = boards[shownPly] ?? null;
   let lastMove = shownPly > 0 ? (steps[shownPly - 1]?.move ?? null) : null;
-  let arrows: { move: { from: { col: number; row: number }; to: { col: number; row: number } }; color: string; label?: string }[] = choiceArrows;
+  let arrowList: ChoiceArrow[] = choiceArrows;
   if (bestShown && lineBoards.length > 0) {
     const k = Math.min(bestStep, lineBoards.length - 1);
     board = lineBoards[k];
     lastMove = k > 0 ? bestLine[k - 1].move : null;
     const next = bestLine[k];
-    arrows = next ? [{ move: { from: next.move.from, to: next.move.to }, color: QUALITY_COLOR.best, label: format(next.notation) }] : [];
+    arrowList = next ? [{ move: { from: next.move.from, to: next.move.to }, color: QUALITY_COLOR.best, label: format(next.notation) }] : [];
   }
+
+  // The board is drawn again only when what it shows changes, not on every evaluation that comes in.
+  const arrowsKey = JSON.stringify(arrowList);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the arrows are compared by their content
+  const arrows = useMemo(() => (arrowList.length > 0 ? arrowList : EMPTY_CHOICE_ARROWS), [arrowsKey]);
+  const choicePress = useRef<(index: number) => void>(() => {});
+  choicePress.current = (index) => {
+    const arrow = choiceArrows[index];
+    if (bestShown || !tree || !arrow) return;
+    setPath(extendPathMainline(tree, path.slice(0, shownPly), arrow.choice));
+    setPly(shownPly + 1);
+  };
+  const onChoicePress = useCallback((index: number) => choicePress.current(index), []);
 
   const boardView = board && boardSize > 0 && (
     <XiangqiBoard
@@ -152,16 +168,7 @@ function ReviewSession({ source }: { source: ReviewedGame }) {
       size={boardSize}
       lastMove={lastMove}
       choiceArrows={arrows}
-      onChoicePress={
-        bestShown || !tree
-          ? undefined
-          : (index) => {
-              const arrow = choiceArrows[index];
-              if (!arrow) return;
-              setPath(extendPathMainline(tree, path.slice(0, shownPly), arrow.choice));
-              setPly(shownPly + 1);
-            }
-      }
+      onChoicePress={onChoicePress}
       flipped={game.humanSide === 'black'}
       interactive={false}
       testID="review-board"

@@ -58,23 +58,27 @@ export function sideAt(startSide: Side, i: number): Side {
 }
 
 export function buildMoveReviews(game: ReviewGame, evalsRed: readonly (number | null)[], pvs: readonly (string | null)[]): MoveReview[] {
-  return game.steps.map((step, t) => {
-    const before = evalsRed[t] ?? null;
-    const after = evalsRed[t + 1] ?? null;
-    const loss = before !== null && after !== null ? cpLoss(before, after, step.move.side) : null;
-    const line = buildPvSteps(game.boards[t], step.move.side, pvs[t] ?? null);
-    const differs = line.length > 0 && line[0].uci !== step.uci;
-    return {
-      index: t,
-      notation: step.notation,
-      side: step.move.side,
-      move: step.move,
-      evalRedAfter: after,
-      cpLoss: loss,
-      quality: loss !== null ? classifyCpLoss(loss) : null,
-      bestMove: differs ? line[0].move : null,
-      bestNotation: differs ? line[0].notation : null,
-      bestLine: differs ? line.slice(0, BEST_LINE_MAX) : [],
-    };
-  });
+  return game.steps.map((_, t) => buildMoveReview(game, t, evalsRed, pvs));
+}
+
+/** The review of move t, from the evaluations of positions t and t + 1 and the engine line at t. */
+export function buildMoveReview(game: ReviewGame, t: number, evalsRed: readonly (number | null)[], pvs: readonly (string | null)[]): MoveReview {
+  const step = game.steps[t];
+  const before = evalsRed[t] ?? null;
+  const after = evalsRed[t + 1] ?? null;
+  const loss = before !== null && after !== null ? cpLoss(before, after, step.move.side) : null;
+  const line = buildPvSteps(game.boards[t], step.move.side, pvs[t] ?? null);
+  const differs = line.length > 0 && line[0].uci !== step.uci;
+  return {
+    index: t,
+    notation: step.notation,
+    side: step.move.side,
+    move: step.move,
+    evalRedAfter: after,
+    cpLoss: loss,
+    quality: loss !== null ? classifyCpLoss(loss) : null,
+    bestMove: differs ? line[0].move : null,
+    bestNotation: differs ? line[0].notation : null,
+    bestLine: differs ? line.slice(0, BEST_LINE_MAX) : [],
+  };
 }

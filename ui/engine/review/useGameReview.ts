@@ -6,7 +6,7 @@ import type { Board } from '../../board/rules/model';
 import type { PvStep } from '../quality/quality';
 import { openEngineChannel } from '../client';
 import { type PositionResult, ReviewAnalysis, type ReviewSnapshot, type ReviewStatus } from './analysis';
-import { ILLEGAL_POSITION, type MoveReview, buildMoveReviews, reviewGame } from './reviewModel';
+import { ILLEGAL_POSITION, type MoveReview, type ReviewGame, buildMoveReview, reviewGame } from './reviewModel';
 
 export interface GameReview {
   status: ReviewStatus;
@@ -41,7 +41,21 @@ export function useGameReview({ startFen, uciMoves }: { startFen: string; uciMov
   const analysis = made?.game === played ? made : null;
 
   const snapshot = useSyncExternalStore(analysis?.subscribe ?? idle, analysis?.getSnapshot ?? (() => (game === ILLEGAL_POSITION ? ILLEGAL : STARTING)));
-  const reviews = useMemo(() => (played ? buildMoveReviews(played, snapshot.evalsRed, snapshot.pvs) : []), [played, snapshot.evalsRed, snapshot.pvs]);
+  // A move's review is made again only when its evaluations or its engine line changed.
+  const reviewed = useRef<{ game: ReviewGame | null; keys: string[]; reviews: MoveReview[] }>({ game: null, keys: [], reviews: [] });
+  const reviews = useMemo(() => {
+    if (!played) return [];
+    const previous = reviewed.current.game === played ? reviewed.current : { keys: [], reviews: [] };
+    const keys: string[] = [];
+    const out: MoveReview[] = [];
+    for (let t = 0; t < played.steps.length; t++) {
+      const key = `${snapshot.evalsRed[t]}|${snapshot.evalsRed[t + 1]}|${snapshot.pvs[t]}`;
+      keys.push(key);
+      out.push(previous.keys[t] === key ? previous.reviews[t] : buildMoveReview(played, t, snapshot.evalsRed, snapshot.pvs));
+    }
+    reviewed.current = { game: played, keys, reviews: out };
+    return out;
+  }, [played, snapshot.evalsRed, snapshot.pvs]);
   return {
     status: snapshot.status,
     errorMessage: snapshot.errorMessage,
