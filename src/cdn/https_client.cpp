@@ -1,5 +1,6 @@
 #include "cdn/https_client.h"
 
+#include <cctype>
 #include <curl/curl.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -368,12 +369,43 @@ struct Transfer {
   bool stopped = false;
   long status = 0;
   std::uint64_t received = 0;
+  std::string location;  // the Location header of the current header block
 };
+
+// "Location: <target>" (any case), trimmed; nullopt for another header.
+std::optional<std::string> location_header(std::string_view line) {
+  constexpr std::string_view kName = "location:";
+  if (line.size() < kName.size()) return std::nullopt;
+  for (size_t i = 0; i < kName.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return std::nullopt;
+  std::string_view value = line.substr(kName.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+  return std::string(value);
+}
+
+// The absolute URL a redirect names, resolved against the request's URL ("" when it cannot be).
+std::string resolve_redirect(const std::string& base, const std::string& target) {
+  CURLU* u = curl_url();
+  if (!u) return "";
+  std::string out;
+  char* text = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK && text) {
+    out = text;
+  }
+  curl_free(text);
+  curl_url_cleanup(u);
+  return out;
+}
 
 size_t on_header(char* data, size_t size, size_t nitems, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * nitems;
   std::string_view line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) t->location.clear();  // a new header block
+  if (auto target = location_header(line)) t->location = std::move(*target);
   // The end of the final header block; trailers after a chunked body end in a blank line too.
   if ((line == "\r\n" || line == "\n") && !t->headers_done) {
     long code = 0;
@@ -498,6 +530,8 @@ GetOutcome HttpsClient::get(const std::string& url, const Headers& headers, cons
   out.received = t.received;
   if (t.bad_status) {
     out.stage = GetOutcome::Stage::Status;
+    if (out.status >= 300 && out.status < 400 && !t.location.empty())
+      out.redirect_url = resolve_redirect(url, t.location);
     return out;
   }
   if (t.stopped) {

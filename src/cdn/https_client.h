@@ -137,6 +137,7 @@ struct GetOutcome {
   long status = 0;      // 0 when no status was read
   std::string cause;    // libcurl's description for Request and Body
   std::uint64_t received = 0;  // body bytes handed to the chunk callback
+  std::string redirect_url;    // for a 3xx status with a Location: the absolute target (never followed here)
 
   bool ok() const { return stage == Stage::Done; }
   // The message of a failure: request_prefix + cause, status_text(status), body_prefix + cause, or

@@ -1,15 +1,22 @@
 #include "recognition/models.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
 #include "cdn/https_client.h"
+#include "lib/durable_file.h"
 
 namespace brenquist::recognition {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kMaxModelRedirects = 5;
 
 std::optional<uint64_t> file_length(const fs::path& p) {
   std::error_code ec;
@@ -84,6 +91,11 @@ Status download_one(const DownloadRequest& req, EventSink* events) {
     return true;
   };
   auto on_chunk = [&](const char* data, size_t n) {
+    // A body longer than the model's size is not the model: stop before writing past it.
+    if (written + n > req.expected_size) {
+      file_error = "Downloaded " + req.label + " is larger than " + std::to_string(req.expected_size) + " bytes";
+      return false;
+    }
     out.write(data, std::streamsize(n));
     if (!out) {
       file_error = "write to " + partial.string() + " failed";
@@ -102,17 +114,29 @@ Status download_one(const DownloadRequest& req, EventSink* events) {
     }
     return true;
   };
-  // Model URLs pass the same check as every download: https and a host on the allow-list.
+  // Model URLs pass the same check as every download: https and a host on the allow-list. A model hub
+  // usually answers with a redirect to its storage host: a redirect is followed only to a URL that passes
+  // the same check, hop by hop, at most kMaxModelRedirects times.
   auto attempt = [&](const std::string& url) -> cdn::GetOutcome {
-    auto checked = cdn::check_download_url(url);
-    if (!checked) {
-      cdn::GetOutcome refused;
-      refused.stage = cdn::GetOutcome::Stage::Request;
-      refused.cause = checked.error();
-      return refused;
+    std::string next = url;
+    for (int hop = 0;; ++hop) {
+      auto checked = cdn::check_download_url(next);
+      if (!checked) {
+        cdn::GetOutcome refused;
+        refused.stage = cdn::GetOutcome::Stage::Request;
+        refused.cause = hop == 0 ? checked.error() : "redirect refused: " + checked.error();
+        return refused;
+      }
+      written = 0;
+      cdn::GetOutcome got = client->get(checked->url, {}, on_response, on_chunk);
+      if (got.stage != cdn::GetOutcome::Stage::Status || got.redirect_url.empty()) return got;
+      if (hop == kMaxModelRedirects) {
+        got.stage = cdn::GetOutcome::Stage::Request;
+        got.cause = "too many redirects";
+        return got;
+      }
+      next = got.redirect_url;
     }
-    written = 0;
-    return client->get(checked->url, {}, on_response, on_chunk);
   };
 
   using Stage = cdn::GetOutcome::Stage;
@@ -122,13 +146,26 @@ Status download_one(const DownloadRequest& req, EventSink* events) {
     if (got.stage == Stage::Request) return fail("model download failed: " + got.cause);
     if (got.stage == Stage::Status) return fail("model HTTP error: " + cdn::status_text(got.status));
   }
-  if (got.stage == Stage::Stopped) return fail(file_error.empty() ? "model download stopped" : file_error);
+  if (got.stage == Stage::Stopped) {
+    out.close();
+    fs::remove(partial, ec);
+    return fail(file_error.empty() ? "model download stopped" : file_error);
+  }
   // A body that breaks off is the transport's own text; the partial file stays until the next attempt.
   if (got.stage == Stage::Body) return fail(got.cause);
 
   out.flush();
   out.close();
   if (out.fail()) return fail("closing " + partial.string() + " failed");
+  // On disk before it takes its name, and the name kept after (as the network file is written).
+  if (int fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC); fd < 0 || ::fsync(fd) != 0) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    fs::remove(partial, ec);
+    return fail("flushing " + partial.string() + " failed: " + durable_file::os_error(err));
+  } else {
+    ::close(fd);
+  }
   auto len = file_length(partial);
   if (len == req.expected_size) {
     // The digest the deployment gives for the file, checked before the file takes its name.
@@ -138,6 +175,7 @@ Status download_one(const DownloadRequest& req, EventSink* events) {
     }
     fs::rename(partial, req.final_path, ec);
     if (ec) return fail(ec.message());
+    durable_file::sync_folder(req.final_path.parent_path());
     return done();
   }
   fs::remove(partial, ec);

@@ -46,6 +46,22 @@ class Provisioning : public ::testing::Test {
     serve("/hub/pose.onnx", 200, body_of(kPose, 'P'));
     serve("/hub/layout.onnx", 200, body_of(kLayout, 'L'));
     serve("/hub/missing.onnx", 404, "no such file");
+    serve("/m/long.onnx", 200, body_of(kPose + 500, 'x'));
+    auto redirect = [this](const std::string& path, const std::string& target) {
+      server.server().Get(path, [this, path, target](const httplib::Request&, httplib::Response& res) {
+        {
+          std::lock_guard lock(mutex);
+          ++requests[path];
+        }
+        res.status = 302;
+        res.set_header("Location", target);
+      });
+    };
+    redirect("/r/pose.onnx", "/r/pose-2.onnx");  // two hops to the model
+    redirect("/r/pose-2.onnx", "/m/pose.onnx");
+    redirect("/r/loop.onnx", "/r/loop.onnx");
+    redirect("/r/away.onnx", "https://models.example.org/pose.onnx");
+    redirect("/r/plain.onnx", "http://localhost/m/pose.onnx");
     // Announces the whole pose model, sends 1000 bytes, then drops the connection.
     server.server().Get("/m/cut.onnx", [this](const httplib::Request&, httplib::Response& res) {
       {
@@ -203,6 +219,26 @@ TEST_F(Provisioning, FallbackAndFailureTexts) {
        args("/m/short.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx", 2048),
        "Downloaded pose size 1024 ≠ 2048",
        {{"/m/short.onnx", 1}, {"/hub/pose.onnx", 0}}},
+      {"a body longer than the model stops before it is written past the size",
+       args("/m/long.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "Downloaded pose is larger than 3000 bytes",
+       {{"/m/long.onnx", 1}, {"/hub/pose.onnx", 0}}},
+      {"redirects on the allow-list are followed hop by hop",
+       args("/r/pose.onnx", "/hub/missing.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "",
+       {{"/r/pose.onnx", 1}, {"/r/pose-2.onnx", 1}, {"/m/pose.onnx", 1}, {"/hub/missing.onnx", 0}}},
+      {"a redirect off the allow-list is refused and the fallback is tried",
+       args("/r/away.onnx", "/hub/pose.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "",
+       {{"/r/away.onnx", 1}, {"/hub/pose.onnx", 1}}},
+      {"a redirect to plain http is refused",
+       args("/r/plain.onnx", "/r/plain.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "model download failed: redirect refused: ",
+       {{"/r/plain.onnx", 2}, {"/m/pose.onnx", 0}}},
+      {"at most five redirects",
+       args("/r/loop.onnx", "/r/loop.onnx", "/m/layout.onnx", "/hub/layout.onnx"),
+       "model download failed: too many redirects",
+       {{"/r/loop.onnx", 12}}},
   };
   for (auto& c : cases) {
     fs::remove_all(model_dir());
@@ -215,7 +251,7 @@ TEST_F(Provisioning, FallbackAndFailureTexts) {
       EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
     } else {
       ASSERT_FALSE(r.ok) << c.name;
-      EXPECT_EQ(r.error, c.error_prefix) << c.name;
+      EXPECT_EQ(r.error.rfind(c.error_prefix, 0), 0u) << c.name << ": " << r.error;
       EXPECT_FALSE(fs::exists(model_dir() / kPoseModelFile)) << c.name;
       EXPECT_FALSE(fs::exists(model_dir() / (std::string(kPoseModelFile) + ".partial"))) << c.name;
     }
