@@ -21,4 +21,8 @@ inline const std::array<std::string, 10> kDemoRows = {"r.bakab.r", ".........", 
 // Writes the two padded stand-ins and demo-board.png into `dir`.
 void write_demo_set(const std::filesystem::path& dir);
 
+// When `from` holds both trained models, copies them into `dir` over the stand-ins, padded to the
+// published sizes (the interface asks for exactly those). Returns whether it did.
+bool place_trained_models(const std::filesystem::path& from, const std::filesystem::path& dir);
+
 }  // namespace brenquist::recognition::demo

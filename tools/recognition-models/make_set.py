@@ -1,0 +1,50 @@
+"""Writes a set of rendered boards with their truth, for the evaluation bench and the tests.
+
+    python3 tools/recognition-models/make_set.py OUT_DIR [--count N] [--seed S] [--train-skins] [--big]
+
+OUT_DIR/labels.json lists {file, kind ("screenshot" or "photo"), corners [[x, y] × 4], rows [10 strings]}.
+By default only the held-out skins are used. --big adds one 4000 × 3000 JPEG ("photo12mp").
+"""
+import argparse
+import json
+import os
+import random
+
+from PIL import Image
+
+import render
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('out')
+    ap.add_argument('--count', type=int, default=200)
+    ap.add_argument('--seed', type=int, default=12345)
+    ap.add_argument('--train-skins', action='store_true')
+    ap.add_argument('--big', action='store_true')
+    ap.add_argument('--quality', type=int, default=90)
+    ap.add_argument('--kind', choices=['both', 'screenshot', 'photo'], default='both')
+    a = ap.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    rng = random.Random(a.seed)
+    skins = render.SkinCache(held_out=not a.train_skins)
+    items = []
+    for i in range(a.count):
+        kind = ('photo' if i % 2 else 'screenshot') if a.kind == 'both' else a.kind
+        img, corners, grid = render.sample(skins, rng, photo=kind == 'photo')
+        name = f'{i:04d}-{kind}.jpg'
+        img.save(os.path.join(a.out, name), 'JPEG', quality=a.quality)
+        items.append({'file': name, 'kind': kind, 'corners': corners.round(2).tolist(),
+                      'rows': [''.join(r) for r in grid]})
+    if a.big:
+        img, corners, grid = render.sample(skins, rng, photo=True)
+        sx, sy = 4000 / img.width, 3000 / img.height
+        img.resize((4000, 3000), Image.BICUBIC).save(os.path.join(a.out, 'big-photo12mp.jpg'), 'JPEG', quality=90)
+        items.append({'file': 'big-photo12mp.jpg', 'kind': 'photo12mp',
+                      'corners': [[x * sx, y * sy] for x, y in corners.tolist()], 'rows': [''.join(r) for r in grid]})
+    with open(os.path.join(a.out, 'labels.json'), 'w') as f:
+        json.dump(items, f, indent=1)
+
+
+if __name__ == '__main__':
+    main()

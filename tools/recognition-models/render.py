@@ -1,0 +1,227 @@
+"""Training and evaluation images of xiangqi boards drawn with the application's own skins.
+
+Each sample is a board skin with pieces in a random (near-)legal position, placed into screenshot-like
+surroundings or a photo-like view, with its four grid corners (keypoint order: top-left, top-right,
+bottom-left, bottom-right of the picture) and the label of each of the 90 intersections, row 0 first.
+"""
+import glob
+import io
+import os
+import random
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+SKINS = os.path.join(ROOT, 'assets', 'images')
+# The grid of every board skin image (1044 × 1181), as the board view places it.
+GRID = (70.14, 976.71, 71.82, 1112.18)
+LABELS = ['.', 'x', 'K', 'A', 'B', 'N', 'R', 'C', 'P', 'k', 'a', 'b', 'n', 'r', 'c', 'p']
+PIECE_FILES = {'K': 'king', 'A': 'shi', 'B': 'elephant', 'N': 'knight', 'R': 'rook', 'C': 'cannon', 'P': 'pawn'}
+# Skins kept out of training, to measure how the models do on skins they never saw.
+HELD_OUT_BOARDS = {'pc-board-5', 'pc-board-17', 'shark-dark-wood'}
+HELD_OUT_PIECES = {'pc-piece-7', 'pc-piece-19', 'shark-dark-wood'}
+
+
+def skin_name(path):
+    parts = path.split(os.sep)
+    return os.path.splitext(parts[-1])[0] if parts[-1] != 'board.webp' else parts[-2]
+
+
+def list_skins(held_out):
+    boards = sorted(glob.glob(os.path.join(SKINS, 'board-skins', '**', '*.webp'), recursive=True))
+    pieces = sorted(os.path.dirname(p) for p in glob.glob(os.path.join(SKINS, 'piece-skins', '**', 'red_king.webp'),
+                                                          recursive=True))
+    piece_name = lambda p: os.path.basename(os.path.dirname(p) if p.endswith('pieces') else p)
+    boards = [b for b in boards if (skin_name(b) in HELD_OUT_BOARDS) == held_out]
+    pieces = [p for p in pieces if (piece_name(p) in HELD_OUT_PIECES) == held_out]
+    return boards, pieces
+
+
+class SkinCache:
+    def __init__(self, held_out=False):
+        self.boards, self.pieces = list_skins(held_out)
+        self._b, self._p = {}, {}
+
+    def board(self, path):
+        if path not in self._b:
+            self._b[path] = Image.open(path).convert('RGB').resize((522, 590), Image.LANCZOS)
+        return self._b[path]
+
+    def piece(self, folder, label):
+        key = (folder, label)
+        if key not in self._p:
+            colour = 'red' if label.isupper() else 'black'
+            img = Image.open(os.path.join(folder, f'{colour}_{PIECE_FILES[label.upper()]}.webp')).convert('RGBA')
+            self._p[key] = img.resize((64, 64), Image.LANCZOS)
+        return self._p[key]
+
+
+def random_position(rng):
+    """A 10 × 9 grid of labels, Black at the top unless flipped; legal-looking piece placement."""
+    grid = [['.'] * 9 for _ in range(10)]
+    free = {(r, c) for r in range(10) for c in range(9)}
+
+    def put(label, squares):
+        squares = [s for s in squares if s in free]
+        if squares:
+            s = rng.choice(squares)
+            free.discard(s)
+            grid[s[0]][s[1]] = label
+
+    dense = rng.random()
+    for red in (True, False):
+        home = range(7, 10) if red else range(0, 3)
+        palace = [(r, c) for r in home for c in (3, 4, 5)]
+        put('K' if red else 'k', palace)
+        own = range(5, 10) if red else range(0, 5)
+        counts = {'A': 2, 'B': 2, 'N': 2, 'R': 2, 'C': 2, 'P': 5}
+        for p, n in counts.items():
+            for _ in range(n):
+                if rng.random() > 0.25 + 0.75 * dense:
+                    continue
+                if p == 'A':
+                    sq = [(r, c) for r, c in palace if (r + c) % 2 == (1 if red else 1)]
+                elif p == 'B':
+                    sq = [(r, c) for r in own for c in range(9) if r in ((5, 7, 9) if red else (0, 2, 4)) and c % 2 == 0]
+                elif p == 'P' and rng.random() < 0.6:
+                    sq = [(6 if red else 3, c) for c in range(0, 9, 2)]
+                else:
+                    sq = list(free)
+                put(p if red else p.lower(), sq)
+    if rng.random() < 0.5:  # flipped view: Red at the top
+        grid = [row[::-1] for row in grid[::-1]]
+    if rng.random() < 0.3:  # mirrored view
+        grid = [row[::-1] for row in grid]
+    return grid
+
+
+def draw_board(skins, rng, grid):
+    board = skins.board(rng.choice(skins.boards)).copy()
+    pieces = rng.choice(skins.pieces)
+    sx, sy = board.width / 1044, board.height / 1181
+    x0, x1, y0, y1 = GRID[0] * sx, GRID[1] * sx, GRID[2] * sy, GRID[3] * sy
+    cell = (x1 - x0) / 8
+    size = int(round(cell * rng.uniform(0.88, 1.0)))
+    draw = ImageDraw.Draw(board, 'RGBA')
+    if rng.random() < 0.4:  # last-move highlights
+        for _ in range(2):
+            r, c = rng.randrange(10), rng.randrange(9)
+            x, y = x0 + c * cell, y0 + r * (y1 - y0) / 9
+            draw.rectangle([x - cell / 2, y - cell / 2, x + cell / 2, y + cell / 2], fill=(255, 220, 60, 90))
+    for r in range(10):
+        for c in range(9):
+            label = grid[r][c]
+            if label == '.':
+                continue
+            img = skins.piece(pieces, label).resize((size, size), Image.BILINEAR)
+            x, y = x0 + c * cell, y0 + r * (y1 - y0) / 9
+            board.paste(img, (int(round(x - size / 2)), int(round(y - size / 2))), img)
+    if rng.random() < 0.3:  # markers and an arrow
+        for _ in range(rng.randrange(1, 4)):
+            r, c = rng.randrange(10), rng.randrange(9)
+            x, y = x0 + c * cell, y0 + r * (y1 - y0) / 9
+            rad = cell * 0.15
+            draw.ellipse([x - rad, y - rad, x + rad, y + rad], fill=(40, 160, 60, 200))
+        a = (x0 + rng.randrange(9) * cell, y0 + rng.randrange(10) * (y1 - y0) / 9)
+        b = (x0 + rng.randrange(9) * cell, y0 + rng.randrange(10) * (y1 - y0) / 9)
+        draw.line([a, b], fill=(30, 120, 220, 170), width=max(2, int(cell * 0.12)))
+    corners = np.array([[x0, y0], [x1, y0], [x0, y1], [x1, y1]], dtype=np.float64)
+    return board, corners
+
+
+def homography(src, dst):
+    a = []
+    for (x, y), (u, v) in zip(src, dst):
+        a.append([x, y, 1, 0, 0, 0, -u * x, -u * y, u])
+        a.append([0, 0, 0, x, y, 1, -v * x, -v * y, v])
+    a = np.array(a, dtype=np.float64)
+    h = np.linalg.solve(a[:, :8], a[:, 8])
+    return np.append(h, 1).reshape(3, 3)
+
+
+def background(rng, w, h):
+    base = tuple(rng.randrange(256) for _ in range(3))
+    img = Image.new('RGB', (w, h), base)
+    d = ImageDraw.Draw(img)
+    for _ in range(rng.randrange(0, 12)):  # panels, buttons, text-like strokes
+        x, y = rng.randrange(w), rng.randrange(h)
+        bw, bh = rng.randrange(10, w // 2 + 11), rng.randrange(4, h // 3 + 5)
+        d.rectangle([x, y, x + bw, y + bh], fill=tuple(rng.randrange(256) for _ in range(3)))
+    for _ in range(rng.randrange(0, 30)):
+        x, y = rng.randrange(w), rng.randrange(h)
+        d.line([x, y, x + rng.randrange(10, 120), y], fill=tuple(rng.randrange(256) for _ in range(3)), width=rng.randrange(1, 4))
+    return img
+
+
+def sample(skins, rng, photo=None):
+    """(RGB picture, corners 4 × 2 in picture pixels, grid of labels)."""
+    grid = random_position(rng)
+    board, bc = draw_board(skins, rng, grid)
+    if photo is None:
+        photo = rng.random() < 0.5
+    w, h = rng.randrange(400, 860), rng.randrange(380, 800)
+    canvas = background(rng, w, h)
+    scale = rng.uniform(0.45, 0.98) * min(w / board.width, h / board.height)
+    bw, bh = board.width * scale, board.height * scale
+    ox, oy = rng.uniform(0, w - bw), rng.uniform(0, h - bh)
+    outline = np.array([[0, 0], [board.width, 0], [0, board.height], [board.width, board.height]], dtype=np.float64)
+    dst = np.array([[ox, oy], [ox + bw, oy], [ox, oy + bh], [ox + bw, oy + bh]])
+    if photo:  # rotation and perspective
+        ang = np.radians(rng.uniform(-12, 12))
+        c = dst.mean(axis=0)
+        rot = np.array([[np.cos(ang), -np.sin(ang)], [np.sin(ang), np.cos(ang)]])
+        dst = (dst - c) @ rot.T + c
+        dst += np.array([[rng.uniform(-0.08, 0.08) * bw, rng.uniform(-0.08, 0.08) * bh] for _ in range(4)])
+    H = homography(outline, dst)
+    Hi = np.linalg.inv(H)
+    Hi /= Hi[2, 2]
+    rgba = board.convert('RGBA')
+    warped = rgba.transform((w, h), Image.PERSPECTIVE, tuple(Hi.flatten()[:8]), Image.BILINEAR)
+    canvas.paste(warped, (0, 0), warped)
+    pts = np.c_[bc, np.ones(4)] @ H.T
+    corners = pts[:, :2] / pts[:, 2:]
+    if photo:
+        arr = np.asarray(canvas).astype(np.float32)
+        arr *= rng.uniform(0.6, 1.3)
+        arr += rng.uniform(-30, 30)
+        if rng.random() < 0.3:  # glare
+            yy, xx = np.mgrid[0:h, 0:w]
+            gx, gy, gr = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(0.1, 0.4) * max(w, h)
+            arr += (120 * np.exp(-((xx - gx) ** 2 + (yy - gy) ** 2) / (2 * gr * gr)))[..., None]
+        arr += np.random.default_rng(rng.randrange(1 << 30)).normal(0, rng.uniform(0, 8), arr.shape)
+        canvas = Image.fromarray(np.clip(arr, 0, 255).astype(np.uint8))
+        if rng.random() < 0.5:
+            canvas = canvas.filter(ImageFilter.GaussianBlur(rng.uniform(0.3, 1.5)))
+    if rng.random() < 0.7:
+        buf = io.BytesIO()
+        canvas.save(buf, 'JPEG', quality=rng.randrange(35, 95))
+        canvas = Image.open(io.BytesIO(buf.getvalue())).convert('RGB')
+    return canvas, corners, grid
+
+
+def pose_crop(img, corners):
+    """The host's pose crop: a square of 1.25 × the longer side centred on the picture, as 256 × 256."""
+    w, h = img.size
+    side = 1.25 * max(w, h)
+    x0, y0 = w / 2 - side / 2, h / 2 - side / 2
+    k = side / 256
+    crop = img.transform((256, 256), Image.AFFINE, (k, 0, x0, 0, k, y0), Image.BILINEAR)
+    return crop, (corners - [x0, y0]) / k
+
+
+def layout_crop(img, corners, rng=None, jitter=0.0):
+    """The host's layout input: the board rectified so that the corners land on the fixed grid, 280 × 315."""
+    c = corners.copy()
+    if rng is not None and jitter:
+        cell = np.linalg.norm(c[1] - c[0]) / 8
+        c += np.array([[rng.uniform(-jitter, jitter) * cell for _ in range(2)] for _ in range(4)])
+    # canonical 400 × 450 crop: corners at (25, 25) … (375, 425); scaled by 0.7 to 280 × 315
+    target = np.array([[25, 25], [375, 25], [25, 425], [375, 425]], dtype=np.float64) * 0.7
+    Hi = homography(target, c)
+    Hi /= Hi[2, 2]
+    return img.transform((280, 315), Image.PERSPECTIVE, tuple(Hi.flatten()[:8]), Image.BILINEAR)
+
+
+def grid_classes(grid):
+    return np.array([[LABELS.index(v) for v in row] for row in grid], dtype=np.int64)
