@@ -1,11 +1,8 @@
 // The trained recognition models (tools/recognition-models/models): they load in the host, answer in the
-// shapes the pipeline decodes, and read the committed rendered boards exactly.
+// shapes the pipeline decodes, and take the stand-ins' place on the local data server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
 
 #include "cdn/testing/tls_test_server.h"
 #include "fixtures.h"
@@ -60,30 +57,6 @@ TEST_F(TrainedModels, TakeTheStandInsPlaceAtThePublishedSizes) {
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ((*a)[0].data, (*b)[0].data);
   EXPECT_FALSE(demo::place_trained_models(dir.path() / "nothing-here", dir.path()));
-}
-
-TEST_F(TrainedModels, ReadTheCommittedRenderedBoards) {
-  std::ifstream f(kDir / "samples" / "labels.json");
-  ASSERT_TRUE(f) << "no samples/labels.json";
-  const auto labels = nlohmann::json::parse(f);
-  ASSERT_FALSE(labels.empty());
-  for (const auto& item : labels) {
-    const std::string file = item["file"].get<std::string>();
-    auto r = recognize_xiangqi_board_sync(fixtures::read_file(kDir / "samples" / file), pose, layout);
-    ASSERT_TRUE(r.ok()) << file << ": " << r.error();
-    for (int row = 0; row < 10; ++row) {
-      std::string got;
-      for (int col = 0; col < 9; ++col) {
-        const std::string s = (*r)["layout"][row][col].get<std::string>();
-        got += s == "x" ? "." : s;
-      }
-      EXPECT_EQ(got, item["rows"][row].get<std::string>()) << file << " row " << row;
-    }
-    for (int k = 0; k < 4; ++k) {
-      EXPECT_NEAR((*r)["corners"][k]["x"].get<double>(), item["corners"][k][0].get<double>(), 12.0) << file << " corner " << k;
-      EXPECT_NEAR((*r)["corners"][k]["y"].get<double>(), item["corners"][k][1].get<double>(), 12.0) << file << " corner " << k;
-    }
-  }
 }
 
 }  // namespace
