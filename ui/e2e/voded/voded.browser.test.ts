@@ -136,8 +136,9 @@ describe('opening database in chromium', () => {
     // the player can move on from there, and back to the game the server has
     await page.getByTestId('pager-prev').click();
     await page.waitForURL(/\/voded\/thuan-phao\/3\/13$/);
+    // the missing game's screen has a pager too: wait for the game itself, not just a pager
+    await expect.poll(() => page.getByTestId('voded-message').count()).toBe(0);
     await page.getByTestId('pager-next').waitFor();
-    expect(await page.getByTestId('voded-message').count()).toBe(0);
     noErrors(page);
     await page.close();
   });
