@@ -134,6 +134,32 @@ export function addGame(out: BookOutput, game: SourceGame, meta: { id: number; t
   return true;
 }
 
+function gameDescription(game: SourceGame) {
+  const h = game.headers;
+  const red = h.Red || '?';
+  const black = h.Black || '?';
+  const when = h.Date ? `，${h.Date}` : '';
+  const ecco = h.ECCO ? `，ECCO ${h.ECCO}` : '';
+  return {
+    zh: `${red} 执红对 ${black}${when}${ecco}。`,
+    'zh-Hant': `${red} 執紅對 ${black}${when}${ecco}。`,
+    vi: `${red} cầm quân Đỏ gặp ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
+    en: `${red} (Red) against ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
+  };
+}
+
+/** A master game's players, date and opening code as its description, and its recorded result as a mark. */
+export function describeMasterGame(out: BookOutput, id: number, game: SourceGame): void {
+  const cuc = out.items.get(id)!;
+  cuc.description = record(out.comments, gameDescription(game));
+  const r = game.headers.Result;
+  const mark = r === '1-0' ? 'red-wins' : r === '0-1' ? 'black-wins' : null;
+  if (!finalPair(cuc)?.result) {
+    markResult(cuc, mark, 'record', out.comments);
+    if (mark) out.report.results[mark] = (out.report.results[mark] ?? 0) + 1;
+  }
+}
+
 /** A proven mate as an item: the proof's longest defence is the main line, other defences are variants. */
 export function addMateProblem(out: BookOutput, fen: string, proof: MateProof, meta: { id: number; title: string; chapterTitle?: string }): void {
   const start = positionFromFen(fen);

@@ -8,11 +8,12 @@ import { fileURLToPath } from 'node:url';
 import type { Cuc } from '../../../ui/books/study';
 import { UciEngine, type SearchFn } from './engine';
 import { proofSize, proveMate, type MateProof } from './mate';
-import { BookOutput, addGame, addMateProblem, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
+import { BookOutput, addGame, addMateProblem, describeMasterGame, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
 import { record } from './comments';
 import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, type PlayedMove, type Position } from './record';
 import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
+import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from './voded';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
@@ -317,20 +318,6 @@ export function classifyOpening(n: string[]): Opening {
   return 'shun-pao';
 }
 
-function gameDescription(game: SourceGame) {
-  const h = game.headers;
-  const red = h.Red || '?';
-  const black = h.Black || '?';
-  const when = h.Date ? `，${h.Date}` : '';
-  const ecco = h.ECCO ? `，ECCO ${h.ECCO}` : '';
-  return {
-    zh: `${red} 执红对 ${black}${when}${ecco}。`,
-    'zh-Hant': `${red} 執紅對 ${black}${when}${ecco}。`,
-    vi: `${red} cầm quân Đỏ gặp ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
-    en: `${red} (Red) against ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
-  };
-}
-
 function openingBooks(sources: string, reports: BookReport[], want: (k: string) => boolean) {
   const plan = ([
     { key: 'xiang-qi-bing-fa-shun-pao', kinds: ['shun-pao-straight-vs-crossing', 'shun-pao-crossing-vs-straight'] },
@@ -371,22 +358,40 @@ function openingBooks(sources: string, reports: BookReport[], want: (k: string) 
           if (!kind) break;
           const game = pool.get(kind)!.shift()!;
           placed = addGame(out, game, { id, title: item.title, chapterTitle: chapter.title }, false);
-          if (placed) {
-            const cuc = out.items.get(id)!;
-            cuc.description = record(out.comments, gameDescription(game));
-            const r = game.headers.Result;
-            const mark = r === '1-0' ? 'red-wins' : r === '0-1' ? 'black-wins' : null;
-            if (!finalPair(cuc)?.result) {
-              markResult(cuc, mark, 'record', out.comments);
-              if (mark) out.report.results[mark] = (out.report.results[mark] ?? 0) + 1;
-            }
-          }
+          if (placed) describeMasterGame(out, id, game);
         }
       }
     });
     writeBook(CONTENT_DATA, out);
     reports.push(out.report);
   }
+}
+
+// ---- the opening database ----
+
+/** Games per session made for now (the other ids stay "not yet prepared"), to keep the data small. */
+const VODED_PER_SESSION = 3;
+
+function openingDatabase(sources: string, reports: BookReport[]) {
+  const manifest = JSON.parse(readFileSync(join(REPO, 'content/voded/manifest.json'), 'utf8'));
+  const sessions = vodedSessions(manifest);
+  // Complete master games from the standard start with an opening code, each move sequence once.
+  const games: { game: SourceGame; ucis: string }[] = [];
+  const used = new Set<string>();
+  const masters = join(sources, DATASET, '對局/大師對局');
+  for (const f of readdirSync(masters).sort().flatMap((d) => files(join(masters, d)))) {
+    const game = load(f);
+    if (!game || game.mainStopped || !game.fen.startsWith(STANDARD_START) || !sessionOfEcco(sessions, game.headers.ECCO)) continue;
+    const ucis = firstChoiceUcis(game.tree);
+    if (ucis.length < 40) continue;
+    const key = ucis.join(' ');
+    if (used.has(key)) continue;
+    used.add(key);
+    games.push({ game, ucis: key });
+  }
+  const output = fillVoded(games, sessions, VODED_PER_SESSION);
+  writeVoded(CONTENT_DATA, output);
+  reports.push(...output.reports);
 }
 
 // ---- middlegames of five champions ----
@@ -526,8 +531,10 @@ export async function main(args: string[]) {
   if (want('shi-qing-ya-qu')) shiQingYaQu(sources, reports);
   if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
   openingBooks(sources, reports, want);
+  if (want('voded')) openingDatabase(sources, reports);
+  const engineBooks = ['sat-pha:lien-tuong-sat', 'shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', 'sat-pha:qi-zi-gong-sha'];
   const pool = new EnginePool(engineAt, 4);
-  await pool.start();
+  if (engineBooks.some(want)) await pool.start();
   try {
     if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
     if (want('shi-yong-can-ju-3')) await positionBook('shi-yong-can-ju-3', '殘局', sources, pool, reports);

@@ -2,7 +2,8 @@
 // The content pipeline on a tiny fixture set: an XQF record with a fork and a comment, a Big5 PGN mate
 // from the CC BY dataset, and mate proofs whose attacker moves come from a searcher that may lie.
 
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
@@ -20,6 +21,7 @@ import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
 import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
 import { classifyOpening, sacrificeKind } from '../../../tools/content/pipeline/run';
+import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from '../../../tools/content/pipeline/voded';
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url));
 const big5Mate = new Uint8Array(readFileSync(join(repo, 'ui/setup/import/__fixtures__/big5-mate-86.pgn')));
@@ -201,5 +203,56 @@ describe('content pipeline: openings by their first moves', () => {
     ['too short to tell', 'P2-5 P8-5', null],
   ])('%s', (_, line, kind) => {
     expect(classifyOpening(line.split(' '))).toBe(kind);
+  });
+});
+
+describe('content pipeline: opening database games by ECCO code', () => {
+  const sessions = vodedSessions(JSON.parse(readFileSync(join(repo, 'content/voded/manifest.json'), 'utf8')));
+  const pgn = (ecco: string, date: string, moves: string) =>
+    readPgn(new TextEncoder().encode(`[Event "Test"]\n[Date "${date}"]\n[Red "A"]\n[Black "B"]\n[Result "1-0"]\n[ECCO "${ecco}"]\n\n${moves} 1-0\n`)).games[0];
+
+  it.each([
+    ['D33', 'liet-phao', 2],
+    ['A14', 'fei-xiang-ju', 4],
+    ['C77', 'trung-phao-doi-binh-phong-ma', 24],
+    ['E48', 'tien-nhan-chi-lo', 22],
+    ['A05', null, null],
+    ['A46', null, null],
+    ['', null, null],
+  ])('%s belongs to %s session %s', (code, family, session) => {
+    const s = sessionOfEcco(sessions, code);
+    expect(s ? [s.family, s.session] : [null, null]).toEqual([family, session]);
+  });
+
+  it('writes each game into its session folder from id 1 upward, by date, keeping the hand-written sample', () => {
+    const opposite = '1. 炮二平五 炮８平５ 2. 馬二進三 馬８進７';
+    const games = [
+      { game: pgn('D33', '1990.12', opposite), ucis: 'b' },
+      { game: pgn('D33', '1990.5', '1. 炮二平五 炮８平５ 2. 馬二進三 馬２進３'), ucis: 'a' },
+      { game: pgn('D01', '1980', '1. 炮二平五 炮２平５ 2. 馬二進三 馬８進７'), ucis: 'c' },
+      { game: pgn('A05', '1980', '1. 兵七進一 卒７進１'), ucis: 'd' },
+    ];
+    const dir = mkdtempSync(join(tmpdir(), 'voded-'));
+    try {
+      const output = fillVoded(games, sessions, 3);
+      writeVoded(dir, output);
+      const read = (path: string) => readCuc(JSON.parse(readFileSync(join(dir, path), 'utf8')));
+      // The game of May comes before the game of December.
+      expect(read('voded/liet-phao/s02/bai-001.json').mainline.moves[1].black).toBe('M2.3');
+      expect(read('voded/liet-phao/s02/bai-002.json').mainline.moves[1].black).toBe('M8.7');
+      expect(readdirSync(join(dir, 'voded/liet-phao/s02'))).toEqual(['bai-001.json', 'bai-002.json']);
+      // Id 1 of the first same-side cannons session is the hand-written sample: the game takes id 2.
+      expect(readdirSync(join(dir, 'voded/thuan-phao/s01'))).toEqual(['bai-002.json']);
+      const cuc = read('voded/thuan-phao/s01/bai-002.json');
+      expect(cuc.description).toContain('ECCO D01');
+      expect(finalPair(cuc)?.result).toBe('red-wins');
+      expect(verifyRecord(cuc)).toEqual([]);
+      expect(readdirSync(join(dir, 'voded'))).toEqual(['liet-phao', 'thuan-phao']);
+      expect(Object.keys(JSON.parse(readFileSync(join(dir, 'voded/liet-phao/comments.en.json'), 'utf8'))).length).toBeGreaterThan(0);
+      const liet = output.reports.find((r) => r.key === 'voded:liet-phao')!;
+      expect([liet.filled, liet.total]).toEqual([2, 4215]);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

@@ -1,0 +1,139 @@
+// The opening database's games: complete master games sorted into the families' sessions by their ECCO
+// code and written as voded/<family>/sNN/bai-NNN.json, ids from 1 upward, with one comment set per family.
+
+import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { vodedEncPath } from '../../../ui/books/cdn/dataPaths';
+import { BookOutput, addGame, describeMasterGame, emptyReport, type BookReport } from './books';
+import { emptyCommentSet, type CommentSet } from './comments';
+import type { SourceGame } from './sources';
+
+export interface VodedSession {
+  family: string;
+  session: number;
+  letter: string;
+  from: number;
+  to: number;
+  /** The session's highest id. */
+  games: number;
+}
+
+interface Manifest {
+  families: { slug: string; sessions: { ecco: string; games: number }[] }[];
+}
+
+/** The sessions of the catalogue's manifest with their ECCO ranges ("A13-A14" or "A10"). */
+export function vodedSessions(manifest: Manifest): VodedSession[] {
+  return manifest.families.flatMap((f) =>
+    f.sessions.map((s, i) => {
+      const m = /^([A-E])(\d\d)(?:-\1(\d\d))?$/u.exec(s.ecco);
+      if (!m) throw new Error(`${f.slug} s${i + 1}: unreadable ECCO range ${s.ecco}`);
+      return { family: f.slug, session: i + 1, letter: m[1], from: Number(m[2]), to: Number(m[3] ?? m[2]), games: s.games };
+    }),
+  );
+}
+
+/** The session whose ECCO range holds the code; null for codes outside every range. */
+export function sessionOfEcco(sessions: readonly VodedSession[], code: string | undefined): VodedSession | null {
+  const m = /^([A-E])(\d\d)$/u.exec((code ?? '').trim().toUpperCase());
+  if (!m) return null;
+  const n = Number(m[2]);
+  return sessions.find((s) => s.letter === m[1] && n >= s.from && n <= s.to) ?? null;
+}
+
+/** The source file of a game: voded/<family>/sNN/bai-NNN.json. */
+export const vodedItemFile = (family: string, session: number, id: number) => vodedEncPath(family, session, id).replace(/\.enc$/u, '.json');
+
+/** Items that are written by hand and kept by every run (the host check opens this one). */
+export const VODED_KEPT = new Set(['voded/thuan-phao/s01/bai-001.json']);
+
+/** Numbers as zero-padded parts so that "1955.5" sorts before "1955.12". */
+const dateKey = (d: string | undefined) => (d ?? '').replace(/\d+/gu, (x) => x.padStart(6, '0'));
+
+const cmp = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
+export interface VodedOutput {
+  sessions: { session: VodedSession; out: BookOutput }[];
+  reports: BookReport[];
+}
+
+/**
+ * Sorts games (already free of repeats) into their sessions, by date, event and moves, and fills each
+ * session's ids from 1 upward with at most `perSession` games; ids kept by hand are skipped.
+ */
+export function fillVoded(games: readonly { game: SourceGame; ucis: string }[], sessions: readonly VodedSession[], perSession: number): VodedOutput {
+  const bySession = new Map<VodedSession, { game: SourceGame; ucis: string }[]>();
+  for (const g of games) {
+    const s = sessionOfEcco(sessions, g.game.headers.ECCO);
+    if (s) bySession.set(s, [...(bySession.get(s) ?? []), g]);
+  }
+  const reports = new Map<string, BookReport>();
+  const result: VodedOutput['sessions'] = [];
+  for (const s of sessions) {
+    const familyReport = reports.get(s.family) ?? emptyReport(`voded:${s.family}`, 'CC BY dataset, master games (對局/大師對局), by ECCO code', 0);
+    reports.set(s.family, familyReport);
+    familyReport.total += s.games;
+    const list = (bySession.get(s) ?? []).sort(
+      (a, b) => cmp(dateKey(a.game.headers.Date), dateKey(b.game.headers.Date)) || cmp(a.game.headers.Event ?? '', b.game.headers.Event ?? '') || cmp(a.ucis, b.ucis),
+    );
+    const last = Math.min(s.games, perSession);
+    const items = Array.from({ length: last }, (_, i) => ({ id: i + 1, title: `Ván ${i + 1}` }));
+    const out = new BookOutput({ key: `voded:${s.family}:${s.session}`, items, chapters: [] }, emptyReport(`voded:${s.family}:${s.session}`, '', s.games));
+    let next = 0;
+    for (const item of items) {
+      if (VODED_KEPT.has(vodedItemFile(s.family, s.session, item.id))) continue;
+      while (next < list.length) {
+        const { game } = list[next++];
+        const title = `${game.headers.Red || '?'} – ${game.headers.Black || '?'}${game.headers.Date ? `, ${game.headers.Date}` : ''}`;
+        if (addGame(out, game, { id: item.id, title }, false)) {
+          describeMasterGame(out, item.id, game);
+          break;
+        }
+      }
+    }
+    familyReport.filled += out.report.filled;
+    familyReport.dropped.unplayable += out.report.dropped.unplayable;
+    familyReport.dropped.duplicate += out.report.dropped.duplicate;
+    for (const [k, v] of Object.entries(out.report.results)) familyReport.results[k] = (familyReport.results[k] ?? 0) + v;
+    result.push({ session: s, out });
+  }
+  return { sessions: result, reports: [...reports.values()] };
+}
+
+/**
+ * Writes the sessions' items and one comment set per family under contentData, replacing what an earlier
+ * run wrote (hand-written items stay), so that a rerun gives the same files.
+ */
+export function writeVoded(contentData: string, output: VodedOutput): void {
+  const families = new Map<string, CommentSet>();
+  for (const { session: s, out } of output.sessions) {
+    const dir = join(contentData, dirname(vodedItemFile(s.family, s.session, 1)));
+    if (existsSync(dir)) {
+      for (const f of readdirSync(dir)) {
+        const rel = `${dirname(vodedItemFile(s.family, s.session, 1))}/${f}`;
+        if (/^bai-\d+\.json$/u.test(f) && !VODED_KEPT.has(rel)) rmSync(join(dir, f));
+      }
+    }
+    const set = families.get(s.family) ?? emptyCommentSet();
+    families.set(s.family, set);
+    for (const [locale, map] of Object.entries(out.comments)) Object.assign(set[locale as keyof CommentSet], map);
+    if (out.items.size === 0) continue;
+    mkdirSync(dir, { recursive: true });
+    for (const id of [...out.items.keys()].sort((a, b) => a - b)) {
+      writeFileSync(join(contentData, vodedItemFile(s.family, s.session, id)), `${JSON.stringify(out.items.get(id))}\n`);
+    }
+  }
+  for (const [family, set] of families) {
+    const dir = join(contentData, 'voded', family);
+    for (const [locale, map] of Object.entries(set)) {
+      const file = join(dir, `comments.${locale}.json`);
+      if (Object.keys(map).length === 0) {
+        if (existsSync(file)) rmSync(file);
+        continue;
+      }
+      mkdirSync(dir, { recursive: true });
+      const sorted = Object.fromEntries(Object.entries(map).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+      writeFileSync(file, `${JSON.stringify(sorted)}\n`);
+    }
+  }
+}
