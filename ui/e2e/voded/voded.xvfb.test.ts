@@ -8,7 +8,7 @@
 // while another program holds it. Needs the test build of the host with the content tool and the data
 // server of the same build folder (BUILD_DIR, default build) and the development CA under local/dev-ca.
 
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -68,7 +68,9 @@ describe.skipIf(!ready)('an opening game in the desktop host', () => {
     );
     const helpers = readFileSync(COMMON, 'utf8').split('\nasync function scenario')[0];
     const script = join(root, 'game.js');
-    writeFileSync(script, `${helpers}\n${readFileSync(PAGE, 'utf8')}`);
+    // the session's games are filled from id 1 upward: the one after the last file is not on the server
+    const lastServed = readdirSync(join(REPO, 'content/data/voded/thuan-phao/s01')).filter((f) => /^bai-\d{3}\.json$/.test(f)).length;
+    writeFileSync(script, `${helpers}\nconst LAST_SERVED_ID = ${lastServed};\n${readFileSync(PAGE, 'utf8')}`);
     const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'out.jsonl') });
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
@@ -78,7 +80,7 @@ describe.skipIf(!ready)('an opening game in the desktop host', () => {
     expect(run.results.comment).toBe(authored.mainline.moves[2].comment);
     expect(run.results.studyControls).toBe(0);
     expect(run.results.visit).toMatchObject({ state: { lastOpeningSlug: 'thuan-phao', lastBySession: { 'thuan-phao:1': { itemId: 1 } } } });
-    expect(run.results.nextPath).toBe('/voded/thuan-phao/1/2');
+    expect(run.results.nextPath).toBe(`/voded/thuan-phao/1/${lastServed + 1}`);
     expect(run.results.nextMessage).toBe('This game is still being prepared. Please try again later.');
   }, 180_000);
 });

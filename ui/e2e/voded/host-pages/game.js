@@ -1,6 +1,6 @@
-// Injected into the real host's page by voded.xvfb.test.ts after the shared helpers (common.js): opens an
-// opening game served by the local data server, steps through it, then moves on to a game the server
-// does not have.
+// Injected into the real host's page by voded.xvfb.test.ts after the shared helpers (common.js) and the
+// constant LAST_SERVED_ID: opens an opening game served by the local data server, steps through it, then
+// opens the game after the session's last served one, which the server does not have.
 (async () => {
   try {
     await waitFor('[data-gate="app"]', 60000);
@@ -17,7 +17,9 @@
     result('studyControls', document.querySelectorAll('[data-testid="ctl-solve"], [data-testid="ctl-restudy"]').length);
     await sleep(500);
     result('visit', JSON.parse((await kvGet('voded-last-visit')) ?? 'null'));
-    (await waitFor('[data-testid="pager-next"]')).click();
+    // the game after the session's last served one (the pager's way there is checked in the browser)
+    history.pushState({}, '', `/voded/thuan-phao/1/${LAST_SERVED_ID + 1}`);
+    dispatchEvent(new PopStateEvent('popstate'));
     const message = await waitFor('[data-testid="voded-message"]', 30000);
     for (let waited = 0; waited < 30000 && message.textContent === ''; waited += 50) await sleep(50);
     await sleep(300);
