@@ -185,16 +185,36 @@ void paramRange(int index, int32_t* lo, int32_t* hi) {
   *hi = span.hi;
 }
 
+std::vector<uint8_t> encodeEvalFile(const std::vector<int32_t>& params, const Network* network) {
+  std::vector<uint8_t> out = encodeParams(params);
+  if (network) {
+    out[8] = uint8_t(PARAM_VERSION_NETWORK);
+    std::vector<uint8_t> section = encodeNetwork(*network);
+    out.insert(out.end(), section.begin(), section.end());
+  }
+  return out;
+}
+
 bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* params, std::string* error) {
+  EvalFile file;
+  if (!decodeEvalFile(bytes, &file, error)) return false;
+  *params = std::move(file.params);
+  return true;
+}
+
+bool decodeEvalFile(const std::vector<uint8_t>& bytes, EvalFile* out, std::string* error) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
     return false;
   };
   if (bytes.size() < 20 || std::memcmp(bytes.data(), PARAM_MAGIC, 8) != 0) return fail("not a parameter file of this engine");
-  if (get32(&bytes[8]) != PARAM_VERSION) return fail("unsupported parameter file version");
+  const uint32_t version = get32(&bytes[8]);
+  if (version != PARAM_VERSION && version != PARAM_VERSION_NETWORK) return fail("unsupported parameter file version");
   uint32_t count = get32(&bytes[12]);
   if (count != uint32_t(COUNT)) return fail("parameter file has the wrong number of parameters");
-  if (bytes.size() != 20 + size_t(count) * 4) return fail("parameter file has the wrong size");
+  const size_t paramEnd = 20 + size_t(count) * 4;
+  if (version == PARAM_VERSION ? bytes.size() != paramEnd : bytes.size() <= paramEnd)
+    return fail("parameter file has the wrong size");
   if (get32(&bytes[16]) != paramChecksum(&bytes[20], size_t(count) * 4)) return fail("parameter file checksum mismatch");
   std::vector<int32_t> decoded(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -208,7 +228,11 @@ bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* param
       return false;
     }
   }
-  *params = std::move(decoded);
+  std::shared_ptr<Network> network;
+  if (version == PARAM_VERSION_NETWORK && !decodeNetwork(&bytes[paramEnd], bytes.size() - paramEnd, &network, error))
+    return false;
+  out->params = std::move(decoded);
+  out->network = std::move(network);
   return true;
 }
 
@@ -244,7 +268,20 @@ int Evaluator::quick(const Position& pos) const {
   return std::clamp((pos.sideToMove() == RED ? score : -score) + s(TEMPO), -15000, 15000);
 }
 
-int Evaluator::evaluate(const Position& pos) const {
+int Evaluator::evaluate(const Position& pos, NetCache* cache) const {
+  if (!networkActive()) return evaluateHandTuned(pos);
+  int score;
+  if (cache) {
+    score = networkOutput(*network_, cache->accumulator(*network_, pos, simd_), pos.sideToMove(), simd_);
+  } else {
+    Accumulator acc;
+    refreshAccumulator(*network_, pos, acc, simd_);
+    score = networkOutput(*network_, acc, pos.sideToMove(), simd_);
+  }
+  return std::clamp(score, -15000, 15000);
+}
+
+int Evaluator::evaluateHandTuned(const Position& pos) const {
   int mgScore = pos.psqMg(), egScore = pos.psqEg();
   int attackUnits[2] = {0, 0};
   const int kingSq[2] = {pos.kingSquare(RED), pos.kingSquare(BLACK)};

@@ -1,12 +1,14 @@
-// Hand-tuned evaluation: material, piece-square tables, mobility, king safety and advanced pawns.
-// Its parameters are a flat table of integers that can be written to and read from the engine's
-// parameter file ("pikafish.nnue").
+// The evaluation: hand-tuned (material, piece-square tables, mobility, king safety and advanced
+// pawns), or the network when the engine's network file ("pikafish.nnue") holds one and it is
+// switched on. The hand-tuned parameters are a flat table of integers kept in the same file.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "nnue.h"
 #include "position.h"
 
 namespace xq {
@@ -28,15 +30,26 @@ inline constexpr int COUNT = SCALARS + SCALAR_COUNT;
 }  // namespace param
 
 // The parameter file: magic, version, count, checksum, then the table as 32-bit little-endian.
+// Version 2 files go on with the network section (nnue.h); version 1 files end after the table.
 inline constexpr char PARAM_MAGIC[8] = {'B', 'Q', 'X', 'Q', 'E', 'V', 'A', 'L'};
 inline constexpr uint32_t PARAM_VERSION = 1;
+inline constexpr uint32_t PARAM_VERSION_NETWORK = 2;
+
+struct EvalFile {
+  std::vector<int32_t> params;
+  std::shared_ptr<const Network> network;  // null in a file without one
+};
 
 std::vector<int32_t> defaultParams();
+// A file of the parameters alone (version 1), or with the network (version 2).
 std::vector<uint8_t> encodeParams(const std::vector<int32_t>& params);
+std::vector<uint8_t> encodeEvalFile(const std::vector<int32_t>& params, const Network* network);
+// Decodes a file of either version; on failure returns false with a reason.
+bool decodeEvalFile(const std::vector<uint8_t>& bytes, EvalFile* out, std::string* error);
 // The range a parameter must lie in (bounds included): *lo and *hi for the parameter at index.
 void paramRange(int index, int32_t* lo, int32_t* hi);
-// Decodes a parameter file's bytes; on failure (a damaged file, or a value outside its range) returns
-// false with a reason.
+// Decodes the parameters of a file of either version; on failure (a damaged file, or a value outside
+// its range) returns false with a reason.
 bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* params, std::string* error);
 uint32_t paramChecksum(const uint8_t* data, size_t size);
 
@@ -45,8 +58,18 @@ class Evaluator {
   Evaluator() { set(defaultParams()); }
   void set(const std::vector<int32_t>& params);
   const std::vector<int32_t>& params() const { return params_; }
-  // Score of the position from the side to move's view, in centipawns.
-  int evaluate(const Position& pos) const;
+  void setNetwork(std::shared_ptr<const Network> network) { network_ = std::move(network); }
+  const Network* network() const { return network_.get(); }
+  // Whether the network evaluates when there is one (otherwise the hand-tuned evaluation does).
+  void useNetwork(bool on) { useNetwork_ = on; }
+  bool networkActive() const { return network_ && useNetwork_; }
+  // The vector instructions for the network (when the machine has them), or the scalar code.
+  void setSimd(bool on) { simd_ = on && haveAvx2(); }
+  bool simd() const { return simd_; }
+  // Score of the position from the side to move's view, in centipawns. A search thread passes its
+  // cache of accumulators, so that the network's first layer follows the moves.
+  int evaluate(const Position& pos, NetCache* cache = nullptr) const;
+  int evaluateHandTuned(const Position& pos) const;
   // Material and piece-square tables only (side to move's view): a cheap first guess.
   int quick(const Position& pos) const;
 
@@ -57,6 +80,9 @@ class Evaluator {
  private:
   int s(param::Scalar k) const { return params_[param::SCALARS + k]; }
   std::vector<int32_t> params_;
+  std::shared_ptr<const Network> network_;
+  bool useNetwork_ = true;
+  bool simd_ = haveAvx2();
 };
 
 }  // namespace xq

@@ -389,6 +389,7 @@ void Position::makeMove(Move m) {
   next.rule60 = next.captured ? 0 : prev.rule60 + 1;
   uint64_t k = prev.key ^ T.sideKey;
   Piece p = board_[from];
+  next.moved = p;
   if (next.captured) {
     k ^= T.zobrist[next.captured][to];
     remove(to);

@@ -84,6 +84,7 @@ struct StateInfo {
   int rule60;      // plies since the last capture
   bool checked;    // the side to move in this position is in check
   Move move;       // the move that led here
+  Piece moved = EMPTY;  // the piece that made it
 };
 
 class Evaluator;

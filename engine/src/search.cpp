@@ -137,6 +137,7 @@ struct Worker {
   int staticEval[MAX_PLY + 2];
   bool completedDepth1 = false;
   Move bestCompleted = NO_MOVE;
+  NetCache netCache;  // the network's accumulators along this thread's line
 
   void clearHistory() {
     std::memset(killers, 0, sizeof(killers));
@@ -192,7 +193,7 @@ int Worker::qsearch(int alpha, int beta, int ply, bool pvNode) {
   if (ply > selDepth) selDepth = ply;
   pvLen[ply] = ply;
   if (stopped() && completedDepth1) return 0;
-  if (ply >= MAX_PLY) return s->eval_->evaluate(pos);
+  if (ply >= MAX_PLY) return s->eval_->evaluate(pos, &netCache);
 
   const bool inCheck = pos.inCheck();
   bool found;
@@ -213,7 +214,7 @@ int Worker::qsearch(int alpha, int beta, int ply, bool pvNode) {
     } else {
       // Far above beta on material alone: the full evaluation would not change the verdict.
       int q = s->eval_->quick(pos);
-      standPat = q - 400 >= beta ? q : s->eval_->evaluate(pos);
+      standPat = q - 400 >= beta ? q : s->eval_->evaluate(pos, &netCache);
     }
     if (standPat >= beta) return standPat;
     if (standPat > alpha) alpha = standPat;
@@ -284,7 +285,7 @@ int Worker::search(int alpha, int beta, int depth, int ply, bool pvNode, bool cu
     if (rep == 2) return VALUE_PERPETUAL - ply;
     if (rep == 3) return -VALUE_PERPETUAL + ply;
     if (pos.rule60() >= 120) return 0;
-    if (ply >= MAX_PLY) return s->eval_->evaluate(pos);
+    if (ply >= MAX_PLY) return s->eval_->evaluate(pos, &netCache);
     // Mate distance pruning.
     alpha = std::max(alpha, -VALUE_MATE + ply);
     beta = std::min(beta, VALUE_MATE - ply - 1);
@@ -307,7 +308,7 @@ int Worker::search(int alpha, int beta, int depth, int ply, bool pvNode, bool cu
   if (inCheck) {
     eval = staticEval[ply] = -VALUE_INF;
   } else {
-    eval = staticEval[ply] = found ? tte->eval : s->eval_->evaluate(pos);
+    eval = staticEval[ply] = found ? tte->eval : s->eval_->evaluate(pos, &netCache);
     if (found && std::abs(ttScore) < VALUE_DECISIVE &&
         ((ttBound == BOUND_LOWER && ttScore > eval) || (ttBound == BOUND_UPPER && ttScore < eval)))
       eval = ttScore;
@@ -676,6 +677,7 @@ void Searcher::mainThread() {
   for (auto& w : workers_) {
     w->pos = root_;
     w->pos.setEvaluator(eval_);
+    w->netCache.clear();
     w->nodes.store(0);
     w->rootMoves = rootMoves;
     w->completedDepth1 = false;

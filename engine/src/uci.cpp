@@ -32,6 +32,7 @@ static std::string trim(const std::string& s) {
 }
 
 UciEngine::UciEngine() {
+  evaluator_.useNetwork(DEFAULT_USE_NETWORK);
   searcher_.setEvaluator(&evaluator_);
   searcher_.setOutput([this](const std::string& l) { print(l); });
   pos_.setEvaluator(&evaluator_);
@@ -118,6 +119,7 @@ void UciEngine::execute(const std::string& rawLine) {
     print("option name Hash type spin default 16 min 1 max " + std::to_string(maxHashMb()));
     print("option name MultiPV type spin default 1 min 1 max 128");
     print("option name EvalFile type string default pikafish.nnue");
+    print(std::string("option name EvalNetwork type check default ") + (DEFAULT_USE_NETWORK ? "true" : "false"));
     print("uciok");
   } else if (cmd == "isready") {
     print("readyok");
@@ -190,6 +192,13 @@ void UciEngine::setOption(const std::string& line) {
     }
   } else if (key == "evalfile") {
     loadEvalFile(value);
+  } else if (key == "evalnetwork") {
+    const std::string v = lower(value);
+    if (v == "true" || v == "false") {
+      evaluator_.useNetwork(v == "true");
+      // Static scores kept in the table came from the other evaluation.
+      searcher_.newGame();
+    }
   }
 }
 
@@ -209,15 +218,23 @@ void UciEngine::loadEvalFile(const std::string& path) {
       error = "cannot be read";
     }
   }
-  std::vector<int32_t> params;
-  if (error.empty() && decodeParams(bytes, &params, &error)) {
-    evaluator_.set(params);
+  EvalFile file;
+  if (error.empty() && decodeEvalFile(bytes, &file, &error)) {
+    evaluator_.set(file.params);
+    evaluator_.setNetwork(file.network);
     pos_.setEvaluator(&evaluator_);
-    print("info string EvalFile " + path + " loaded");
+    searcher_.newGame();
+    std::string what = "parameters only";
+    if (file.network)
+      what = "network " + file.network->description + (evaluator_.networkActive() ? ", in use" : ", not in use (EvalNetwork false)") +
+             (evaluator_.simd() ? ", AVX2" : ", scalar");
+    print("info string EvalFile " + path + " loaded (" + what + ")");
     return;
   }
   evaluator_.set(defaultParams());
+  evaluator_.setNetwork(nullptr);
   pos_.setEvaluator(&evaluator_);
+  searcher_.newGame();
   print("info string EvalFile " + path + " not used (" + error + "); using the built-in parameters");
 }
 

@@ -1,33 +1,53 @@
-// Writes the engine's parameter file ("pikafish.nnue") from the built-in parameters, and
-// optionally its manifest {"size": <bytes>, "sha256": "<hex>"}.
-//   xq_make_params <output.nnue> [<output.json>]
+// Writes the engine's network file ("pikafish.nnue") from the built-in parameters and, when given,
+// a network section (as written by tools/nnue/export.py), and optionally its manifest
+// {"size": <bytes>, "sha256": "<hex>"}.
+//   xq_make_params <output.nnue> [<output.json>] [--network <network section>]
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "eval.h"
 #include "sha256.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: xq_make_params <output.nnue> [<output.json>]\n");
+  std::vector<std::string> args;
+  std::string networkPath;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--network" && i + 1 < argc) networkPath = argv[++i];
+    else args.push_back(a);
+  }
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: xq_make_params <output.nnue> [<output.json>] [--network <network section>]\n");
     return 2;
   }
-  std::vector<uint8_t> bytes = xq::encodeParams(xq::defaultParams());
+  std::shared_ptr<xq::Network> network;
+  if (!networkPath.empty()) {
+    std::ifstream in(networkPath, std::ios::binary);
+    std::vector<uint8_t> section((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!xq::decodeNetwork(section.data(), section.size(), &network, &error)) {
+      std::fprintf(stderr, "%s: %s\n", networkPath.c_str(), error.c_str());
+      return 1;
+    }
+  }
+  std::vector<uint8_t> bytes = xq::encodeEvalFile(xq::defaultParams(), network.get());
   {
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", argv[1]);
+      std::fprintf(stderr, "cannot write %s\n", args[0].c_str());
       return 1;
     }
   }
   std::string json = "{\"size\": " + std::to_string(bytes.size()) + ", \"sha256\": \"" + xq::sha256Hex(bytes) + "\"}\n";
-  if (argc >= 3) {
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  if (args.size() >= 2) {
+    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
     out << json;
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", argv[2]);
+      std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
       return 1;
     }
   }

@@ -1,0 +1,287 @@
+// The evaluation network: its file section, its symmetry, the accumulators that follow the moves,
+// and the vector code against the scalar code.
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "eval.h"
+#include "helpers.h"
+#include "nnue.h"
+
+namespace {
+
+// A network of random weights; `extreme` puts every value at the edges of its range.
+std::shared_ptr<xq::Network> randomNetwork(unsigned seed, bool extreme) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int lo, int hi) {
+    if (extreme) return rng() & 1 ? hi : lo;
+    return lo + int(rng() % unsigned(hi - lo + 1));
+  };
+  std::shared_ptr<xq::Network> n(new xq::Network);
+  n->outScale = 600;
+  n->description = extreme ? "extreme" : "random";
+  for (auto& v : n->ftBias) v = int16_t(extreme ? pick(-xq::net::FT_LIMIT, xq::net::FT_LIMIT) : pick(-20, 60));
+  for (auto& row : n->ftWeight)
+    for (auto& v : row) v = int16_t(extreme ? pick(-xq::net::FT_LIMIT, xq::net::FT_LIMIT) : pick(-40, 40));
+  for (auto& v : n->l1Bias) v = extreme ? pick(-xq::net::BIAS_LIMIT, xq::net::BIAS_LIMIT) : pick(-2000, 6000);
+  for (auto& row : n->l1Weight)
+    for (auto& v : row) v = int8_t(extreme ? pick(-128, 127) : pick(-6, 6));
+  for (auto& v : n->l2Bias) v = extreme ? pick(-xq::net::BIAS_LIMIT, xq::net::BIAS_LIMIT) : pick(-2000, 6000);
+  for (auto& row : n->l2Weight)
+    for (auto& v : row) v = int8_t(extreme ? pick(-128, 127) : pick(-64, 64));
+  n->outBias = extreme ? pick(-xq::net::BIAS_LIMIT, xq::net::BIAS_LIMIT) : pick(-50000, 50000);
+  for (auto& v : n->outWeight) v = int16_t(extreme ? pick(-32768, 32767) : pick(-2000, 2000));
+  return n;
+}
+
+// The same position with the colours swapped: ranks mirrored, letters' case swapped, the other side
+// to move.
+std::string colourFlipped(const std::string& fen) {
+  auto w = words(fen);
+  std::vector<std::string> ranks;
+  std::string cur;
+  for (char c : w[0]) {
+    if (c == '/') ranks.push_back(cur), cur.clear();
+    else cur += std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
+  }
+  ranks.push_back(cur);
+  std::string out;
+  for (size_t i = ranks.size(); i-- > 0;) out += ranks[i] + (i ? "/" : "");
+  return out + (w[1] == "b" ? " w" : " b") + " - - 0 1";
+}
+
+bool sameAccumulator(const xq::Accumulator& a, const xq::Accumulator& b) {
+  return std::memcmp(a.v, b.v, sizeof a.v) == 0;
+}
+
+std::vector<uint8_t> fileWithNetwork(const xq::Network& n) { return xq::encodeEvalFile(xq::defaultParams(), &n); }
+
+}  // namespace
+
+TEST(Network, FileRoundTripKeepsEveryValue) {
+  auto n = randomNetwork(1, false);
+  auto bytes = fileWithNetwork(*n);
+  xq::EvalFile file;
+  std::string error;
+  ASSERT_TRUE(xq::decodeEvalFile(bytes, &file, &error)) << error;
+  ASSERT_TRUE(file.network);
+  EXPECT_EQ(file.params, xq::defaultParams());
+  EXPECT_EQ(file.network->description, "random");
+  EXPECT_EQ(xq::encodeEvalFile(file.params, file.network.get()), bytes);
+  // A file of the parameters alone (the earlier version) is still read, without a network.
+  ASSERT_TRUE(xq::decodeEvalFile(xq::encodeParams(xq::defaultParams()), &file, &error)) << error;
+  EXPECT_FALSE(file.network);
+}
+
+TEST(Network, DamagedForeignOrTruncatedFilesAreRefused) {
+  auto n = randomNetwork(2, false);
+  const auto good = fileWithNetwork(*n);
+  const size_t section = 20 + size_t(xq::param::COUNT) * 4;
+  ASSERT_EQ(good.size(), section + xq::net::HEADER_BYTES + xq::net::PAYLOAD_BYTES);
+  auto forgeChecksum = [&](std::vector<uint8_t>& b) {
+    // Recompute the section's checksum, as a forger would, after changing the payload.
+    uint32_t h = 2166136261u;
+    for (size_t i = section + xq::net::HEADER_BYTES; i < b.size(); ++i) h = (h ^ b[i]) * 16777619u;
+    for (int k = 0; k < 4; ++k) b[section + 72 + size_t(k)] = uint8_t(h >> (8 * k));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"file magic", [](std::vector<uint8_t>& b) { b[1] = 'x'; }, "not a parameter file"},
+      {"file version", [](std::vector<uint8_t>& b) { b[8] = 3; }, "version"},
+      {"network magic", [&](std::vector<uint8_t>& b) { b[section + 4] = '?'; }, "no network"},
+      {"network version", [&](std::vector<uint8_t>& b) { b[section + 8] = 9; }, "network version"},
+      {"architecture", [&](std::vector<uint8_t>& b) { b[section + 16] ^= 1; }, "architecture"},
+      {"payload byte", [&](std::vector<uint8_t>& b) { b[b.size() - 100] ^= 0x10; }, "checksum"},
+      {"checksum", [&](std::vector<uint8_t>& b) { b[section + 72] ^= 1; }, "checksum"},
+      {"truncated by a byte", [](std::vector<uint8_t>& b) { b.pop_back(); }, "size"},
+      {"truncated to half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, "size"},
+      {"network cut off", [&](std::vector<uint8_t>& b) { b.resize(section); }, "size"},
+      {"trailing byte", [](std::vector<uint8_t>& b) { b.push_back(0); }, "size"},
+      {"first-layer weight out of range",
+       [&](std::vector<uint8_t>& b) {
+         // The first weight after the biases, set to 2000 under a forged checksum.
+         const size_t at = section + xq::net::HEADER_BYTES + xq::net::HIDDEN * 2;
+         b[at] = uint8_t(2000 & 0xFF);
+         b[at + 1] = uint8_t(2000 >> 8);
+         forgeChecksum(b);
+       },
+       "out of range"},
+  };
+  for (const auto& c : cases) {
+    auto bytes = good;
+    c.damage(bytes);
+    xq::EvalFile file;
+    std::string error;
+    EXPECT_FALSE(xq::decodeEvalFile(bytes, &file, &error)) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// The engine itself: a file with a network is loaded and used when EvalNetwork is on; its "eval"
+// equals the evaluation computed here; a damaged copy falls back to the built-in parameters.
+TEST(Network, EngineLoadsAndUsesTheNetwork) {
+  auto n = randomNetwork(3, false);
+  auto bytes = fileWithNetwork(*n);
+  char dir[] = "/tmp/xqnetXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string good = std::string(dir) + "/net.nnue", bad = std::string(dir) + "/bad.nnue";
+  std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes[bytes.size() - 7] ^= 0x01;
+  std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  xq::Evaluator e;
+  e.setNetwork(n);
+  xq::Position pos;
+  pos.setEvaluator(&e);
+  const std::string fen = randomPositions(1, 4, 10, 30)[0];
+  ASSERT_TRUE(pos.setFen(fen, nullptr));
+  const int expected = e.evaluate(pos);
+  e.useNetwork(false);
+  const int handTuned = e.evaluate(pos);
+  ASSERT_NE(expected, handTuned);
+
+  struct Case {
+    std::string path, networkOption, loaded;
+    int eval;
+  };
+  const std::vector<Case> cases = {
+      {good, "true", "network random, in use", expected},
+      {good, "false", "network random, not in use", handTuned},
+      {bad, "true", "built-in", handTuned},
+  };
+  for (const auto& c : cases) {
+    ChildProcess p(PIKAFISH_EXE);
+    p.send("setoption name EvalNetwork value " + c.networkOption);
+    p.send("setoption name EvalFile value " + c.path);
+    bool found = false;
+    auto lines = p.readUntil("info string EvalFile", 5000, &found);
+    ASSERT_TRUE(found);
+    EXPECT_NE(lines.back().find(c.loaded), std::string::npos) << lines.back();
+    p.send("position fen " + fen);
+    p.send("eval");
+    lines = p.readUntil("info string eval", 5000, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(lines.back(), "info string eval " + std::to_string(c.eval)) << c.path << " " << c.networkOption;
+    p.send("go depth 5");
+    lines = p.readUntil("bestmove", 20000, &found);
+    EXPECT_TRUE(found);
+    p.send("quit");
+    p.waitExit(5000);
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+  rmdir(dir);
+}
+
+// A position and the same position with the colours swapped score alike for the side to move.
+TEST(Network, ColourFlippedPositionsScoreAlike) {
+  auto n = randomNetwork(5, false);
+  struct Case {
+    const char* what;
+    bool network, simd;
+  };
+  const Case cases[] = {{"hand-tuned", false, false}, {"network, scalar", true, false}, {"network, vector", true, true}};
+  auto fens = randomPositions(60, 11, 0, 120);
+  fens.push_back(kStartFen);
+  for (const auto& c : cases) {
+    if (c.simd && !xq::haveAvx2()) continue;
+    xq::Evaluator e;
+    e.setNetwork(n);
+    e.useNetwork(c.network);
+    e.setSimd(c.simd);
+    int distinct = 0, previous = 0;
+    for (const auto& fen : fens) {
+      xq::Position a, b;
+      a.setEvaluator(&e);
+      b.setEvaluator(&e);
+      ASSERT_TRUE(a.setFen(fen, nullptr));
+      ASSERT_TRUE(b.setFen(colourFlipped(fen), nullptr));
+      const int sa = e.evaluate(a);
+      EXPECT_EQ(sa, e.evaluate(b)) << c.what << ": " << fen;
+      distinct += sa != previous;
+      previous = sa;
+    }
+    EXPECT_GT(distinct, 30) << c.what << ": the scores hardly vary, the test would prove nothing";
+  }
+}
+
+// Along random legal play with undos and null moves, the accumulators that follow the moves equal a
+// fresh sum of the board, in both the scalar and the vector code.
+TEST(Network, IncrementalAccumulatorEqualsRefresh) {
+  auto n = randomNetwork(7, false);
+  for (bool simd : {false, true}) {
+    if (simd && !xq::haveAvx2()) continue;
+    std::mt19937 rng(simd ? 21 : 20);
+    xq::NetCache cache;
+    int checks = 0;
+    for (int game = 0; game < 30; ++game) {
+      xq::Position pos;
+      pos.setFen(kStartFen, nullptr);
+      std::vector<bool> nulls;  // whether each ply made here was a null move
+      for (int step = 0; step < 200; ++step) {
+        const unsigned r = rng() % 100;
+        if (r < 25 && !nulls.empty()) {
+          // Take back one to three plies.
+          for (int k = 1 + int(rng() % 3); k > 0 && !nulls.empty(); --k) {
+            if (nulls.back()) pos.undoNull();
+            else pos.undoMove();
+            nulls.pop_back();
+          }
+        } else if (r < 30 && !pos.inCheck()) {
+          pos.makeNull();
+          nulls.push_back(true);
+        } else {
+          xq::MoveList legal;
+          pos.generateLegal(legal);
+          if (legal.size == 0) break;
+          pos.makeMove(legal.moves[rng() % unsigned(legal.size)]);
+          nulls.push_back(false);
+        }
+        // Evaluate at some plies only, so that several moves are replayed at once.
+        if (rng() % 3 == 0) {
+          const xq::Accumulator& got = cache.accumulator(*n, pos, simd);
+          xq::Accumulator fresh;
+          xq::refreshAccumulator(*n, pos, fresh, simd);
+          ASSERT_TRUE(sameAccumulator(got, fresh)) << "game " << game << " step " << step << " " << pos.fen();
+          ++checks;
+        }
+      }
+    }
+    EXPECT_GT(checks, 1000);
+    // Most evaluations followed the moves rather than summing the board afresh.
+    EXPECT_LT(cache.refreshes(), uint64_t(checks / 4)) << (simd ? "vector" : "scalar");
+  }
+}
+
+// The vector code computes exactly what the scalar code does, also with every value at the edge of
+// its range.
+TEST(Network, VectorCodeEqualsScalarCode) {
+  if (!xq::haveAvx2()) GTEST_SKIP() << "this machine has no AVX2";
+  auto fens = randomPositions(80, 13, 0, 150);
+  fens.push_back(kStartFen);
+  for (bool extreme : {false, true}) {
+    auto n = randomNetwork(extreme ? 9 : 8, extreme);
+    int nonZero = 0;
+    for (const auto& fen : fens) {
+      xq::Position pos;
+      ASSERT_TRUE(pos.setFen(fen, nullptr));
+      xq::Accumulator scalar, vector;
+      xq::refreshAccumulator(*n, pos, scalar, false);
+      xq::refreshAccumulator(*n, pos, vector, true);
+      ASSERT_TRUE(sameAccumulator(scalar, vector)) << fen;
+      for (xq::Side stm : {xq::RED, xq::BLACK}) {
+        const int s = xq::networkOutput(*n, scalar, stm, false);
+        EXPECT_EQ(s, xq::networkOutput(*n, scalar, stm, true)) << (extreme ? "extreme " : "") << fen;
+        nonZero += s != 0;
+      }
+    }
+    EXPECT_GT(nonZero, 100);
+  }
+}
