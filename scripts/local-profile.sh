@@ -2,7 +2,8 @@
 # The local profile: our own data server on loopback with a development CA.
 #
 #   scripts/local-profile.sh start    make (once) the development CA and the loopback server certificate,
-#                                     build the server's content folder from content/ (plus the generated
+#                                     build the server's content folder from content/ (with the spoken
+#                                     comments made by tools/content/make-speech.mjs, plus the generated
 #                                     files under <build>/data-server/ and the engine's network file
 #                                     engine/data/pikafish.nnue at /pikafish/desktop/pikafish.nnue), write
 #                                     the nginx configuration from the profile and start nginx in the
@@ -71,6 +72,37 @@ make_server_certificate() {
   rm -rf "$tmp"
 }
 
+# The spoken comments of the books that speak, made from the committed items and comment sets with
+# espeak-ng (deps/apt/speech.txt) into <build>/speech (recordings cached in <build>/speech-cache, so only
+# new texts are recorded) and made again only when the items, the generator or espeak-ng changed. The
+# first run takes about half a minute. Without espeak-ng the server has no clips and the viewer is silent.
+make_speech() {
+  local into=$1 made=$build/speech stamp
+  if ! command -v espeak-ng >/dev/null || ! command -v node >/dev/null || [ ! -d "$root/ui/node_modules/vite" ]; then
+    echo "local profile: no spoken comments (espeak-ng, node or the interface's packages are missing)" >&2
+    return 0
+  fi
+  stamp=$(espeak-ng --version)
+  if [ ! -f "$made/.stamp" ] || [ "$(cat "$made/.stamp")" != "$stamp" ] ||
+     [ -n "$(find "$root/content/data" "$root/content/catalog" "$root/tools/content/speech" "$root/ui/books" \
+               -newer "$made/.stamp" -print -quit)" ]; then
+    rm -rf "$made.new"
+    # stamped with the time it starts: an item changed meanwhile makes the next start run it again
+    printf '%s' "$stamp" >"$build/speech.stamp"
+    if ! node "$root/tools/content/make-speech.mjs" "$root/content" "$made.new" --cache "$build/speech-cache" \
+         --jobs "${SPEECH_JOBS:-2}" 2>&1 | sed 's/^speech:/local profile: speech:/' >&2; then
+      echo "local profile: making the spoken comments failed; the server has none" >&2
+      rm -rf "$made.new"
+      return 0
+    fi
+    mv "$build/speech.stamp" "$made.new/.stamp"
+    rm -rf "$made"
+    mv "$made.new" "$made"
+  fi
+  [ -d "$made/tts" ] || return 0
+  cp -al "$made/tts" "$into/" 2>/dev/null || cp -a "$made/tts" "$into/"
+}
+
 start() {
   command -v openssl >/dev/null || { echo "local profile: openssl is missing" >&2; exit 1; }
   bash "$root/deploy/dev-ca.sh" "$local_dir/dev-ca"
@@ -87,6 +119,7 @@ start() {
   # The content folder, built aside and swapped in.
   rm -rf "$local_dir/content.new"
   "$tool_bin" build "$root/content" "$local_dir/content.new" >/dev/null
+  make_speech "$local_dir/content.new"
   # Files that other parts of the build generate for the server (the engine's network file, the
   # recognition models) lie under <build>/data-server/ at their served paths; hard links where possible.
   if [ -d "$build/data-server" ]; then

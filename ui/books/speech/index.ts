@@ -1,4 +1,5 @@
 export { COMMENT_TTS_HASH_LEN, commentTtsHash } from './hash';
+export { AUTO_PLAY_RETURN_TTS_TEXT, UI_SPOKEN_LINES } from './spoken';
 export {
   TTS_MAX_RETRIES,
   cachedTtsUrl,

@@ -6,10 +6,9 @@ import { UI_TTS_VERSION, commentTtsContentVersion, commentTtsPath, uiTtsPath, ty
 import { useFeedbackPreferenceStore } from '../../shell/preferences';
 import { cachedTtsUrl, ensureCommentTtsCached, isCachedTtsUrl } from './download';
 import { commentTtsHash } from './hash';
+import { commentTtsLocaleSupported } from './spoken';
 
-/** Interface languages that have recorded comments. */
-export const COMMENT_TTS_LOCALES: readonly string[] = ['vi', 'en', 'zh', 'zh-Hant'];
-export const commentTtsLocaleSupported = (locale: string): boolean => COMMENT_TTS_LOCALES.includes(locale);
+export { COMMENT_TTS_LOCALES, commentTtsLocaleSupported } from './spoken';
 
 /** How often the player reports; the guard is also checked at this interval. */
 export const TTS_STATUS_INTERVAL_MS = 200;

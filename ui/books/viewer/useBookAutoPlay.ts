@@ -3,7 +3,7 @@
 
 import { useEffect, useReducer, useRef, useState } from 'react';
 import { useUiLocale } from '../overlays';
-import { startUiTts, useSettledCommentTts, type SpeechPlayback } from '../speech';
+import { AUTO_PLAY_RETURN_TTS_TEXT, startUiTts, useSettledCommentTts, type SpeechPlayback } from '../speech';
 import { forkReturnTarget, type Cuc, type CucViewer } from '../study';
 import {
   BookAutoPlay,
@@ -13,8 +13,7 @@ import {
   type AutoPlayTimers,
 } from './autoPlay';
 
-/** Spoken (in Vietnamese) when auto play walks back to a fork. */
-export const AUTO_PLAY_RETURN_TTS_TEXT = 'Quay lại biến trước.';
+export { AUTO_PLAY_RETURN_TTS_TEXT };
 
 export interface BookAutoPlayInput {
   enabled: boolean;

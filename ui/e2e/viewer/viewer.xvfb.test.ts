@@ -9,7 +9,7 @@
 //
 // Needs the test build of the host with the content tool and the data server of the same build folder
 // (BUILD_DIR, default build) and the development CA under local/dev-ca. The spoken-comment check also needs
-// espeak-ng, which makes its clip.
+// espeak-ng: the speech generator of the local profile makes its clips.
 
 import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -20,6 +20,7 @@ import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CONTENT_TOOL, REPO, buildContentFolder, haveDataServer, startDataServer, type RunningDataServer } from '../content/dataServer';
 import { commentTtsHash } from '../../books/speech/hash';
+import { makeSpeech } from '../../../tools/content/speech/run';
 import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
 
 const PROFILE_PORT = (JSON.parse(readFileSync(join(REPO, 'deploy', 'profile.json'), 'utf8')) as { dataServer: { port: number } })
@@ -54,13 +55,13 @@ beforeAll(async () => {
   if (portBusy) return;
   root = mkdtempSync(join(tmpdir(), 'brenquist-viewer-host-'));
   buildContentFolder(join(root, 'site'));
-  if (existsSync(ESPEAK)) addSpokenItem(join(root, 'spoken'), join(root, 'site'));
+  if (existsSync(ESPEAK)) await addSpokenItem(join(root, 'spoken'), join(root, 'site'));
   server = await startDataServer(join(root, 'site'), join(root, 'server'), PROFILE_PORT, join(root, 'access.log'));
   xvfb = await startXvfb();
 }, 120_000);
 
 /** An item with one commented move in an opening book, and that comment's clip in Chinese. */
-function addSpokenItem(source: string, site: string) {
+async function addSpokenItem(source: string, site: string) {
   const item = {
     id: 1,
     title: '中炮',
@@ -74,11 +75,13 @@ function addSpokenItem(source: string, site: string) {
   };
   mkdirSync(join(source, 'data', 'bu-ju-ding-shi'), { recursive: true });
   writeFileSync(join(source, 'data', 'bu-ju-ding-shi', 'bai-001.json'), JSON.stringify(item));
-  const clipDir = join(source, 'tts', 'bu-ju-ding-shi', 'zh', 'bai-001');
-  mkdirSync(clipDir, { recursive: true });
-  execFileSync(ESPEAK, ['-v', 'cmn', '-w', join(clipDir, `${commentTtsHash(SPOKEN_NOTE)}.wav`), SPOKEN_NOTE], { stdio: 'pipe' });
-  execFileSync(CONTENT_TOOL, ['build', source, join(source, '..', 'spoken-out')], { stdio: 'pipe' });
-  cpSync(join(source, '..', 'spoken-out'), site, { recursive: true });
+  const out = join(source, '..', 'spoken-out');
+  execFileSync(CONTENT_TOOL, ['build', source, out], { stdio: 'pipe' });
+  // the clips as the local profile makes them, for this one book only: the note in zh and zh-Hant (no
+  // comment set, so none in vi and en)
+  const made = await makeSpeech({ content: source, out, cache: join(source, '..', 'speech-cache'), jobs: 1, only: ['bu-ju-ding-shi'] });
+  expect(made.books).toEqual([{ key: 'bu-ju-ding-shi', items: 1, clips: 2 }]);
+  cpSync(out, site, { recursive: true });
 }
 
 afterAll(async () => {
