@@ -30,7 +30,7 @@ const BOOK = 'xiang-qi-bing-fa-shun-pao';
 /**
  * Red's first move has a note translated only into Vietnamese and a pair comment translated into English
  * too (so English speaks the comment instead); a fork whose second variant starts with Black; a pair
- * after the branch point that no line reaches; a variation label that is never shown.
+ * after the branch point that no line reaches; a variation label that is never shown; a method.
  */
 const item: Cuc = readCuc({
   id: 7,
@@ -56,6 +56,9 @@ const item: Cuc = readCuc({
       },
     ],
   },
+  methods: [
+    { id: 1, label: 'Cách 1', firstMove: 'X1.1', moves: [{ step: 4, red: 'P5.4', black: 'S4.5', blackNote: '黑方补士' }] },
+  ],
 });
 
 const overlays: Record<string, CommentOverlay> = {
@@ -81,6 +84,7 @@ function viewerRequests(cuc: Cuc): string[] {
       }
     };
     visit([{ type: 'main' }]);
+    for (const m of shown.methods ?? []) visit([{ type: 'method', methodId: m.id }]);
   }
   return [...out].sort();
 }
@@ -106,6 +110,8 @@ describe('spoken comments: which clips', () => {
     { locale: 'zh', file: '1e9fc764f16f6160', text: '黑方跳马' },
     { locale: 'vi', file: '1fe573105f968d65', text: 'Xe chín tiến một.' },
     { locale: 'zh', file: '1fe573105f968d65', text: 'Xe 9 tiến 1 😀' },
+    // a method's line
+    { locale: 'zh-Hant', file: 'c5efbf15b89a99c1', text: '黑方补士' },
   ])('$locale: $file.wav says "$text"', ({ locale, file, text }) => {
     expect(clips).toContainEqual({ locale, path: `${BOOK}/${locale}/bai-007/${file}.wav`, text });
   });
