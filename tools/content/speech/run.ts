@@ -20,6 +20,7 @@ export interface SpeechOptions {
   out: string;
   cache: string;
   jobs: number;
+  /** Only these books (the cache is then left as it is; a run over every book drops what it no longer needs). */
   only?: readonly string[];
   /** Called now and then while recording: (recorded, to record). */
   progress?: (done: number, total: number) => void;
@@ -101,6 +102,17 @@ function place(from: string, to: string, dirs: Set<string>) {
   }
 }
 
+function pruneCache(cache: string, keep: ReadonlyMap<string, unknown>) {
+  for (const shard of readdirSync(cache)) {
+    const dir = join(cache, shard);
+    if (!statSync(dir).isDirectory()) continue;
+    for (const name of readdirSync(dir)) {
+      const file = join(dir, name);
+      if (!keep.has(file)) rmSync(file, { force: true });
+    }
+  }
+}
+
 /** Records what is missing from the cache and lays out every clip under `<out>/tts/`. */
 export async function makeSpeech(o: SpeechOptions): Promise<SpeechFigures> {
   const started = performance.now();
@@ -138,6 +150,9 @@ export async function makeSpeech(o: SpeechOptions): Promise<SpeechFigures> {
   }
   let recordingBytes = 0;
   for (const size of sizes.values()) recordingBytes += size;
+  // a run over every book knows every recording still needed: the others (texts changed since, another
+  // espeak-ng) go
+  if (!o.only) pruneCache(o.cache, wanted);
   return {
     books,
     unreadable,

@@ -4,7 +4,7 @@
 // served format, made once per text and the same on every run.
 
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
@@ -181,9 +181,14 @@ describe.skipIf(!haveEspeak)('spoken comments: the recordings', () => {
       expect(h.dataSize / (2 * 22050)).toBeGreaterThan(0.3);
     }
 
-    // from the cache: nothing recorded; with a new cache: espeak-ng gives the same bytes again
-    const cached = await run('out2', 'cache1');
+    // from the cache: nothing recorded, and a run over every book drops recordings no clip needs any more;
+    // with a new cache espeak-ng gives the same bytes again
+    const stale = join(root, 'cache1', '00', `${'0'.repeat(64)}.wav`);
+    mkdirSync(join(stale, '..'), { recursive: true });
+    writeFileSync(stale, 'RIFF');
+    const cached = await makeSpeech({ content, out: join(root, 'out2'), cache: join(root, 'cache1'), jobs: 2 });
     expect(cached.recorded).toBe(0);
+    expect(existsSync(stale)).toBe(false);
     const fresh = await run('out3', 'cache2');
     expect(fresh.recorded).toBe(first.recordings);
     for (const path of paths) {
