@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "eval.h"
@@ -38,10 +40,30 @@ static void searchFixed(Searcher& s, const Evaluator& e, const std::string& fen,
   *nodes = s.lastNodes();
 }
 
+// Reads an EvalFile for a benchmark: its parameters and, when it holds one, its network (which then
+// evaluates). Without a path the built-in parameters evaluate.
+static bool loadEvaluator(Evaluator& e, int argc, char** argv, int index) {
+  if (argc <= index) return true;
+  std::ifstream in(argv[index], std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EvalFile file;
+  std::string error;
+  if (!decodeEvalFile(bytes, &file, &error)) {
+    std::printf("%s: %s\n", argv[index], error.c_str());
+    return false;
+  }
+  e.set(file.params);
+  e.setNetwork(file.network);
+  std::printf("evaluation: %s\n", file.network ? (file.network->description + (e.simd() ? " (AVX2)" : " (scalar)")).c_str()
+                                                : "hand-tuned");
+  return true;
+}
+
 int runBench(int argc, char** argv) {
   int depth = argc >= 1 ? std::atoi(argv[0]) : 10;
   if (depth < 1) depth = 10;
   Evaluator e;
+  if (!loadEvaluator(e, argc, argv, 1)) return 1;
   Searcher s;
   s.setEvaluator(&e);
   s.setHash(16);
@@ -90,6 +112,7 @@ int runTimeToDepth(int argc, char** argv) {
   struct Config { int depth, multiPv; };
   const Config configs[] = {{12, 1}, {14, 2}, {18, 3}};
   Evaluator e;
+  if (!loadEvaluator(e, argc, argv, 2)) return 1;
   for (const Config& c : configs) {
     Searcher s;
     s.setEvaluator(&e);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (cmd == "bench") return xq::runBench(argc - 2, argv + 2);
     if (cmd == "perft") return xq::runPerftSpeed(argc - 2, argv + 2);
     if (cmd == "ttd") return xq::runTimeToDepth(argc - 2, argv + 2);
-    std::fprintf(stdout, "usage: pikafish [bench [depth] | perft <depth> [fen] | ttd [threads]]\n");
+    std::fprintf(stdout, "usage: pikafish [bench [depth] [evalfile] | perft <depth> [fen] | ttd [threads] [count] [evalfile]]\n");
     return 2;
   }
   xq::UciEngine engine;

@@ -18,7 +18,7 @@ namespace xq {
 
 namespace net {
 inline constexpr int INPUTS = 2 * 7 * 90;  // 1260
-inline constexpr int HIDDEN = 256;         // first layer, per side's view
+inline constexpr int HIDDEN = 128;         // first layer, per side's view
 inline constexpr int L2 = 32;
 inline constexpr int L3 = 32;
 // Fixed-point scales: first-layer values and activations are x127 (activations 0-127), weights of

@@ -35,17 +35,33 @@ TEST(Params, ManifestMatchesCommittedFile) {
 }
 
 TEST(Params, ToolReproducesCommittedFile) {
+  // The tool writes the built-in parameters and the network section it is given: the committed
+  // file's own section, cut out of it, must give the committed file back.
+  const auto committed = readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue");
+  xq::EvalFile file;
+  std::string error;
+  ASSERT_TRUE(xq::decodeEvalFile(committed, &file, &error)) << error;
   char dir[] = "/tmp/xqparamsXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string out = std::string(dir) + "/pikafish.nnue", json = std::string(dir) + "/pikafish.nnue.json";
-  ChildProcess tool(MAKE_PARAMS_EXE, {out, json});
+  std::string out = std::string(dir) + "/pikafish.nnue", json = std::string(dir) + "/pikafish.nnue.json",
+              section = std::string(dir) + "/network.bin";
+  std::vector<std::string> args = {out, json};
+  if (file.network) {
+    const size_t paramEnd = 20 + size_t(xq::param::COUNT) * 4;
+    std::ofstream(section, std::ios::binary)
+        .write(reinterpret_cast<const char*>(committed.data() + paramEnd), std::streamsize(committed.size() - paramEnd));
+    args.push_back("--network");
+    args.push_back(section);
+  }
+  ChildProcess tool(MAKE_PARAMS_EXE, args);
   int status = 0;
   ASSERT_TRUE(tool.waitExit(20000, &status));
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(readBytes(out), readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue"));
+  EXPECT_EQ(readBytes(out), committed);
   EXPECT_EQ(readBytes(json), readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue.json"));
   std::remove(out.c_str());
   std::remove(json.c_str());
+  std::remove(section.c_str());
   rmdir(dir);
 }
 

@@ -11,6 +11,9 @@
 // movetime argument is then unused. --grace MS forgives an overrun of up to MS (the flag falls
 // below -MS; a clock left negative counts as 0); our own overruns are counted either way.
 //
+// --ours NAME=VALUE and --theirs NAME=VALUE (repeatable) set options of one engine, e.g. the same
+// build with EvalNetwork true against false.
+//
 // The opponent is "fairy-stockfish", "sjaakii", or the path of another engine that speaks UCI
 // with our coordinates (for example an older build of ours).
 //
@@ -61,7 +64,9 @@ struct Engine {
   Style style;
   ChildProcess p;
   std::string name;
-  Engine(Style s, const std::string& path) : style(s), p(path) {}
+  std::vector<std::string> options;  // "Name=Value", sent after the usual ones
+  Engine(Style s, const std::string& path, std::vector<std::string> opts = {})
+      : style(s), p(path), options(std::move(opts)) {}
 
   bool init() {
     p.send("uci");
@@ -74,6 +79,10 @@ struct Engine {
     if (style == Style::Sjaak) p.send("setoption name Ponder value false");
     p.send("setoption name Threads value 1");
     p.send("setoption name Hash value 64");
+    for (const auto& o : options) {
+      const size_t eq = o.find('=');
+      p.send("setoption name " + o.substr(0, eq) + (eq == std::string::npos ? "" : " value " + o.substr(eq + 1)));
+    }
     return ready();
   }
   bool ready() {
@@ -280,10 +289,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool verbose = false;
   Clock clock;
+  std::vector<std::string> ourOptions, theirOptions;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--verbose") {
       verbose = true;
+    } else if ((a == "--ours" || a == "--theirs") && i + 1 < argc) {
+      (a == "--ours" ? ourOptions : theirOptions).push_back(argv[++i]);
     } else if (a == "--grace" && i + 1 < argc) {
       clock.graceMs = std::max(0LL, std::atoll(argv[++i]));
     } else if (a == "--clock" && i + 1 < argc) {
@@ -302,7 +314,7 @@ int main(int argc, char** argv) {
   if (args.size() < 2) {
     std::fprintf(stderr,
                  "usage: xq_match <our engine> <fairy-stockfish|sjaakii|engine path> [games] [movetime_ms] "
-                 "[concurrency] [--verbose] [--clock BASE+INC] [--grace MS]\n");
+                 "[concurrency] [--verbose] [--clock BASE+INC] [--grace MS] [--ours NAME=VALUE] [--theirs NAME=VALUE]\n");
     return 2;
   }
   std::string oursPath = args[0], opp = args[1];
@@ -323,7 +335,7 @@ int main(int argc, char** argv) {
   int ourTimeLosses = 0, theirTimeLosses = 0, ourOverruns = 0;
   std::string oppName, ourName;
   auto worker = [&]() {
-    Engine ours(Style::Ours, oursPath), theirs(oppStyle, oppPath);
+    Engine ours(Style::Ours, oursPath, ourOptions), theirs(oppStyle, oppPath, theirOptions);
     if (!ours.init() || !theirs.init()) {
       std::lock_guard<std::mutex> lock(mu);
       std::fprintf(stderr, "an engine did not start\n");

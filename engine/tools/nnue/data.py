@@ -1,0 +1,66 @@
+"""Training positions written by xq_gen_data: reading, filtering and the network's inputs.
+
+A record is 50 bytes: 45 bytes of board (two squares a byte, low nibble first, square index
+rank * 9 + file, piece code = type 1-7 plus 8 for Black), a flags byte (bit 0 Black to move,
+bit 1 in check, bit 2 the best move captures), the search score (int16, side to move), the game
+result (int8, side to move) and the ply.
+"""
+import numpy as np
+
+RECORD = 50
+INPUTS = 2 * 7 * 90
+PAD = INPUTS  # the index of "no input" (an all-zero row while training)
+MAX_PIECES = 32
+
+
+def load(paths):
+    chunks = []
+    for p in paths:
+        raw = np.fromfile(p, dtype=np.uint8)
+        raw = raw[: len(raw) // RECORD * RECORD]  # a record cut short by a stopped generator
+        chunks.append(raw.reshape(-1, RECORD))
+    rec = np.concatenate(chunks)
+    board = np.empty((len(rec), 90), dtype=np.uint8)
+    board[:, 0::2] = rec[:, :45] & 15
+    board[:, 1::2] = rec[:, :45] >> 4
+    flags = rec[:, 45]
+    score = rec[:, 46:48].copy().view(np.int16).reshape(-1).astype(np.float32)
+    result = rec[:, 48].view(np.int8).astype(np.float32)
+    return board, flags, score, result
+
+
+def quiet(flags):
+    """Positions worth learning a static score from: not in check, best move not a capture."""
+    return (flags & 6) == 0
+
+
+def features(board, stm_black):
+    """Input indices from the side to move's view and from the other side's view, each (N, 32),
+    padded with PAD. The ranks are counted from the viewing side's back rank."""
+    n = len(board)
+    sq = np.arange(90)
+    rank, file = sq // 9, sq % 9
+    piece = board.astype(np.int16)
+    side = piece >> 3
+    ptype = piece & 7
+    empty = ptype == 0
+    out = []
+    for view_is_black in (stm_black, ~stm_black):
+        v = view_is_black.astype(np.int16)[:, None]
+        r = np.where(v == 1, 9 - rank[None, :], rank[None, :])
+        rel = (side != v).astype(np.int16)
+        f = (rel * 7 + ptype - 1) * 90 + r * 9 + file[None, :]
+        f = np.where(empty, PAD, f).astype(np.int16)
+        f.sort(axis=1)
+        out.append(np.ascontiguousarray(f[:, :MAX_PIECES]))
+    assert all(len(o) == n for o in out)
+    return out
+
+
+def mirror_table():
+    """Input index of the same piece on the file mirrored (a-i), PAD kept."""
+    t = np.arange(INPUTS + 1)
+    base = t[:INPUTS] // 90 * 90
+    sq = t[:INPUTS] % 90
+    t[:INPUTS] = base + sq // 9 * 9 + (8 - sq % 9)
+    return t

@@ -1,0 +1,61 @@
+"""Quantises a trained network (train.py's OUT.pt) into the network section of the engine's file.
+
+    /usr/bin/python3 engine/tools/nnue/export.py OUT.pt network.bin [--description TEXT]
+
+then xq_make_params engine/data/pikafish.nnue engine/data/pikafish.nnue.json --network network.bin
+writes the file and its manifest. The layout is the one src/nnue.cpp reads (README: the parameter
+file).
+"""
+import argparse
+import struct
+
+import numpy as np
+import torch
+
+from data import INPUTS
+from model import HIDDEN, L2, L3, OUT_SCALE, Net
+
+ACT = 127  # activations 0..1 become 0..127
+W = 64  # int8 weights of the middle layers
+WO = 1024  # int16 weights of the output
+
+
+def fnv1a(b):
+    h = 2166136261
+    for x in b:
+        h = ((h ^ x) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("model")
+    ap.add_argument("out")
+    ap.add_argument("--description", default="psq 1260x2-128-32-32-1")
+    args = ap.parse_args()
+    net = Net()
+    net.load_state_dict(torch.load(args.model))
+    sd = {k: v.detach().numpy().astype(np.float64) for k, v in net.state_dict().items()}
+
+    def q(x, scale, lo, hi, dtype):
+        return np.clip(np.rint(x * scale), lo, hi).astype(dtype)
+
+    ft_b = q(sd["ft_bias"], ACT, -992, 992, "<i2")
+    ft_w = q(sd["ft_weight"][:INPUTS], ACT, -992, 992, "<i2")  # [inputs][hidden]
+    l1_b = q(sd["l1.bias"], ACT * W, -(1 << 24), 1 << 24, "<i4")
+    l1_w = q(sd["l1.weight"], W, -128, 127, "i1")  # [out][in]
+    l2_b = q(sd["l2.bias"], ACT * W, -(1 << 24), 1 << 24, "<i4")
+    l2_w = q(sd["l2.weight"], W, -128, 127, "i1")
+    o_b = q(sd["out.bias"], ACT * WO, -(1 << 24), 1 << 24, "<i4")
+    o_w = q(sd["out.weight"][0], WO, -32768, 32767, "<i2")
+    payload = b"".join(a.tobytes() for a in (ft_b, ft_w, l1_b, l1_w, l2_b, l2_w, o_b, o_w))
+    desc = args.description.encode()[:31].ljust(32, b"\0")
+    header = b"BQXQNNUE" + struct.pack("<7I", 1, INPUTS, HIDDEN, L2, L3, OUT_SCALE, 1) + desc
+    header += struct.pack("<II", len(payload), fnv1a(payload))
+    with open(args.out, "wb") as f:
+        f.write(header + payload)
+    print(f"{args.out}: {len(header) + len(payload)} bytes")
+
+
+if __name__ == "__main__":
+    main()
