@@ -3,50 +3,18 @@
 // (no reload), the legal links follow the language, and one screenshot per language is written for a
 // person to look at (to BRENQUIST_SCREENSHOT_DIR, else a folder in the system's temporary folder).
 
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { screenshotDir, previewPage } from '../../e2e/shell/preview';
 
-const uiRoot = fileURLToPath(new URL('../..', import.meta.url));
-const shotDir = process.env.BRENQUIST_SCREENSHOT_DIR ?? join(tmpdir(), 'brenquist-about-screens');
-
-let server: ViteDevServer;
-let browser: BrowserContext;
+const shotDir = screenshotDir('brenquist-about-screens');
+// a fresh context for every run, with a French system
+const preview = previewPage('app/settings/preview/about.html', { viewport: { width: 900, height: 1500 }, locale: 'fr-FR' });
 let page: Page;
-let profileDir: string;
-let origin: string;
 
 beforeAll(async () => {
-  server = await createServer({
-    root: uiRoot,
-    configFile: join(uiRoot, 'vite.config.ts'),
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-  });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (!address || typeof address === 'string') throw new Error('no server address');
-  origin = `http://127.0.0.1:${address.port}`;
-  profileDir = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
-  // a fresh temporary profile for every run
-  browser = await chromium.launchPersistentContext(profileDir, {
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-    viewport: { width: 900, height: 1500 },
-    locale: 'fr-FR',
-  });
-  page = browser.pages()[0] ?? (await browser.newPage());
-  mkdirSync(shotDir, { recursive: true });
-}, 60_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+  page = await preview.context.newPage();
 });
 
 const heading = () => page.locator('h1').innerText();
@@ -61,7 +29,7 @@ const expected = {
 
 describe('About screen in the browser', () => {
   it('starts in the system language and switches language in place, one screenshot per language', async () => {
-    await page.goto(`${origin}/app/settings/preview/about.html?messenger=${encodeURIComponent('https://m.me/brenquist')}`);
+    await page.goto(`${preview.url}?messenger=${encodeURIComponent('https://m.me/brenquist')}`);
     await page.waitForSelector('body[data-ready="true"] [data-testid="aso.screen.explore"] h1');
     await page.waitForSelector('text=Liên hệ hỗ trợ');
     // a French system shows Vietnamese, the base language
@@ -87,7 +55,7 @@ describe('About screen in the browser', () => {
   }, 60_000);
 
   it('keeps the chosen language and the sound switch state across a reload of the page', async () => {
-    await page.goto(`${origin}/app/settings/preview/about.html`);
+    await page.goto(preview.url);
     await page.waitForSelector('body[data-ready="true"] h1');
     // the last choice of the previous check was Vietnamese
     expect(await heading()).toBe('Thông tin');

@@ -7,61 +7,21 @@
 // sounds are also played to their end.
 
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
-import type { AddressInfo } from 'node:net';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
+import type { Page } from 'playwright-core';
+import { screenshotDir, previewPage } from '../shell/preview';
 
-const uiDir = resolve(__dirname, '../..');
-const repoDir = resolve(uiDir, '..');
-const shotDir = join(tmpdir(), 'brenquist-board-screens');
-
-let server: ViteDevServer;
-let browser: BrowserContext;
-let base: string;
-let profileDir: string;
-
-beforeAll(async () => {
-  server = await createServer({
-    configFile: join(uiDir, 'vite.config.ts'),
-    root: uiDir,
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [repoDir] } },
-    optimizeDeps: {
-      entries: ['e2e/board/index.html'],
-      include: ['react', 'react-dom/client', 'react/jsx-dev-runtime', 'zustand', 'zustand/middleware', 'i18next', 'react-i18next', 'html-to-image', 'ionicons/icons'],
-    },
-  });
-  await server.listen();
-  const port = (server.httpServer!.address() as AddressInfo).port;
-  base = `http://127.0.0.1:${port}/e2e/board/index.html`;
-  profileDir = mkdtempSync(join(tmpdir(), 'board-chromium-'));
-  // a fresh temporary profile for every run
-  browser = await chromium.launchPersistentContext(profileDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-    viewport: { width: 1400, height: 1000 },
-    deviceScaleFactor: 1,
-  });
-  mkdirSync(shotDir, { recursive: true });
-}, 120_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-});
+const shotDir = screenshotDir('brenquist-board-screens');
+const preview = previewPage('e2e/board/index.html', { viewport: { width: 1400, height: 1000 }, deviceScaleFactor: 1 });
 
 async function open(query: string, viewport = { width: 1400, height: 1000 }): Promise<Page> {
-  const page = await browser.newPage();
+  const page = await preview.context.newPage();
   await page.setViewportSize(viewport);
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(`${base}?${query}`);
+  await page.goto(`${preview.url}?${query}`);
   await page.waitForFunction(() => window.__demoReady === true, undefined, { timeout: 60_000 });
   expect(errors).toEqual([]);
   return page;
@@ -219,7 +179,7 @@ describe('board test page in chromium', () => {
   /** Runs a page function in WebKitGTK under a virtual display and returns its report. */
   async function inWebKit(query: string, ready: string, call: string, pngOut?: string): Promise<unknown> {
     const args = ['-a', '-s', '-screen 0 1280x1024x24 -nolisten tcp', '/usr/bin/python3', join(__dirname, 'webkit_page.py')];
-    args.push(`${base}?${query}`, ready, call, ...(pngOut ? [pngOut] : []));
+    args.push(`${preview.url}?${query}`, ready, call, ...(pngOut ? [pngOut] : []));
     const { stdout } = await promisify(execFile)('/usr/bin/xvfb-run', args, { timeout: 90_000 });
     return JSON.parse(stdout.trim().split('\n').at(-1)!);
   }

@@ -5,41 +5,16 @@
 //
 // Needs the test build of the host with the interface and the engine beside it (see ../shell/xvfb.ts).
 
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
+import { describe, expect, it } from 'vitest';
+import { hostCheck } from '../shell/hostCheck';
 
-const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
 const PAGE = fileURLToPath(new URL('./host-pages/play-game.js', import.meta.url));
-const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
+const host = hostCheck({ name: 'play-host' });
 
-let xvfb: Xvfb | undefined;
-let root = '';
-
-beforeAll(async () => {
-  if (!haveTestHost) return;
-  root = mkdtempSync(join(tmpdir(), 'brenquist-play-host-'));
-  xvfb = await startXvfb();
-}, 30_000);
-
-afterAll(async () => {
-  await xvfb?.stop();
-  if (root) rmSync(root, { recursive: true, force: true });
-});
-
-describe.skipIf(!haveTestHost)('play against the engine in the desktop host', () => {
+describe.skipIf(!host.ready)('play against the engine in the desktop host', () => {
   it('plays a game at the easiest level to its end and records it with the rating change', async () => {
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const data = join(root, 'data');
-    const kv = join(data, 'app.brenquist.desktop', 'kv');
-    mkdirSync(kv, { recursive: true });
-    writeFileSync(join(kv, 'locale-preference.json'), ONBOARDED);
-    const script = join(root, 'play-game.js');
-    writeFileSync(script, readFileSync(COMMON, 'utf8') + '\n' + readFileSync(PAGE, 'utf8'));
-    const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'out.jsonl'), limitMs: 240_000 });
+    const run = await host.run({ page: PAGE, locale: 'en', limitMs: 240_000 });
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
 

@@ -3,52 +3,19 @@
 // the move chips and a better line, and a game with branches and comments; in a few sizes, themes and
 // languages. Screenshots go to BRENQUIST_SCREENSHOT_DIR (else a temporary folder) for a person to look at.
 
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium, type Browser, type Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { screenshotDir, previewPage } from '../shell/preview';
 
-const uiRoot = fileURLToPath(new URL('../..', import.meta.url));
-const shotDir = process.env.BRENQUIST_SCREENSHOT_DIR ?? join(tmpdir(), 'brenquist-review-screens');
-
-let server: ViteDevServer;
-let browser: Browser;
-let origin: string;
-let profileDir: string;
-
-beforeAll(async () => {
-  server = await createServer({
-    root: uiRoot,
-    configFile: join(uiRoot, 'vite.config.ts'),
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-  });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (!address || typeof address === 'string') throw new Error('no server address');
-  origin = `http://127.0.0.1:${address.port}`;
-  profileDir = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-  });
-  mkdirSync(shotDir, { recursive: true });
-}, 60_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-});
+const shotDir = screenshotDir('brenquist-review-screens');
+const preview = previewPage('e2e/review/review.html');
 
 async function open(query: string, width: number, height: number): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.newPage({ viewport: { width, height } });
+  const page = await preview.browser.newPage({ viewport: { width, height } });
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${origin}/e2e/review/review.html?${query}`);
+  await page.goto(`${preview.url}?${query}`);
   await page.waitForSelector('body[data-ready="true"]');
   await page.waitForSelector('[data-testid="review-state"][data-status="done"]', { state: 'attached' });
   return { page, errors };

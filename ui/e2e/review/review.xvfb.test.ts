@@ -5,14 +5,10 @@
 //
 // Needs the test build of the host with the interface and the engine beside it (see ../shell/xvfb.ts).
 
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
+import { describe, expect, it } from 'vitest';
+import { hostCheck } from '../shell/hostCheck';
 
-const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
 const PAGE = fileURLToPath(new URL('./host-pages/review-game.js', import.meta.url));
 const FEN0 = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
 const envelope = (state: unknown, version: number) => JSON.stringify({ state, version });
@@ -41,32 +37,20 @@ const SAVED = {
   updatedAt: 1,
 };
 
-let xvfb: Xvfb | undefined;
-let root = '';
+const host = hostCheck({ name: 'review-host' });
 
-beforeAll(async () => {
-  if (!haveTestHost) return;
-  root = mkdtempSync(join(tmpdir(), 'brenquist-review-host-'));
-  xvfb = await startXvfb();
-}, 30_000);
-
-afterAll(async () => {
-  await xvfb?.stop();
-  if (root) rmSync(root, { recursive: true, force: true });
-});
-
-describe.skipIf(!haveTestHost)('game review in the desktop host', () => {
+describe.skipIf(!host.ready)('game review in the desktop host', () => {
   it('reviews a played game and a saved line with the real engine', async () => {
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const data = join(root, 'data');
-    const kv = join(data, 'app.brenquist.desktop', 'kv');
-    mkdirSync(kv, { recursive: true });
-    writeFileSync(join(kv, 'locale-preference.json'), envelope({ preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, 2));
-    writeFileSync(join(kv, 'play-history.json'), envelope({ games: [PLAYED], playerElo: 1190 }, 0));
-    writeFileSync(join(kv, 'saved-positions.json'), envelope({ groups: [], positions: [SAVED] }, 4));
-    const script = join(root, 'review-game.js');
-    writeFileSync(script, `const FEN0 = ${JSON.stringify(FEN0)};\n${readFileSync(COMMON, 'utf8')}\n${readFileSync(PAGE, 'utf8')}`);
-    const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'out.jsonl'), limitMs: 240_000 });
+    const run = await host.run({
+      page: PAGE,
+      prelude: `const FEN0 = ${JSON.stringify(FEN0)};`,
+      locale: 'en',
+      kv: {
+        'play-history': envelope({ games: [PLAYED], playerElo: 1190 }, 0),
+        'saved-positions': envelope({ groups: [], positions: [SAVED] }, 4),
+      },
+      limitMs: 240_000,
+    });
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
 

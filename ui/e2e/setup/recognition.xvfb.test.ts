@@ -9,67 +9,53 @@
 // Needs the test build of the host and `recognition-demo` (both in <build>/bin) and xclip; the download
 // check also the local data server (nginx and the development CA).
 
-import { spawn, type ChildProcess } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, openSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { build } from 'vite';
-import { REPO, haveDataServer, startDataServer } from '../content/dataServer';
-import { TEST_HOST, exited, haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
+import { afterAll, describe, expect, it } from 'vitest';
+import { haveDataServer, startDataServer } from '../content/dataServer';
+import { bundlePageScript, hostCheck } from '../shell/hostCheck';
+import { TEST_HOST, exited } from '../shell/xvfb';
 
-const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
 const PAGE = fileURLToPath(new URL('./host-pages/recognize.js', import.meta.url));
+const PROBE = fileURLToPath(new URL('./modelProbe.ts', import.meta.url));
 const DEMO = join(dirname(TEST_HOST), 'recognition-demo');
-const ready = haveTestHost && existsSync(DEMO) && existsSync('/usr/bin/xclip');
 
-const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
 // What the layout stand-in reports, turned to the editor's orientation (Red at the bottom).
 const DEMO_PLACEMENT = 'r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/4P4/P1P3P1P/1C2C2N1/9/RNBAKAB1R';
 
-let xvfb: Xvfb | undefined;
-let root = '';
+const host = hostCheck({
+  name: 'recognition-host',
+  needs: existsSync(DEMO) && existsSync('/usr/bin/xclip'),
+  setUp: (root) => execFileSync(DEMO, [join(root, 'demo')]),
+});
 let xclip: ChildProcess | undefined;
-
-beforeAll(async () => {
-  if (!ready) return;
-  root = mkdtempSync(join(tmpdir(), 'brenquist-recognition-host-'));
-  xvfb = await startXvfb();
-  execFileSync(DEMO, [join(root, 'demo')]);
-}, 60_000);
 
 afterAll(async () => {
   if (xclip) {
     xclip.kill('SIGTERM');
     await exited(xclip, 5_000);
   }
-  await xvfb?.stop();
-  if (root) rmSync(root, { recursive: true, force: true });
 });
 
-describe.skipIf(!ready)('recognition in the desktop host', () => {
+describe.skipIf(!host.ready)('recognition in the desktop host', () => {
   it('a pasted painted board runs through the stand-in models and fills the editor', async () => {
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const data = join(root, 'data');
-    const app = join(data, 'app.brenquist.desktop');
-    mkdirSync(join(app, 'kv'), { recursive: true });
-    writeFileSync(join(app, 'kv', 'locale-preference.json'), ONBOARDED);
+    const root = host.root;
+    const app = join(root, 'data', 'app.brenquist.desktop');
     mkdirSync(join(app, 'xiangqi-recognition'), { recursive: true });
     for (const name of ['4_v6-0301.onnx', 'nano_v3-0319.onnx']) copyFileSync(join(root, 'demo', name), join(app, 'xiangqi-recognition', name));
 
     // xclip serves the picture from the clipboard until it is ended
     xclip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', join(root, 'demo', 'demo-board.png')], {
-      env: { ...process.env, DISPLAY: xvfb!.display },
+      env: { ...process.env, DISPLAY: host.display },
       stdio: ['ignore', openSync('/dev/null', 'w'), openSync('/dev/null', 'w')],
     });
 
-    const script = join(root, 'page.js');
-    writeFileSync(script, `${readFileSync(COMMON, 'utf8')}\n${readFileSync(PAGE, 'utf8')}`);
     const picture = process.env.BRENQUIST_SCREENSHOT_DIR;
-    const shot = picture ? takeShotWhenReady(join(root, 'out.jsonl'), xvfb!.display, join(picture, 'host-recognized.png')) : undefined;
-    const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'out.jsonl'), limitMs: 120_000 });
+    const out = join(root, 'out.jsonl');
+    const shot = picture ? takeShotWhenReady(out, host.display, join(picture, 'host-recognized.png')) : undefined;
+    const run = await host.run({ page: PAGE, locale: 'en', out, limitMs: 120_000 });
     await shot;
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
@@ -92,40 +78,17 @@ async function takeShotWhenReady(out: string, display: string, file: string): Pr
   }
 }
 
-/** The model probe and everything it imports as one page script, built against a profile naming `origin`. */
-async function bundleModelProbe(origin: string): Promise<string> {
-  const profile = JSON.parse(readFileSync(join(REPO, 'deploy/profile.json'), 'utf8'));
-  profile.dataGatewayOrigin = origin;
-  profile.modelHubOrigin = origin;
-  const profileFile = join(root, 'profile.json');
-  writeFileSync(profileFile, JSON.stringify(profile));
-  const outDir = join(root, 'probe');
-  await build({
-    configFile: false,
-    logLevel: 'error',
-    root: join(REPO, 'ui'),
-    resolve: { alias: { '@deploy/profile.json': profileFile } },
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      outDir,
-      emptyOutDir: true,
-      minify: false,
-      lib: { entry: join(REPO, 'ui/e2e/setup/modelProbe.ts'), formats: ['iife'], name: 'modelProbe', fileName: () => 'probe.js' },
-    },
-  });
-  return join(outDir, 'probe.js');
-}
-
-describe.skipIf(!ready || !haveDataServer)('recognition models from the local data server', () => {
+describe.skipIf(!host.ready || !haveDataServer)('recognition models from the local data server', () => {
   it('two callers share one download with progress; the files land under their names and sizes', async () => {
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const site = join(root, 'site');
+    const site = join(host.root, 'site');
     execFileSync(DEMO, [join(site, 'xiangqi-recognition')]);
-    const server = await startDataServer(site, join(root, 'server'));
+    const server = await startDataServer(site, join(host.root, 'server'));
     try {
-      const script = await bundleModelProbe(server.origin);
-      const data = join(root, 'download-data');
-      const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'probe.jsonl'), limitMs: 150_000 });
+      // the probe and everything it imports, built against a profile naming this server
+      const origins = { dataGatewayOrigin: server.origin, modelHubOrigin: server.origin };
+      const probe = await bundlePageScript(PROBE, 'modelProbe', join(host.root, 'probe'), origins);
+      const data = join(host.root, 'download-data');
+      const run = await host.run({ page: probe, helpers: false, data: 'download-data', out: join(host.root, 'probe.jsonl'), limitMs: 150_000 });
       expect(run.status, run.stderr).toBe(0);
       expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
       expect(run.results.cachedBefore).toBe(false);

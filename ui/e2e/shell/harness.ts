@@ -69,12 +69,17 @@ export interface Browser {
   close(): Promise<void>;
 }
 
+/** Debian's chromium, headless, without the background traffic of a first start. */
+export const CHROMIUM = {
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+};
+
 /** A chromium with a fresh temporary profile, in English. */
 export async function launchBrowser(): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+    ...CHROMIUM,
     locale: 'en-US',
     viewport: { width: 1100, height: 800 },
   });

@@ -6,40 +6,18 @@
 // Needs the test build of the host (target brenquist-test-host, built with the interface):
 // BRENQUIST_TEST_HOST names it, else <repo>/<BUILD_DIR or "build">/bin/brenquist-test-host.
 
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { haveTestHost, runTestHost, startXvfb, type Xvfb } from './xvfb';
+import { describe, expect, it } from 'vitest';
+import { hostCheck } from './hostCheck';
 
-const PAGES = fileURLToPath(new URL('./host-pages/', import.meta.url));
+const page = (name: string) => fileURLToPath(new URL(`./host-pages/${name}`, import.meta.url));
+const host = hostCheck({ name: 'shell-host' });
 
-let xvfb: Xvfb | undefined;
-let root = '';
-
-function runHost(page: string, dataHome: string) {
-  const script = join(root, page);
-  writeFileSync(script, readFileSync(join(PAGES, 'common.js'), 'utf8') + '\n' + readFileSync(join(PAGES, page), 'utf8'));
-  return runTestHost({ display: xvfb!.display, dataHome, script, out: join(root, 'out.jsonl') });
-}
-
-beforeAll(async () => {
-  if (!haveTestHost) return;
-  root = mkdtempSync(join(tmpdir(), 'brenquist-shell-host-'));
-  xvfb = await startXvfb();
-}, 30_000);
-
-afterAll(async () => {
-  await xvfb?.stop();
-  if (root) rmSync(root, { recursive: true, force: true });
-});
-
-describe.skipIf(!haveTestHost)('the interface in the desktop host', () => {
+describe.skipIf(!host.ready)('the interface in the desktop host', () => {
   it('keeps the first-run choices and the theme across a restart', async () => {
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const data = join(root, 'data');
-    const first = await runHost('first-run.js', data);
+    const first = await host.run({ page: page('first-run.js') });
     expect(first.status, first.stderr).toBe(0);
     expect(first.results.error, JSON.stringify(first.results)).toBeUndefined();
     expect(first.results.gates).toEqual(['loading', 'language', 'intro', 'app']);
@@ -48,10 +26,10 @@ describe.skipIf(!haveTestHost)('the interface in the desktop host', () => {
       state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true },
       version: 2,
     });
-    const kv = join(data, 'app.brenquist.desktop', 'kv');
+    const kv = join(host.root, 'data', 'app.brenquist.desktop', 'kv');
     expect(readFileSync(join(kv, 'theme-preference.json'), 'utf8')).toBe('{"state":{"preference":"dark"},"version":0}');
 
-    const second = await runHost('restart.js', data);
+    const second = await host.run({ page: page('restart.js') });
     expect(second.status, second.stderr).toBe(0);
     expect(second.results.error, JSON.stringify(second.results)).toBeUndefined();
     expect(second.results.gates).toEqual(['loading', 'app']);

@@ -4,58 +4,20 @@
 // has moved past its due date the problem shows on the review list and the home badge counts it.
 // Screenshots of the solve screen and the review list go to a temporary folder for a person to look at.
 
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import type { AddressInfo } from 'node:net';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { screenshotDir, previewPage } from '../shell/preview';
 
-const uiDir = resolve(__dirname, '../..');
-const repoDir = resolve(uiDir, '..');
-const shotDir = join(tmpdir(), 'brenquist-trainer-screens');
+const shotDir = screenshotDir('brenquist-trainer-screens');
 const DAY = 86_400_000;
 const T0 = Date.UTC(2026, 0, 10, 9, 0, 0);
-
-let server: ViteDevServer;
-let browser: BrowserContext;
-let base: string;
-let profileDir: string;
-
-beforeAll(async () => {
-  server = await createServer({
-    configFile: join(uiDir, 'vite.config.ts'),
-    root: uiDir,
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [repoDir] } },
-    optimizeDeps: {
-      entries: ['e2e/trainer/index.html'],
-      include: ['react', 'react-dom/client', 'react/jsx-dev-runtime', 'react-router', 'zustand', 'zustand/middleware', 'i18next', 'react-i18next', 'html-to-image', 'ionicons/icons'],
-    },
-  });
-  await server.listen();
-  base = `http://127.0.0.1:${(server.httpServer!.address() as AddressInfo).port}/e2e/trainer/index.html`;
-  profileDir = mkdtempSync(join(tmpdir(), 'trainer-chromium-'));
-  browser = await chromium.launchPersistentContext(profileDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-    viewport: { width: 1100, height: 800 },
-    deviceScaleFactor: 1,
-  });
-  mkdirSync(shotDir, { recursive: true });
-}, 120_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-});
+const preview = previewPage('e2e/trainer/index.html', { viewport: { width: 1100, height: 800 }, deviceScaleFactor: 1 });
 
 async function open(page: Page, query: string, ready = 'solve-trainer'): Promise<void> {
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(`${base}?${query}`);
+  await page.goto(`${preview.url}?${query}`);
   await page.waitForFunction(() => window.__demoReady === true, undefined, { timeout: 60_000 });
   await page.getByTestId(ready).waitFor();
   expect(errors).toEqual([]);
@@ -84,7 +46,7 @@ const record = (page: Page) =>
 
 describe('solve trainer in chromium', () => {
   it('solving writes its record; after a day the problem is due on the review list and on the badge', async () => {
-    const page = await browser.newPage();
+    const page = await preview.context.newPage();
     await page.clock.install({ time: T0 });
     await open(page, 'lang=en');
     await page.evaluate(() => localStorage.clear());
@@ -137,7 +99,7 @@ describe('solve trainer in chromium', () => {
     ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark'],
     ['800x600-vi-light', { width: 800, height: 600 }, 'lang=vi&theme=light'],
   ])('layout %s: the board, banner and controls fit; the review list', async (name, viewport, query) => {
-    const page = await browser.newPage();
+    const page = await preview.context.newPage();
     await page.setViewportSize(viewport);
     await open(page, query);
     await page.getByTestId('solve-board').waitFor();

@@ -6,60 +6,40 @@
 // photographed at each stage (into a temporary folder).
 
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { UI_ROOT } from '../shell/harness';
-import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
+import { hostCheck } from '../shell/hostCheck';
 
-const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
 const PAGE = fileURLToPath(new URL('./host-pages/import.js', import.meta.url));
 const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
 const shotDir = join(tmpdir(), 'brenquist-user-book-host');
 const canShoot = existsSync('/usr/bin/import');
 
-let root = '';
-let xvfb: Xvfb | undefined;
-
-beforeAll(async () => {
-  if (!haveTestHost) return;
-  root = mkdtempSync(join(tmpdir(), 'brenquist-user-book-host-'));
-  const put = (rel: string, source: string) => {
-    mkdirSync(join(root, 'picked', rel, '..'), { recursive: true });
-    copyFileSync(join(REAL, source), join(root, 'picked', rel));
-  };
-  put('Openings/Central cannon/game 2.pgn', 'pgn-utf8-wxf-moves.pgn');
-  put('Openings/Central cannon/game 10.xqf', 'xqf-v16-classic.xqf');
-  put('Openings/Screen horse/a.xqf', 'xqf-v18-five-goats-variations.xqf');
-  put('Openings/notes.doc', 'cbr-test.cbr');
-  // a link inside the picked folder to a folder outside it is not followed
-  put('Elsewhere/Linked/x.pgn', 'pgn-utf8-uci-moves.pgn');
-  symlinkSync(join(root, 'picked', 'Elsewhere', 'Linked'), join(root, 'picked', 'Openings', 'Linked'));
-  mkdirSync(shotDir, { recursive: true });
-  xvfb = await startXvfb();
-}, 60_000);
-
-afterAll(async () => {
-  await xvfb?.stop();
-  if (root) rmSync(root, { recursive: true, force: true });
+const host = hostCheck({
+  name: 'user-book-host',
+  setUp: (root) => {
+    const put = (rel: string, source: string) => {
+      mkdirSync(join(root, 'picked', rel, '..'), { recursive: true });
+      copyFileSync(join(REAL, source), join(root, 'picked', rel));
+    };
+    put('Openings/Central cannon/game 2.pgn', 'pgn-utf8-wxf-moves.pgn');
+    put('Openings/Central cannon/game 10.xqf', 'xqf-v16-classic.xqf');
+    put('Openings/Screen horse/a.xqf', 'xqf-v18-five-goats-variations.xqf');
+    put('Openings/notes.doc', 'cbr-test.cbr');
+    // a link inside the picked folder to a folder outside it is not followed
+    put('Elsewhere/Linked/x.pgn', 'pgn-utf8-uci-moves.pgn');
+    symlinkSync(join(root, 'picked', 'Elsewhere', 'Linked'), join(root, 'picked', 'Openings', 'Linked'));
+    mkdirSync(shotDir, { recursive: true });
+  },
 });
 
-describe.skipIf(!haveTestHost)('user books in the desktop host', () => {
+describe.skipIf(!host.ready)('user books in the desktop host', () => {
   it('imports a picked folder into a book with chapters, studies an item and deletes a chapter', async () => {
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const data = join(root, 'data');
-    const kv = join(data, 'app.brenquist.desktop', 'kv');
-    mkdirSync(kv, { recursive: true });
-    writeFileSync(
-      join(kv, 'locale-preference.json'),
-      JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }),
-    );
-    const helpers = readFileSync(COMMON, 'utf8').split('\nasync function scenario')[0];
-    const script = join(root, 'import.js');
-    writeFileSync(script, `${helpers}\n${readFileSync(PAGE, 'utf8')}`);
-    const out = join(root, 'out.jsonl');
+    const out = join(host.root, 'out.jsonl');
 
     // photograph the window whenever the page asks
     let seen = 0;
@@ -72,17 +52,16 @@ describe.skipIf(!haveTestHost)('user books in the desktop host', () => {
         const file = join(shotDir, `host-${name}.png`);
         // a moment later, once the window has drawn the page's new state (the page waits longer)
         setTimeout(() => {
-          execFileSync('/usr/bin/import', ['-display', xvfb!.display, '-window', 'root', file]);
+          execFileSync('/usr/bin/import', ['-display', host.display, '-window', 'root', file]);
           console.log(`user-book host screenshot: ${file}`);
         }, 1200);
       }
     }, 200);
-    const run = await runTestHost({
-      display: xvfb!.display,
-      dataHome: data,
-      script,
+    const run = await host.run({
+      page: PAGE,
+      locale: 'en',
       out,
-      env: { BRENQUIST_TEST_FOLDER_CHOICE: join(root, 'picked', 'Openings') },
+      env: { BRENQUIST_TEST_FOLDER_CHOICE: join(host.root, 'picked', 'Openings') },
     }).finally(() => clearInterval(watcher));
 
     expect(run.status, run.stderr).toBe(0);

@@ -4,58 +4,20 @@
 // to a temporary folder for a person to look at), and a dragged comment card that keeps its place after
 // a reload.
 
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import type { AddressInfo } from 'node:net';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { screenshotDir, previewPage } from '../shell/preview';
 
-const uiDir = resolve(__dirname, '../..');
-const repoDir = resolve(uiDir, '..');
-const shotDir = join(tmpdir(), 'brenquist-viewer-screens');
-
-let server: ViteDevServer;
-let browser: BrowserContext;
-let base: string;
-let profileDir: string;
-
-beforeAll(async () => {
-  server = await createServer({
-    configFile: join(uiDir, 'vite.config.ts'),
-    root: uiDir,
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [repoDir] } },
-    optimizeDeps: {
-      entries: ['e2e/viewer/index.html'],
-      include: ['react', 'react-dom/client', 'react/jsx-dev-runtime', 'react-router', 'zustand', 'zustand/middleware', 'i18next', 'react-i18next', 'html-to-image', 'ionicons/icons'],
-    },
-  });
-  await server.listen();
-  base = `http://127.0.0.1:${(server.httpServer!.address() as AddressInfo).port}/e2e/viewer/index.html`;
-  profileDir = mkdtempSync(join(tmpdir(), 'viewer-chromium-'));
-  browser = await chromium.launchPersistentContext(profileDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-    viewport: { width: 1100, height: 800 },
-    deviceScaleFactor: 1,
-  });
-  mkdirSync(shotDir, { recursive: true });
-}, 120_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-});
+const shotDir = screenshotDir('brenquist-viewer-screens');
+const preview = previewPage('e2e/viewer/index.html', { viewport: { width: 1100, height: 800 }, deviceScaleFactor: 1 });
 
 async function open(query: string, viewport = { width: 1100, height: 800 }, page?: Page): Promise<Page> {
-  const p = page ?? (await browser.newPage());
+  const p = page ?? (await preview.context.newPage());
   await p.setViewportSize(viewport);
   const errors: string[] = [];
   p.on('pageerror', (e) => errors.push(String(e)));
-  await p.goto(`${base}?${query}`);
+  await p.goto(`${preview.url}?${query}`);
   await p.waitForFunction(() => window.__demoReady === true, undefined, { timeout: 60_000 });
   await p.getByTestId('cuc-board').waitFor();
   expect(errors).toEqual([]);

@@ -12,53 +12,31 @@
 // espeak-ng: the speech generator of the local profile makes its clips.
 
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createConnection } from 'node:net';
-import { tmpdir } from 'node:os';
+import { cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CONTENT_TOOL, REPO, buildContentFolder, haveDataServer, startDataServer, type RunningDataServer } from '../content/dataServer';
+import { describe, expect, it } from 'vitest';
+import { CONTENT_TOOL, REPO } from '../content/dataServer';
 import { commentTtsHash } from '../../books/speech/hash';
 import { makeSpeech } from '../../../tools/content/speech/run';
-import { haveTestHost, runTestHost, startXvfb, type Xvfb } from '../shell/xvfb';
+import { hostCheck } from '../shell/hostCheck';
 
-const PROFILE_PORT = (JSON.parse(readFileSync(join(REPO, 'deploy', 'profile.json'), 'utf8')) as { dataServer: { port: number } })
-  .dataServer.port;
-const COMMON = fileURLToPath(new URL('../shell/host-pages/common.js', import.meta.url));
 const PAGE = fileURLToPath(new URL('./host-pages/item.js', import.meta.url));
 const SPEECH_PAGE = fileURLToPath(new URL('./host-pages/speech.js', import.meta.url));
 const ESPEAK = '/usr/bin/espeak-ng';
 /** The commented first move of the speech check's item (an opening book, which has spoken comments). */
 const SPOKEN_NOTE = '炮二平五，中炮开局。';
-const ready = haveTestHost && haveDataServer;
 
-function portTaken(port: number): Promise<boolean> {
-  return new Promise((resolve) => {
-    const socket = createConnection({ host: '127.0.0.1', port });
-    socket.once('connect', () => {
-      socket.destroy();
-      resolve(true);
-    });
-    socket.once('error', () => resolve(false));
-  });
-}
-
-let root = '';
-let xvfb: Xvfb | undefined;
-let server: RunningDataServer | undefined;
-let portBusy = false;
-
-beforeAll(async () => {
-  if (!ready) return;
-  portBusy = await portTaken(PROFILE_PORT);
-  if (portBusy) return;
-  root = mkdtempSync(join(tmpdir(), 'brenquist-viewer-host-'));
-  buildContentFolder(join(root, 'site'));
-  if (existsSync(ESPEAK)) await addSpokenItem(join(root, 'spoken'), join(root, 'site'));
-  server = await startDataServer(join(root, 'site'), join(root, 'server'), PROFILE_PORT, join(root, 'access.log'));
-  xvfb = await startXvfb();
-}, 120_000);
+const host = hostCheck({
+  name: 'viewer-host',
+  content: {
+    port: 'profile',
+    prepare: async (site, root) => {
+      if (existsSync(ESPEAK)) await addSpokenItem(join(root, 'spoken'), site);
+    },
+    accessLog: true,
+  },
+});
 
 /** An item with one commented move in an opening book, and that comment's clip in Chinese. */
 async function addSpokenItem(source: string, site: string) {
@@ -84,29 +62,11 @@ async function addSpokenItem(source: string, site: string) {
   cpSync(out, site, { recursive: true });
 }
 
-afterAll(async () => {
-  await server?.stop();
-  await xvfb?.stop();
-  if (root) rmSync(root, { recursive: true, force: true });
-});
-
-describe.skipIf(!ready)('the study viewer in the desktop host', () => {
+describe.skipIf(!host.ready)('the study viewer in the desktop host', () => {
   it('shows an item from the local data server and reads it through its fork', async (ctx) => {
-    if (portBusy) ctx.skip();
-    expect(xvfb, 'Xvfb did not start').toBeDefined();
-    const data = join(root, 'data');
+    if (host.portBusy) ctx.skip();
     // the first run is over, in English
-    const kv = join(data, 'app.brenquist.desktop', 'kv');
-    mkdirSync(kv, { recursive: true });
-    writeFileSync(
-      join(kv, 'locale-preference.json'),
-      JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }),
-    );
-    // the shared helpers without their scenario runner, then this check's steps
-    const helpers = readFileSync(COMMON, 'utf8').split('\nasync function scenario')[0];
-    const script = join(root, 'item.js');
-    writeFileSync(script, `${helpers}\n${readFileSync(PAGE, 'utf8')}`);
-    const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'out.jsonl') });
+    const run = await host.run({ page: PAGE, locale: 'en' });
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
     expect(String(run.results.title)).toContain('Same-side cannons 1');
@@ -118,23 +78,13 @@ describe.skipIf(!ready)('the study viewer in the desktop host', () => {
   }, 180_000);
 
   it('speaks the comment of a move: the clip comes from the data server and plays to its end', async (ctx) => {
-    if (portBusy || !existsSync(ESPEAK)) ctx.skip();
-    const data = join(root, 'data-speech');
-    const kv = join(data, 'app.brenquist.desktop', 'kv');
-    mkdirSync(kv, { recursive: true });
+    if (host.portBusy || !existsSync(ESPEAK)) ctx.skip();
     // Chinese: the source comment is shown without a comment set
-    writeFileSync(
-      join(kv, 'locale-preference.json'),
-      JSON.stringify({ state: { preference: 'zh', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }),
-    );
-    const helpers = readFileSync(COMMON, 'utf8').split('\nasync function scenario')[0];
-    const script = join(root, 'speech.js');
-    writeFileSync(script, `${helpers}\n${readFileSync(SPEECH_PAGE, 'utf8')}`);
-    const run = await runTestHost({ display: xvfb!.display, dataHome: data, script, out: join(root, 'speech-out.jsonl') });
+    const run = await host.run({ page: SPEECH_PAGE, data: 'data-speech', locale: 'zh' });
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
     expect(run.results.comment).toBe(SPOKEN_NOTE);
-    const requested = readFileSync(join(root, 'access.log'), 'utf8');
+    const requested = readFileSync(join(host.root, 'access.log'), 'utf8');
     expect(requested).toContain(`GET /tts/bu-ju-ding-shi/zh/bai-001/${commentTtsHash(SPOKEN_NOTE)}.wav?v=`);
     const plays = run.results.plays as { ended: boolean; duration: number; position: number }[];
     expect(plays.length, JSON.stringify(plays)).toBeGreaterThanOrEqual(1);

@@ -1,24 +1,7 @@
 // Runs inside the desktop host (test build), injected into every page it loads, over a data folder
 // whose first-run choices are made: opens the About tab, switches the language, opens the privacy
-// link and turns move sounds off, then reports what it saw and asks the host to quit.
-const report = (msg) => window.webkit.messageHandlers.brenquistTest.postMessage(JSON.stringify(msg));
-const result = (name, value) => report({ type: 'result', name, result: value });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const kvGet = (key) => window.__BRENQUIST_IPC__.invoke('kv_get', { key });
-
-async function waitFor(selector, limitMs = 30000) {
-  for (let waited = 0; waited < limitMs; waited += 50) {
-    const el = document.querySelector(selector);
-    if (el) return el;
-    await sleep(50);
-  }
-  throw new Error(`not shown: ${selector}`);
-}
-
-async function click(selector) {
-  (await waitFor(selector)).click();
-}
-
+// link and turns move sounds off, then reports what it saw and asks the host to quit. The shared helpers
+// (e2e/shell/host-pages/common.js) come first.
 const SCREEN = '[data-testid="aso.screen.explore"]';
 const onAboutTab = () => location.pathname.replace(/\/+$/, '').endsWith('/explore');
 
