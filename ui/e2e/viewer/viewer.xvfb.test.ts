@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { CONTENT_TOOL, REPO } from '../content/dataServer';
 import { commentTtsHash } from '../../books/speech/hash';
+import type { Cuc } from '../../books/study';
 import { makeSpeech } from '../../../tools/content/speech/run';
 import { hostCheck } from '../shell/hostCheck';
 
@@ -65,15 +66,19 @@ async function addSpokenItem(source: string, site: string) {
 describe.skipIf(!host.ready)('the study viewer in the desktop host', () => {
   it('shows an item from the local data server and reads it through its fork', async (ctx) => {
     if (host.portBusy) ctx.skip();
+    // the page reads the main line to its end, where the item's choices are offered
+    const authored = JSON.parse(readFileSync(join(REPO, 'content/data/tolvaren/cuc-01.json'), 'utf8')) as Cuc;
+    const halves = authored.mainline.moves.reduce((n, p) => n + (p.red ? 1 : 0) + (p.black ? 1 : 0), 0);
     // the first run is over, in English
-    const run = await host.run({ page: PAGE, locale: 'en' });
+    const run = await host.run({ page: PAGE, locale: 'en', prelude: `const MAIN_HALVES = ${halves};` });
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
     expect(String(run.results.title)).toContain('Same-side cannons 1');
-    const authored = JSON.parse(readFileSync(join(REPO, 'content/data/tolvaren/cuc-01.json'), 'utf8'));
-    expect(run.results.comment1).toBe(authored.mainline.moves[0].note);
-    // the main line ends at its footnote: one choice, entered with "1"
-    expect(run.results.chips).toBe(1);
+    const english = JSON.parse(readFileSync(join(REPO, 'content/data/tolvaren/comments.en.json'), 'utf8'));
+    expect(run.results.comment1).toBe(english[authored.mainline.moves[0].note!]);
+    // one chip per variant or plain footnote at the line's end, the first entered with "1"
+    const choices = (authored.mainline.footnotes ?? []).reduce((n, f) => n + (f.variants?.length || 1), 0);
+    expect(run.results.chips).toBe(choices);
     expect(run.results.prevDisabled).toBe(false);
   }, 180_000);
 

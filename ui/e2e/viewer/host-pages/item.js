@@ -16,7 +16,8 @@
     // the prose is shown once the book's English comment set has arrived
     await waitFor('[data-testid="comment-text"]', 10000).catch(() => null);
     result('comment1', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
-    for (let i = 0; i < 3; i++) await key('ArrowRight');
+    // MAIN_HALVES (the main line's half-moves) is set by the check before this page
+    for (let i = 1; i < MAIN_HALVES; i++) await key('ArrowRight');
     result('chips', document.querySelectorAll('[data-testid^="branch-chip-"]').length);
     await key('1');
     result('prevDisabled', document.querySelector('[data-testid="ctl-prev"]')?.disabled ?? null);

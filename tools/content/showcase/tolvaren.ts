@@ -1,0 +1,640 @@
+// The Tolvaren book's items, written by hand: opening games explained move by move, with the choices a
+// student meets at each fork. Moves are in engine coordinates (file a-i from Red's left, rank 0 = Red's
+// back rank); their notation is written by the build. Comments: Vietnamese, English, simplified Chinese.
+
+import { note, pair, say, type ItemSpec } from './author';
+
+export const TOLVAREN_ITEMS: ItemSpec[] = [
+  {
+    id: 1,
+    theme: 'Xe thẳng, xe ngang hay hoãn xe',
+    description: say(
+      'Thuận pháo: hai bên cùng đặt pháo đầu. Sau khi Đỏ ra xe đường hai, Đen chọn giữa xe ngang, xe thẳng và hoãn ra xe.',
+      'Same-side cannons: both sides put a cannon in the centre. Once Red’s rook is on the second file, Black chooses between a horizontal rook, a straight rook and a delayed rook.',
+      '顺炮：双方都架中炮。红方出车到二路后，黑方在横车、直车和缓出车之间选择。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu nhắm thẳng Tốt giữa của Đen.', 'The central cannon aims straight at Black’s centre pawn.', '中炮直指黑方中卒。'),
+        'h7e7',
+        note(
+          'Đen đặt pháo đầu cùng cánh: thế Thuận pháo, đôi công ngay từ nước đầu.',
+          'Black answers with a central cannon on the same wing: the same-side cannons, a fight from the first move.',
+          '黑方同向架中炮，形成顺炮，一开局便针锋相对。',
+        ),
+        'h0g2 h9g7',
+        pair(
+          'Cả hai bên lên Mã bảo vệ Tốt giữa; đây là nước ra quân tự nhiên nhất.',
+          'Both sides bring out a horse to guard the centre pawn: the most natural development.',
+          '双方跳马保护中兵中卒，这是最自然的出子。',
+        ),
+        'i0h0',
+        note(
+          'Xe ra đường hai, chờ tiến lên đè cánh Mã của Đen.',
+          'The rook comes to the second file, ready to press on Black’s horse wing.',
+          '出直车到二路，准备进车压制黑方马路。',
+        ),
+      ],
+      forks: [
+        {
+          description: say('Đen ra xe thế nào?', 'How does Black bring out the rook?', '黑方如何出车？'),
+          variants: [
+            {
+              description: say('Xe ngang: xe lên một bước rồi sang cánh trái.', 'The horizontal rook: one step up, then across to the left.', '横车：车进一步再横移到左翼。'),
+              moves: [
+                'i9i8',
+                note(
+                  'Xe ngang: lên một bước để sang cánh khác, không phải chờ trên đường tám.',
+                  'The horizontal rook: one step up so that it can cross to the other wing instead of waiting on the eighth file.',
+                  '起横车，准备横移到另一翼，不必在8路等待。',
+                ),
+                'b0c2',
+                'i8d8',
+                pair(
+                  'Đỏ ra nốt Mã trái; Đen đưa xe sang đường bốn, nhắm vào sườn của Đỏ.',
+                  'Red brings out the other horse; Black swings the rook to the fourth file, aiming at Red’s flank.',
+                  '红方再跳左马；黑方车到4路，瞄准红方肋道。',
+                ),
+              ],
+              forks: [
+                {
+                  description: say('Đỏ giữ vững hay tấn công?', 'Does Red stay solid or attack?', '红方求稳还是进攻？'),
+                  variants: [
+                    {
+                      moves: [
+                        'f0e1',
+                        note(
+                          'Sĩ lên giữa che sườn trước khi xe Đen tràn xuống.',
+                          'An advisor to the centre covers the flank before Black’s rook comes down.',
+                          '先补仕，保护肋道，防黑车下来。',
+                        ),
+                        'b7c7',
+                        note(
+                          'Pháo Đen sang đường ba, nhắm Tốt bảy của Đỏ.',
+                          'Black’s cannon moves to the third file and eyes Red’s seventh-file pawn.',
+                          '黑炮平到3路，瞄准红方七路兵。',
+                        ),
+                        'c3c4 d8d3',
+                        pair(
+                          'Đỏ đẩy Tốt cho Mã có đường; xe Đen vào sườn tìm phản công. Thế cờ cân bằng.',
+                          'Red pushes the pawn to free the horse; Black’s rook enters the flank looking for counterplay. The game is level.',
+                          '红方挺兵活马；黑车进入肋道寻求反击，局面均衡。',
+                        ),
+                      ],
+                    },
+                    {
+                      moves: [
+                        'h0h6',
+                        note(
+                          'Xe qua sông áp sát Mã Đen: sắc bén hơn nhưng bỏ trống sườn.',
+                          'The rook crosses the river to press Black’s horse: sharper, but the flank is left empty.',
+                          '过河车压马，攻势凌厉，但肋道空虚。',
+                        ),
+                        'd8d3',
+                        note(
+                          'Đen lập tức tràn xe vào sườn, dọa ăn Tốt bảy của Đỏ.',
+                          'Black at once brings the rook into the flank and threatens Red’s seventh-file pawn.',
+                          '黑车立即进入红方肋道，捉七路兵。',
+                        ),
+                        'g3g4',
+                        note(
+                          'Đỏ mở đường cho Mã phải: hai bên mỗi người một cánh, đôi công quyết liệt.',
+                          'Red opens the way for the right horse: each side attacks on its own wing.',
+                          '红方挺兵活通右马，双方各攻一翼，对攻激烈。',
+                        ),
+                      ],
+                    },
+                  ],
+                },
+              ],
+            },
+            {
+              description: say(
+                'Xe thẳng ra ngay: Đỏ đổi xe rồi ăn Tốt giữa.',
+                'The straight rook at once: Red exchanges rooks and takes the centre pawn.',
+                '立即出直车：红方兑车后打中卒。',
+              ),
+              moves: [
+                'i9h9',
+                note(
+                  'Xe thẳng đối mặt xe Đỏ trên đường mở: Đỏ được quyền đổi xe trước.',
+                  'The straight rook faces Red’s on the open file: Red may exchange first.',
+                  '直车与红车在通路上对头，红方可以先兑车。',
+                ),
+                'h0h9',
+                note('Đổi xe: Đỏ ăn xe, Mã Đen phải lùi về ăn lại.', 'The rooks come off: Red takes, and Black’s horse has to step back to take again.', '兑车：红车吃车，黑马只得退回吃车。'),
+                'g7h9',
+                'e2e6',
+                note(
+                  'Mã vừa rời chỗ nên Tốt giữa không còn ai giữ: pháo ăn Tốt, chiếu tướng.',
+                  'The horse has just left, so nothing guards the centre pawn: the cannon takes it with check.',
+                  '黑马刚退走，中卒无保护，炮打中卒将军。',
+                ),
+                'd9e8',
+                'b2e2',
+                note(
+                  'Pháo trái lên giữa tiếp sức: Đỏ hơn một Tốt và nắm trung lộ.',
+                  'The other cannon joins in the centre: Red is a pawn up and holds the middle.',
+                  '左炮也架中路助攻，红方多一兵并控制中路。',
+                ),
+              ],
+              result: 'red-advantage',
+            },
+          ],
+        },
+        {
+          description: say(
+            'Đen cũng có thể hoãn ra xe, lên Mã trái trước.',
+            'Black may also delay the rook and bring out the left horse first.',
+            '黑方也可以缓出车，先跳左马。',
+          ),
+          line: {
+            moves: [
+              'b9c7',
+              note('Mã trái lên trước, xe đợi sau.', 'The left horse first; the rook can wait.', '先跳左马，车稍后再出。'),
+              'g3g4',
+              'a9a8',
+              pair(
+                'Đỏ đẩy Tốt ba mở đường cho Mã; Đen ra xe ngang bên trái. Thế cờ bình ổn.',
+                'Red pushes the third pawn to free the horse; Black raises the left rook. A quiet game.',
+                '红方挺三兵活马，黑方起左横车，局势平稳。',
+              ),
+            ],
+          },
+        },
+      ],
+    },
+  },
+  {
+    id: 2,
+    theme: 'Pháo đầu ăn Tốt giữa sớm',
+    description: say(
+      'Thuận pháo: pháo Đỏ ăn Tốt giữa chiếu tướng ngay nước thứ hai. Đỏ được một Tốt nhưng phải lui pháo; Đen lấy lại thời gian để ra quân.',
+      'Same-side cannons: Red’s cannon takes the centre pawn with check on the second move. Red wins a pawn but must pull the cannon back; Black uses the time to develop.',
+      '顺炮：红方第二着就炮打中卒将军。红方得一卒但须退炮，黑方借机出子。',
+    ),
+    main: {
+      moves: [
+        'h2e2 h7e7',
+        pair('Hai bên cùng đặt pháo đầu.', 'Both sides put a cannon in the centre.', '双方都架中炮。'),
+        'e2e6',
+        note(
+          'Pháo ăn Tốt giữa, lấy pháo Đen làm ngòi để chiếu tướng.',
+          'The cannon takes the centre pawn and checks, using Black’s cannon as its screen.',
+          '炮打中卒，以黑方中炮为炮架将军。',
+        ),
+        'd9e8',
+        note('Sĩ lên che tướng, cách đỡ đơn giản nhất.', 'An advisor blocks the check: the simplest answer.', '补士挡将，最简明的应法。'),
+        'e6e5',
+        note(
+          'Pháo lui một bước về bờ sông, tránh bị Mã Đen đuổi.',
+          'The cannon steps back to the river bank before Black’s horses can chase it.',
+          '炮退一步到河口，免得被黑马追捉。',
+        ),
+        'h9g7',
+        note('Mã phải lên, ra quân và che trung lộ.', 'The right horse comes out and covers the centre.', '跳右马出子，照顾中路。'),
+        'b2e2',
+        note(
+          'Pháo thứ hai lên giữa giữ pháo trước: trùng pháo trên trung lộ.',
+          'The second cannon comes to the centre and guards the first: two cannons on the central file.',
+          '再架中炮保护前炮，形成重炮控制中路。',
+        ),
+        'i9h9 b0c2 b7c7 h0g2',
+        pair(
+          'Hai bên ra nốt quân. Đỏ hơn một Tốt, Đen ra quân nhanh: thế cờ xấp xỉ cân bằng.',
+          'Both sides finish their development. Red is a pawn up, Black is quicker out: roughly level.',
+          '双方继续出子。红方多一兵，黑方出子快，局面大体均衡。',
+        ),
+      ],
+    },
+  },
+  {
+    id: 7,
+    theme: 'Pháo tham Tốt, trúng đòn trùng pháo',
+    description: say(
+      'Liệt pháo: Đen đặt pháo đầu ngược cánh. Khi pháo Đỏ ăn Tốt giữa chiếu tướng, Đen phải che bằng Sĩ; tham ăn Tốt để thoát chiếu sẽ bị trùng pháo sát.',
+      'Opposite cannons: Black puts a cannon in the centre from the other wing. When Red’s cannon takes the centre pawn with check, Black must block with an advisor; grabbing pawns to escape the check runs into a mate by two cannons on one file.',
+      '列炮：黑方反向架中炮。红炮打中卒将军时，黑方应补士；贪吃兵解将会遭重炮杀。',
+    ),
+    main: {
+      moves: [
+        'h2e2 b7e7',
+        pair(
+          'Hai pháo đầu ngược cánh: thế Liệt pháo, hai bên cùng nhắm Tốt giữa.',
+          'Two central cannons from opposite wings: the opposite cannons, both aiming at the centre pawn.',
+          '双方反向架中炮，形成列炮，都瞄准对方中路。',
+        ),
+        'e2e6',
+        note(
+          'Pháo ăn Tốt giữa và chiếu tướng qua ngòi là pháo Đen.',
+          'The cannon takes the centre pawn and gives check, jumping over Black’s own cannon.',
+          '炮打中卒，隔着黑方中炮将军。',
+        ),
+      ],
+      forks: [
+        {
+          description: say('Đen thoát chiếu thế nào?', 'How does Black meet the check?', '黑方如何应将？'),
+          variants: [
+            {
+              description: say('Che bằng Sĩ: đúng cách.', 'Block with an advisor: the right way.', '补士挡将：正着。'),
+              moves: [
+                'd9e8',
+                note(
+                  'Sĩ lên che: pháo Đỏ đứng trơ trọi trước trận Đen và sẽ phải lùi.',
+                  'The advisor blocks: Red’s cannon stands alone in front of Black’s camp and will have to retreat.',
+                  '补士挡将，红炮孤军深入，迟早要退。',
+                ),
+                'e6e5 b9c7',
+                pair(
+                  'Pháo lui về giữ trung lộ, Đen ra Mã đuổi theo: Đỏ được một Tốt, Đen ra quân nhanh hơn.',
+                  'The cannon drops back to hold the centre and Black develops with tempo: Red has a pawn, Black the faster development.',
+                  '红炮退守中路，黑方跳马出子抢先：红方得一卒，黑方出子较快。',
+                ),
+                'b2e2',
+              ],
+            },
+            {
+              description: say(
+                'Pháo Đen ăn Tốt giữa để thoát chiếu: tham.',
+                'Black’s cannon takes the centre pawn to get out of check: greedy.',
+                '黑炮打中兵解将：贪着。',
+              ),
+              moves: [
+                'e7e3',
+                note(
+                  'Pháo Đen rời ngòi nên hết bị chiếu, lại ăn được Tốt giữa. Trông hay, nhưng trung lộ của Đen trống trơn.',
+                  'With the screen gone the check is over, and Black wins the centre pawn too. It looks good, but Black’s centre is now empty.',
+                  '黑炮离开炮架，既解将又得中兵，看似便宜，但黑方中路已空。',
+                ),
+                'e6e4',
+                note(
+                  'Pháo lùi về làm ngòi: chỉ cần thêm pháo thứ hai lên giữa là thành thế trùng pháo.',
+                  'The cannon drops back to serve as a screen: a second cannon in the centre would make a double-cannon battery.',
+                  '红炮退回当炮架，只要再架一门中炮，就成重炮之势。',
+                ),
+              ],
+              forks: [
+                {
+                  variants: [
+                    {
+                      moves: [
+                        'e3a3',
+                        note('Lại tham thêm một Tốt, bỏ mặc trung lộ.', 'Another pawn grabbed, and the centre left alone.', '又贪吃一兵，中路无人看守。'),
+                        'b2e2',
+                        note(
+                          'Trùng pháo: pháo sau chiếu qua ngòi là pháo trước; che bằng Sĩ thì pháo trước chiếu. Hết nước, sát.',
+                          'Two cannons on one file: the rear one checks over the front one, and if an advisor blocks, the front one checks. No way out: mate.',
+                          '重炮：后炮隔前炮将军，补士则前炮将军，无解，绝杀。',
+                        ),
+                      ],
+                      result: 'red-wins',
+                    },
+                    {
+                      moves: [
+                        'b9c7',
+                        note(
+                          'Đen ra Mã, nhưng pháo Đen ở sâu trong trận Đỏ đã không còn đường về.',
+                          'Black develops, but the cannon deep in Red’s camp has no way back.',
+                          '黑方跳马，但深入红阵的黑炮已无退路。',
+                        ),
+                        'h0g2 a9b9',
+                        'g2e3',
+                        note('Mã ăn pháo: Đỏ hơn hẳn một quân.', 'The horse takes the cannon: Red is a whole piece up.', '马吃炮，红方净多一子。'),
+                      ],
+                      result: 'red-advantage',
+                    },
+                  ],
+                },
+              ],
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    id: 12,
+    theme: 'Ba hướng ra quân, một cái bẫy',
+    description: say(
+      'Pháo đầu đối bình phong mã: hai Mã Đen đứng hai bên giữ Tốt giữa. Đỏ có nhiều cách tiếp tục; ăn Tốt giữa thì mất pháo.',
+      'Central cannon against two screen horses: Black’s horses stand on both sides of the centre pawn. Red has several good ways on; taking the centre pawn loses the cannon.',
+      '中炮对屏风马：黑方双马护住中卒。红方有几种正常走法；炮打中卒则丢炮。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'h9g7',
+        note('Mã lên giữ Tốt giữa.', 'A horse guards the centre pawn.', '跳马保护中卒。'),
+        'h0g2 b9c7',
+        pair(
+          'Đen lên nốt Mã thứ hai: hai Mã như tấm bình phong che Tốt giữa.',
+          'Black brings out the second horse: the two horses stand like a screen in front of the centre pawn.',
+          '黑方再跳一马，双马如屏风护住中卒。',
+        ),
+        'i0h0 i9h9',
+        'c3c4 g6g5',
+        pair(
+          'Hai bên cùng đẩy Tốt bảy cho Mã có đường ra.',
+          'Both sides push their seventh-file pawn to open a road for a horse.',
+          '双方各挺七路兵卒，为马开路。',
+        ),
+      ],
+      forks: [
+        {
+          description: say('Đỏ đi gì ở nước thứ năm?', 'What does Red play on move five?', '红方第五着怎么走？'),
+          variants: [
+            {
+              description: say('Xe qua sông.', 'The rook crosses the river.', '过河车。'),
+              moves: [
+                'h0h6',
+                note(
+                  'Xe qua sông ép cánh Mã bảy của Đen, thế trận sôi động nhất.',
+                  'The rook crosses the river and presses Black’s horse on the seventh file: the liveliest way.',
+                  '过河车压制黑方7路马，最为激烈。',
+                ),
+                'c9e7',
+                note('Đen lên Tượng củng cố trung lộ.', 'Black brings an elephant to the centre to steady it.', '黑方飞象巩固中路。'),
+                'h6g6',
+                'b7b3',
+                pair(
+                  'Xe Đỏ đè Tốt bảy; pháo Đen vượt sông quấy rối phía sau. Hai bên đều có cơ hội.',
+                  'Red’s rook sits on the pawn; Black’s cannon crosses the river to harass from behind. Chances for both.',
+                  '红车压卒，黑炮过河骚扰后方，双方各有机会。',
+                ),
+              ],
+            },
+            {
+              description: say('Ra Mã trái trước.', 'The left horse first.', '先跳左马。'),
+              moves: [
+                'b0c2',
+                note('Ra đủ quân trước khi tấn công: cách chơi vững chắc.', 'Develop everything before attacking: the solid way.', '先出齐子力再进攻，稳健的下法。'),
+                'a9a8',
+                'h0h4',
+                note(
+                  'Xe tuần hà giữ bờ sông, sẵn sàng sang cánh nào cũng được.',
+                  'The rook patrols the river bank, ready to go to either wing.',
+                  '巡河车守住河口，可左可右。',
+                ),
+                'b7b5',
+              ],
+            },
+            {
+              description: say('Pháo ăn Tốt giữa: sai lầm.', 'The cannon takes the centre pawn: a mistake.', '炮打中卒：错着。'),
+              moves: [
+                'e2e6',
+                note(
+                  'Pháo ăn Tốt giữa nhưng không chiếu tướng được, vì chẳng có ngòi.',
+                  'The cannon takes the centre pawn, but there is no screen, so it is not even check.',
+                  '炮打中卒，但没有炮架，不成将军。',
+                ),
+                'c7e6',
+                note('Mã ăn pháo: Đỏ mất trắng một quân lấy một Tốt.', 'The horse takes the cannon: Red has given a piece for a pawn.', '马吃炮，红方以一子换一卒，得不偿失。'),
+              ],
+              result: 'black-advantage',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    id: 17,
+    theme: 'Hai kế hoạch của Đỏ',
+    description: say(
+      'Pháo đầu đối phản cung mã: Đen đặt pháo vào giữa hai Mã. Hai cách chơi của Đỏ từ cùng một thế cờ: xe qua sông, hoặc đẩy Tốt ba và đưa pháo qua sông.',
+      'Central cannon against the palace-corner horses: Black puts a cannon between the two horses. Two plans for Red from the same position: the rook across the river, or the third pawn and a cannon across the river.',
+      '中炮对反宫马：黑方把炮放在双马之间。同一局面下红方的两种走法：过河车，或挺三兵再进炮过河。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b9c7',
+        note('Mã trái lên giữ Tốt giữa.', 'The left horse guards the centre pawn.', '左马保护中卒。'),
+        pair(
+          'Nước mở đầu quen thuộc nhất: pháo đầu đối Mã.',
+          'The most familiar start: a central cannon met by a horse.',
+          '最常见的开局：中炮对跳马。',
+        ),
+        'h0g2',
+        note('Mã phải lên giữ Tốt giữa của Đỏ.', 'The right horse guards Red’s centre pawn.', '右马保护中兵。'),
+        'h7f7',
+        pair(
+          'Pháo Đen sang sườn trái, đứng giữa hai Mã: đó là thế phản cung mã.',
+          'Black’s cannon goes to the palace corner file, between the two horses: the palace-corner horses set-up.',
+          '黑炮平到6路，在双马之间，这就是反宫马阵形。',
+        ),
+        'i0h0',
+        'h9g7',
+        note('Mã thứ hai lên, thế trận Đen đã hoàn chỉnh.', 'The second horse comes out and Black’s set-up is complete.', '再跳右马，黑方阵形完成。'),
+        pair(
+          'Đỏ đã ra xe, Đen đã có hai Mã một pháo vững chắc. Giờ là lúc chọn kế hoạch.',
+          'Red’s rook is out, Black’s two horses and cannon stand firm. Time to choose a plan.',
+          '红车已出，黑方双马一炮稳固，该选定作战计划了。',
+        ),
+      ],
+    },
+    methods: [
+      {
+        intro: 'Xe qua sông ép cánh phải của Đen.',
+        moves: [
+          'h0h6',
+          note('Xe qua sông, nhắm Tốt bảy của Đen.', 'The rook crosses the river and eyes Black’s seventh-file pawn.', '车过河，瞄准黑方7路卒。'),
+          'g6g5',
+          note('Đen đẩy Tốt tránh bị ăn.', 'Black pushes the pawn out of reach.', '黑方进卒躲避。'),
+          'h6g6',
+          note('Xe bám theo, đè lên Mã bảy.', 'The rook follows and sits on the horse.', '车跟着平过来压马。'),
+        ],
+        forks: [
+          {
+            description: say('Đen giữ Mã thế nào?', 'How does Black keep the horse?', '黑方如何保马？'),
+            variants: [
+              {
+                moves: [
+                  'i9i7',
+                  note('Xe lên hai bước giữ Mã: chủ động nhất.', 'The rook steps up two squares to guard the horse: the most active way.', '高车保马，最为积极。'),
+                  'b2d2 g9e7',
+                ],
+              },
+              {
+                moves: [
+                  'g7i8',
+                  note('Mã lui về biên: an toàn nhưng thụ động.', 'The horse drops back to the edge: safe, but passive.', '退边马，稳妥但消极。'),
+                  'c3c4 i9h9',
+                ],
+              },
+            ],
+          },
+        ],
+      },
+      {
+        intro: 'Đẩy Tốt ba, pháo trái qua sông.',
+        moves: [
+          'g3g4',
+          note('Tốt ba lên cho Mã phải có đường.', 'The third pawn advances to give the right horse a road.', '挺三兵，为右马开路。'),
+          'c6c5',
+          'b2b6',
+          note('Pháo trái qua sông, gây sức ép lên cánh Mã ba của Đen.', 'The left cannon crosses the river and puts pressure on the wing of Black’s third-file horse.', '左炮过河，压制黑方3路马一翼。'),
+          'c9e7 b0c2',
+          pair('Đỏ ra đủ quân, giữ thế chủ động nhẹ.', 'Red is fully developed and keeps a slight initiative.', '红方子力出齐，保持先手。'),
+        ],
+      },
+    ],
+  },
+  {
+    id: 22,
+    theme: 'Ba cách đáp Tiên nhân chỉ lộ',
+    description: say(
+      'Tiên nhân chỉ lộ: Đỏ mở đầu bằng Tốt bảy, thăm dò ý đồ của Đen. Ba cách đáp phổ biến: đối Tốt, pháo dưới Tốt và lên Tượng.',
+      'The immortal’s pointer: Red opens with the seventh pawn to feel out Black’s plan. Three common answers: the opposing pawn, the cannon behind the pawn, and the elephant.',
+      '仙人指路：红方先挺七兵，试探黑方意图。三种常见应法：对兵、卒底炮和飞象。',
+    ),
+    main: {
+      moves: [
+        'c3c4',
+        note(
+          'Tốt bảy lên một bước: mở đường cho Mã, chưa để lộ thế trận.',
+          'The seventh pawn steps forward: a road for the horse, without showing the plan yet.',
+          '进七兵，为马开路，又不暴露阵形。',
+        ),
+      ],
+      forks: [
+        {
+          description: say('Đen đáp thế nào?', 'How does Black answer?', '黑方如何应对？'),
+          variants: [
+            {
+              description: say('Đối Tốt.', 'The opposing pawn.', '对兵局。'),
+              moves: [
+                'g6g5',
+                note('Đen cũng đẩy Tốt, giữ thế đối xứng.', 'Black pushes a pawn too and keeps the symmetry.', '黑方也进卒，保持对称。'),
+                'b2e2',
+                note('Đỏ bây giờ mới đặt pháo đầu.', 'Only now does Red put a cannon in the centre.', '红方这时才架中炮。'),
+                'h9g7 b0c2 b9c7',
+              ],
+            },
+            {
+              description: say('Pháo dưới Tốt.', 'The cannon behind the pawn.', '卒底炮。'),
+              moves: [
+                'b7c7',
+                note('Pháo nhắm thẳng Tốt bảy vừa lên của Đỏ.', 'The cannon aims straight at Red’s advanced pawn.', '炮直指红方刚挺起的七兵。'),
+                'c0e2',
+                note('Tượng lên giữ Tốt, vững vàng.', 'An elephant comes up to guard the pawn: solid.', '飞相保兵，稳健。'),
+                'h7e7 h0g2 h9g7',
+              ],
+            },
+            {
+              description: say('Lên Tượng.', 'The elephant.', '飞象局。'),
+              moves: [
+                'c9e7',
+                note('Đen lên Tượng chờ đợi, chưa vội giao chiến.', 'Black brings up an elephant and waits, in no hurry to fight.', '黑方飞象待变，不急于交锋。'),
+                'b0c2 h9g7 c2d4',
+              ],
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    id: 23,
+    theme: 'Đen đáp pháo đầu, Đỏ tham Tốt',
+    description: say(
+      'Thế cờ sau khi Đỏ đã đi Tốt bảy; Đen đi trước và đặt pháo đầu. Đỏ phải lên Mã giữ Tốt giữa; nếu đưa pháo sang ăn Tốt thì trung lộ trống và có thể bị trùng pháo sát.',
+      'The position after Red’s seventh pawn; Black moves first and puts a cannon in the centre. Red must bring a horse to guard the centre pawn; sending the cannon off to grab pawns leaves the centre empty, and two black cannons can mate there.',
+      '红方已挺七兵，黑方先走，架中炮。红方应跳马保中兵；若用炮去吃卒，中路空虚，会遭重炮杀。',
+    ),
+    fen: 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/2P6/P3P1P1P/1C5C1/9/RNBAKABNR b - - 0 1',
+    main: {
+      moves: [
+        'h7e7',
+        note('Đen đặt pháo đầu nhắm Tốt giữa.', 'Black puts a cannon in the centre, aiming at the centre pawn.', '黑方架中炮，瞄准中兵。'),
+      ],
+      forks: [
+        {
+          description: say('Đỏ giữ Tốt giữa hay đi nơi khác?', 'Does Red guard the centre pawn or play elsewhere?', '红方保中兵还是另走他着？'),
+          variants: [
+            {
+              description: say('Lên Mã giữ Tốt giữa: đúng.', 'A horse to guard the centre pawn: right.', '跳马保中兵：正着。'),
+              moves: [
+                'h0g2',
+                note('Mã lên giữ Tốt giữa, nước tự nhiên nhất.', 'The horse guards the centre pawn: the most natural move.', '跳马保中兵，最自然。'),
+                'h9g7 b0c2 i9h9',
+                pair('Hai bên ra quân bình thường, thế cờ cân bằng.', 'Both sides develop normally; the game is level.', '双方正常出子，局面均衡。'),
+              ],
+            },
+            {
+              description: say('Pháo sang đường bảy: sai lầm.', 'The cannon to the seventh file: a mistake.', '炮八平七：错着。'),
+              moves: [
+                'b2c2',
+                note('Pháo đứng sau Tốt bảy, nhưng Tốt giữa không ai giữ.', 'The cannon stands behind the seventh pawn, but nobody guards the centre pawn.', '炮到兵后，但中兵无人保护。'),
+                'e7e3',
+                note('Pháo Đen ăn Tốt giữa, cắm sâu vào trận Đỏ.', 'Black’s cannon takes the centre pawn and sits deep in Red’s camp.', '黑炮打中兵，深入红阵。'),
+              ],
+              forks: [
+                {
+                  variants: [
+                    {
+                      moves: [
+                        'h0g2',
+                        note('Mã lên đuổi pháo: cách đỡ đúng.', 'The horse chases the cannon: the right defence.', '跳马捉炮，正确的防守。'),
+                        'e3e4',
+                        note('Pháo lui về bờ sông, vẫn hơn một Tốt.', 'The cannon retreats to the river bank, still a pawn up.', '炮退河口，仍多一卒。'),
+                        'g3g4 b7e7',
+                        pair('Đen lại đặt pháo đầu: Đen hơn Tốt và nắm trung lộ.', 'Black puts the other cannon in the centre: a pawn up and in control of the middle.', '黑方再架中炮，多卒并控制中路。'),
+                      ],
+                      result: 'black-advantage',
+                    },
+                    {
+                      moves: [
+                        'c2c6',
+                        note('Pháo ăn Tốt ba của Đen: tham.', 'The cannon takes Black’s third-file pawn: greedy.', '炮打3路卒：贪着。'),
+                        'b7b5',
+                        note('Pháo Đen lên bờ sông, chuẩn bị về giữa.', 'Black’s cannon comes to the river bank, ready to swing to the centre.', '黑炮进到河口，准备平中。'),
+                        'c6g6',
+                        note('Lại ăn thêm một Tốt, không thấy nguy cơ.', 'Another pawn taken, and the danger not seen.', '又吃一卒，没有看到危险。'),
+                        'b5e5',
+                        note(
+                          'Trùng pháo: pháo sau chiếu qua ngòi là pháo trước; che bằng Sĩ hay Tượng thì pháo trước chiếu. Sát.',
+                          'Two cannons on one file: the rear one checks over the front one, and if an advisor or elephant blocks, the front one checks. Mate.',
+                          '重炮：后炮隔前炮将军，补仕或飞相则前炮将军。绝杀。',
+                        ),
+                      ],
+                      result: 'black-wins',
+                    },
+                  ],
+                },
+              ],
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    id: 27,
+    theme: 'Phi tượng đối quá cung pháo',
+    description: say(
+      'Phi tượng cục: Đỏ lên Tượng giữa, thế trận vững chắc; Đen đưa pháo sang sườn (quá cung pháo). Ván cờ chậm, coi trọng bố trí quân.',
+      'The elephant opening: Red brings an elephant to the centre for a firm set-up; Black moves a cannon across the palace to the flank. A slow game about placing the pieces well.',
+      '飞相局：红方飞相，阵形稳固；黑方过宫炮。这是一种重视布局的慢棋。',
+    ),
+    main: {
+      moves: [
+        'g0e2',
+        note('Tượng lên giữa: phòng thủ trước, tấn công sau.', 'The elephant to the centre: defend first, attack later.', '飞相：先守后攻。'),
+        'h7d7',
+        note('Pháo qua cung sang đường bốn: quá cung pháo.', 'The cannon crosses the palace to the fourth file.', '过宫炮。'),
+        'b2d2 h9g7',
+        pair('Đỏ cũng đưa pháo sang sườn, đối diện pháo Đen.', 'Red also puts a cannon on the flank, facing Black’s.', '红方也平炮到肋道，与黑炮相对。'),
+        'b0c2 b7c7 a0b0 i9h9',
+        pair(
+          'Hai bên ra xe ra Mã, chưa đụng chạm: thế cờ cân bằng, cả hai còn nhiều kế hoạch.',
+          'Rooks and horses come out with no contact yet: level, with plenty of plans for both.',
+          '双方出车跳马，尚未接触，局面均衡，各有计划。',
+        ),
+      ],
+    },
+  },
+];
