@@ -210,6 +210,68 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
     },
   },
   {
+    id: 3,
+    theme: 'Xe đứng sau pháo bị bắn',
+    description: say(
+      'Thuận pháo: Đen ra xe trái. Ra xe ngang là đúng; đưa xe ra đường hai, đứng ngay sau pháo của mình, thì pháo Đỏ bắn thẳng vào xe.',
+      'Same-side cannons: Black brings out the left rook. The horizontal rook is right; putting it on the second file, straight behind its own cannon, lets Red’s cannon shoot the rook.',
+      '顺炮：黑方出左车。起横车是正着；车到2路，正好在自己的炮后，红炮便可隔炮打车。',
+    ),
+    main: {
+      moves: [
+        'h2e2 h7e7',
+        pair('Thuận pháo: hai pháo đầu cùng cánh.', 'Same-side cannons: two central cannons from the same wing.', '顺炮：双方同向中炮。'),
+        'h0g2',
+        'b9c7',
+        note('Đen lên Mã trái trước.', 'Black brings out the left horse first.', '黑方先跳左马。'),
+        'i0h0',
+      ],
+      forks: [
+        {
+          description: say('Xe trái của Đen ra đường nào?', 'Where does Black’s left rook go?', '黑方左车出到哪里？'),
+          variants: [
+            {
+              description: say('Xe ngang: đúng.', 'The horizontal rook: right.', '横车：正着。'),
+              moves: [
+                'a9a8',
+                note('Xe lên một bước, sẵn sàng sang sườn.', 'The rook steps up, ready to cross to the flank.', '起横车，准备平到肋道。'),
+                'b2c2',
+                'a8f8',
+                pair(
+                  'Xe Đen sang đường sáu nhắm sườn Đỏ; Đỏ chỉ còn giữ chút lợi thế đi trước.',
+                  'Black’s rook reaches the sixth file and eyes Red’s flank; Red keeps only the small edge of the first move.',
+                  '黑车平到6路瞄准红方肋道，红方只保持先行之利。',
+                ),
+              ],
+            },
+            {
+              description: say('Xe ra đường hai: sai.', 'The rook to the second file: wrong.', '出车到2路：错着。'),
+              moves: [
+                'a9b9',
+                note(
+                  'Xe đứng ngay sau pháo của mình: pháo Đen thành ngòi cho pháo Đỏ.',
+                  'The rook stands right behind its own cannon, and that cannon becomes a screen for Red’s.',
+                  '车正好在己方炮后，黑炮成了红炮的炮架。',
+                ),
+                'b2b9',
+                note('Pháo Đỏ bắn qua ngòi, ăn xe.', 'Red’s cannon jumps the screen and takes the rook.', '红炮隔炮打车。'),
+                'c7b9',
+                note('Mã ăn lại pháo, nhưng Đen đã mất xe đổi pháo.', 'The horse takes back the cannon, but Black has given a rook for a cannon.', '马吃回炮，但黑方已失车换炮。'),
+                'h0h8',
+                note(
+                  'Xe Đỏ xuống sâu, dọa Mã: Đỏ hơn hẳn về quân.',
+                  'Red’s rook goes deep and threatens the horse: Red is well ahead in material.',
+                  '红车深入，捉马，红方子力大优。',
+                ),
+              ],
+              result: 'red-advantage',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     id: 7,
     theme: 'Pháo tham Tốt, trúng đòn trùng pháo',
     description: say(
@@ -314,6 +376,40 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
     },
   },
   {
+    id: 8,
+    theme: 'Hai xe cùng qua sông',
+    description: say(
+      'Liệt pháo với hai xe thẳng: mỗi bên đưa xe qua sông đánh vào cánh của đối phương. Thế cờ đôi công, ai ra quân chậm sẽ bị ép.',
+      'Opposite cannons with two straight rooks: each side sends a rook across the river against the other’s wing. A race, and the slower side gets squeezed.',
+      '列炮两头蛇：双方各出直车过河攻击对方一翼，形成对攻，出子慢的一方会受压。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b7e7',
+        note('Pháo đầu ngược cánh: Liệt pháo, thế đôi công.', 'A central cannon from the other wing: the opposite cannons, a fighting game.', '反向架中炮：列炮，对攻之势。'),
+        'h0g2 b9c7',
+        pair('Hai bên lên Mã giữ Tốt giữa.', 'Both sides bring out a horse to guard the centre pawn.', '双方跳马保护中路。'),
+        'i0h0 a9b9',
+        pair(
+          'Hai xe ra cùng lúc, mỗi xe đối diện pháo của bên kia.',
+          'Both rooks come out at once, each facing the other side’s cannon.',
+          '双方同时出车，各自对着对方的炮。',
+        ),
+        'b0c2 h9g7',
+        'h0h6',
+        note('Xe Đỏ qua sông.', 'Red’s rook crosses the river.', '红车过河。'),
+        'b9b3',
+        note(
+          'Xe Đen cũng qua sông: hai bên cùng tấn công, không ai chịu lùi.',
+          'Black’s rook crosses too: both sides attack and neither backs down.',
+          '黑车也过河，双方对攻，互不相让。',
+        ),
+      ],
+    },
+  },
+  {
     id: 12,
     theme: 'Ba hướng ra quân, một cái bẫy',
     description: say(
@@ -393,6 +489,60 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
                 note('Mã ăn pháo: Đỏ mất trắng một quân lấy một Tốt.', 'The horse takes the cannon: Red has given a piece for a pawn.', '马吃炮，红方以一子换一卒，得不偿失。'),
               ],
               result: 'black-advantage',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    id: 13,
+    theme: 'Xe qua sông, pháo bình đổi xe',
+    description: say(
+      'Pháo đầu xe qua sông đối bình phong mã: xe Đỏ đè Mã bảy, Đen lùi pháo rồi bình pháo đuổi xe. Một thế trận kinh điển, hai bên cùng có cơ hội.',
+      'Central cannon and a rook across the river against the screen horses: Red’s rook sits on the horse, Black drops the cannon back and swings it across to chase the rook. A classical fight with chances for both.',
+      '中炮过河车对屏风马平炮兑车：红车压马，黑方退炮再平炮赶车，经典布局，双方都有机会。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'h9g7 h0g2 i9h9 i0h0 b9c7',
+        pair('Bình phong mã đã dựng xong.', 'The screen horses are set up.', '屏风马阵形已成。'),
+        'c3c4 g6g5',
+        'h0h6',
+        note('Xe qua sông, nhắm Tốt bảy của Đen.', 'The rook crosses the river and eyes Black’s seventh-file pawn.', '过河车，瞄准黑方7路卒。'),
+        'h7i7',
+        note(
+          'Pháo sang biên, mở đường tám: xe Đen đối mặt xe Đỏ, mời đổi xe.',
+          'The cannon goes to the edge and opens the eighth file: Black’s rook now faces Red’s and offers an exchange.',
+          '平边炮，亮出8路车，邀兑红车。',
+        ),
+        'h6g6',
+        note('Đỏ không đổi xe: xe sang đường bảy, đè Mã.', 'Red declines the exchange: the rook moves to the seventh file and sits on the horse.', '红方不兑车，平车七路压马。'),
+        'i7i8',
+        note('Pháo lùi một bước, chuẩn bị bình sang đuổi xe.', 'The cannon drops back a step, ready to swing across and chase the rook.', '退炮，准备平炮赶车。'),
+        'b0c2',
+        note('Đỏ ra Mã trái, không vội lui xe.', 'Red develops the left horse and is in no hurry to pull the rook back.', '红方跳左马，不急于退车。'),
+      ],
+      forks: [
+        {
+          description: say('Đen đuổi xe ngay hay ra xe trước?', 'Does Black chase the rook at once or bring out the rook first?', '黑方立即赶车还是先出车？'),
+          variants: [
+            {
+              moves: [
+                'i8g8',
+                note('Pháo bình bảy, lấy Mã làm ngòi đuổi xe Đỏ.', 'The cannon swings to the seventh file and chases Red’s rook over the horse.', '平炮七路，隔马打车。'),
+                'g6f6 g7h5',
+                pair('Xe tránh sang đường sáu, Mã Đen nhảy ra. Thế cờ cân bằng.', 'The rook steps aside, and Black’s horse jumps out. Level.', '红车避开，黑马跃出，局面均衡。'),
+              ],
+            },
+            {
+              moves: [
+                'h9h4',
+                note('Xe Đen tuần hà trước, giữ bờ sông.', 'Black first brings the rook to patrol the river bank.', '黑方先出巡河车，守住河口。'),
+                'c0a2 i8g8 g6f6',
+              ],
             },
           ],
         },
@@ -482,6 +632,36 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
         ],
       },
     ],
+  },
+  {
+    id: 18,
+    theme: 'Ngũ lục pháo',
+    description: say(
+      'Pháo đầu đối phản cung mã: Đỏ đưa pháo trái sang đường sáu (ngũ lục pháo), chặn pháo của Đen trên sườn.',
+      'Central cannon against the palace-corner horses: Red moves the left cannon to the sixth file (the five-six cannons), facing Black’s cannon on the flank.',
+      '五六炮对反宫马：红方左炮平到六路，与黑方肋道炮相对。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b9c7',
+        'h0g2 h7f7',
+        pair('Đen lại dựng thế phản cung mã.', 'Black sets up the palace-corner horses again.', '黑方又摆出反宫马。'),
+        'i0h0 h9g7',
+        'b2d2',
+        note(
+          'Pháo trái sang đường sáu: một pháo ở giữa, một pháo ở sườn, gọi là ngũ lục pháo.',
+          'The left cannon to the sixth file: one cannon in the centre and one on the flank, the five-six cannons.',
+          '左炮平六路，一炮居中一炮守肋，称为五六炮。',
+        ),
+        'g6g5',
+        'b0c2 g7f5',
+        note('Mã Đen nhảy lên bờ sông.', 'Black’s horse jumps to the river bank.', '黑马跃到河口。'),
+        'a0b0 i9i8',
+        pair('Hai bên ra nốt xe; Đỏ nhỉnh hơn một chút.', 'Both sides bring out the last rook; Red is slightly better.', '双方再出车，红方稍好。'),
+      ],
+    },
   },
   {
     id: 22,
@@ -613,6 +793,37 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
     },
   },
   {
+    id: 24,
+    theme: 'Pháo dưới Tốt',
+    description: say(
+      'Tiên nhân chỉ lộ đối pháo dưới Tốt: pháo Đen nhắm ngay Tốt bảy vừa lên, Đen dùng Tốt ba để đổi Tốt và mở đường cho pháo.',
+      'The immortal’s pointer against the cannon behind the pawn: Black’s cannon aims at the advanced pawn, and Black uses the third-file pawn to exchange pawns and open the file.',
+      '仙人指路对卒底炮：黑炮瞄准红方七兵，再挺3卒兑兵，打开炮路。',
+    ),
+    main: {
+      moves: [
+        'c3c4',
+        note('Tiên nhân chỉ lộ.', 'The immortal’s pointer.', '仙人指路。'),
+        'b7c7',
+        note('Pháo dưới Tốt: pháo nhắm thẳng Tốt bảy.', 'The cannon behind the pawn: it aims straight at the seventh-file pawn.', '卒底炮，直指七路兵。'),
+        'h2e2',
+        note('Đỏ đặt pháo đầu.', 'Red puts a cannon in the centre.', '红方架中炮。'),
+        'c9e7',
+        note('Tượng lên giữa, giữ vững trung lộ.', 'An elephant to the centre keeps the middle firm.', '飞象巩固中路。'),
+        'h0g2 b9d8',
+        note('Mã trái lên đường bốn, không cản pháo trên đường ba.', 'The left horse goes to the fourth file so as not to block the cannon on the third.', '左马跳到4路，不挡3路炮。'),
+        'i0h0 c6c5',
+        note(
+          'Tốt ba lên đối đầu Tốt bảy của Đỏ, chuẩn bị đổi Tốt mở đường cho pháo.',
+          'The third-file pawn meets Red’s seventh-file pawn, ready to exchange and open the file for the cannon.',
+          '挺3卒对兵，准备兑兵打开炮路。',
+        ),
+        'h0h4',
+        note('Xe tuần hà giữ Tốt bảy dọc bờ sông.', 'The rook patrols the river bank and guards the seventh-file pawn along it.', '巡河车沿河保护七路兵。'),
+      ],
+    },
+  },
+  {
     id: 27,
     theme: 'Phi tượng đối quá cung pháo',
     description: say(
@@ -634,6 +845,56 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
           'Rooks and horses come out with no contact yet: level, with plenty of plans for both.',
           '双方出车跳马，尚未接触，局面均衡，各有计划。',
         ),
+      ],
+    },
+  },
+  {
+    id: 28,
+    theme: 'Phi tượng đối Tốt bảy',
+    description: say(
+      'Phi tượng cục: Đen đáp bằng Tốt bảy, hai bên bày trận chậm rãi rồi mới giao tranh.',
+      'The elephant opening answered by the seventh pawn: both sides set up their pieces calmly before any fighting.',
+      '飞相对进7卒：双方从容布阵，然后才交锋。',
+    ),
+    main: {
+      moves: [
+        'g0e2',
+        note('Tượng lên giữa.', 'The elephant to the centre.', '飞相。'),
+        'g6g5',
+        note('Tốt bảy lên, mở đường cho Mã.', 'The seventh pawn advances to open a road for the horse.', '进7卒，为马开路。'),
+        'b2d2 h7f7',
+        pair('Hai bên cùng đưa pháo sang sườn.', 'Both sides bring a cannon to the flank.', '双方都平炮到肋道。'),
+        'b0c2',
+        'b7e7',
+        note('Đen đặt pháo đầu khi Đỏ không còn pháo ở giữa.', 'Black puts a cannon in the centre now that Red has none there.', '红方中路无炮，黑方架中炮。'),
+        'c3c4 h9g7 h0g2 i9h9 i0h0',
+        note('Mọi quân đã ra, thế cờ cân bằng.', 'Everything is out; the game is level.', '子力都已出动，局面均衡。'),
+      ],
+    },
+  },
+  {
+    id: 29,
+    theme: 'Phi tượng đối Mã phải',
+    description: say(
+      'Phi tượng cục: Đen lên Mã trước rồi mới quyết định vị trí pháo. Đỏ củng cố cung tướng và đưa pháo lên bờ sông.',
+      'The elephant opening: Black brings out a horse first and decides on the cannons later. Red steadies the palace and brings a cannon to the river bank.',
+      '飞相局对起马：黑方先跳马再定炮位，红方补仕并进炮到河口。',
+    ),
+    main: {
+      moves: [
+        'g0e2',
+        note('Tượng lên giữa.', 'The elephant to the centre.', '飞相。'),
+        'h9g7',
+        note('Đen lên Mã trước, giữ thế linh hoạt.', 'Black brings out a horse first and stays flexible.', '黑方先跳马，保持灵活。'),
+        'h0g2 g6g5',
+        'f0e1',
+        note('Sĩ lên, cung tướng vững vàng.', 'An advisor comes up and the palace is firm.', '补仕，九宫稳固。'),
+        'h7i7',
+        note('Pháo sang biên để xe ra đường tám.', 'The cannon goes to the edge so that the rook can use the eighth file.', '平边炮，让车从8路出动。'),
+        'h2h4',
+        note('Pháo lên bờ sông, chặn đường xe Đen.', 'The cannon comes to the river bank and blocks the black rook’s road.', '进炮河口，拦住黑车去路。'),
+        'b7e7',
+        note('Đen đặt pháo đầu; thế cờ cân bằng.', 'Black puts a cannon in the centre; the game is level.', '黑方架中炮，局面均衡。'),
       ],
     },
   },
