@@ -329,6 +329,70 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
     },
   },
   {
+    id: 6,
+    theme: 'Xe đối xe, ai đổi trước',
+    description: say(
+      'Thuận pháo với hai xe thẳng đối mặt: khi Đỏ ra Mã trái, Đen nên đổi xe ngay. Nếu Đen ra quân khác, Đỏ đổi xe trước, Mã Đen phải lùi về ăn lại và Đen mất nhịp.',
+      'Same-side cannons with two straight rooks face to face: when Red brings out the left horse, Black should exchange rooks at once. If Black develops something else, Red exchanges first, Black’s horse must step back to recapture, and Black loses time.',
+      '顺炮直车对直车：红方跳左马时，黑方应立即兑车；若黑方另走他着，红方先兑车，黑马只得退回吃车，黑方失先。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'h7e7',
+        note('Đen đặt pháo đầu cùng cánh.', 'Black puts a central cannon on the same wing.', '黑方同向架中炮。'),
+        'h0g2 h9g7 i0h0 i9h9',
+        pair(
+          'Hai xe thẳng đối mặt trên đường tám, chỉ cách nhau những ô trống.',
+          'The two straight rooks face each other on the open file with nothing between them.',
+          '双方直车在同一路上对头，中间没有阻隔。',
+        ),
+        'b0c2',
+        note(
+          'Đỏ ra Mã trái, để mặc hai xe đối nhau: Đen được quyền đổi xe trước.',
+          'Red brings out the left horse and leaves the rooks facing each other: Black may now exchange first.',
+          '红方跳左马，任由双车对头，黑方可以先兑车。',
+        ),
+      ],
+      forks: [
+        {
+          description: say('Đen đổi xe hay ra quân?', 'Does Black exchange rooks or develop?', '黑方兑车还是出子？'),
+          variants: [
+            {
+              description: say('Đổi xe ngay: đúng.', 'Exchange at once: right.', '立即兑车：正着。'),
+              moves: [
+                'h9h0',
+                note('Đen đổi xe trước.', 'Black exchanges rooks first.', '黑方先兑车。'),
+                'g2h0',
+                note('Mã Đỏ phải lùi về ăn lại: lần này Đỏ mất nhịp.', 'This time Red’s horse has to step back to recapture: Red loses the time.', '这次轮到红马退回吃车，红方失先。'),
+                'g6g5 c3c4',
+                pair('Thế cờ cân bằng.', 'The game is level.', '局面均衡。'),
+              ],
+            },
+            {
+              description: say('Ra Mã trái: chậm.', 'The left horse: too slow.', '跳左马：缓着。'),
+              moves: [
+                'b9c7',
+                note('Ra quân tự nhiên, nhưng để Đỏ đổi xe trước.', 'Natural development, but Red may now exchange first.', '出子自然，但让红方先兑车。'),
+                'h0h9',
+                note('Đỏ đổi xe trước.', 'Red exchanges rooks first.', '红方先兑车。'),
+                'g7h9',
+                note('Mã Đen phải lùi về ăn lại.', 'Black’s horse has to step back to recapture.', '黑马只得退回吃车。'),
+                'g3g4 a9a8',
+                pair(
+                  'Mã Đen còn nằm ở góc, còn Mã Đỏ đã có đường nhảy ra: Đỏ ra quân nhanh hơn hẳn.',
+                  'Black’s horse still sits in the corner while Red’s has a road forward: Red is well ahead in development.',
+                  '黑马还在角落，红马已有出路，红方出子明显领先。',
+                ),
+              ],
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     id: 7,
     theme: 'Pháo tham Tốt, trúng đòn trùng pháo',
     description: say(
@@ -495,6 +559,50 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
       ],
       result: 'red-advantage',
     },
+  },
+  {
+    id: 10,
+    theme: 'Hai cách chơi khi Đen chậm ra xe',
+    description: say(
+      'Liệt pháo: Đen ra hai Mã nhưng chưa ra xe. Hai cách tận dụng của Đỏ: đưa pháo sang đường sáu rồi tiến pháo, hoặc đưa xe qua sông ngay.',
+      'Opposite cannons: Black brings out both horses but no rook yet. Two ways for Red to use it: the cannon to the sixth file and then forward, or the rook across the river at once.',
+      '列炮：黑方双马已出但车未动。红方两种利用方法：平炮六路再进炮，或立即车过河。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b7e7',
+        note('Pháo đầu ngược cánh: Liệt pháo, thế đôi công.', 'A central cannon from the other wing: the opposite cannons, a fighting game.', '反向架中炮：列炮，对攻之势。'),
+        'h0g2 b9c7 i0h0',
+        'h9g7',
+        note('Đen ra Mã thứ hai nhưng cả hai xe vẫn chưa động.', 'Black brings out the second horse, but both rooks are still at home.', '黑方再跳一马，但双车都还未动。'),
+      ],
+    },
+    methods: [
+      {
+        intro: 'Pháo sang đường sáu rồi tiến pháo.',
+        moves: [
+          'b2d2',
+          note('Pháo trái sang đường sáu, mở đường cho xe trái.', 'The left cannon to the sixth file opens the way for the left rook.', '左炮平六路，为左车让路。'),
+          'a9b9 b0c2 g6g5',
+          'd2d7',
+          note('Pháo tiến sâu, nhắm vào trận Đen; Đỏ giữ thế chủ động.', 'The cannon advances deep and aims into Black’s camp; Red keeps the initiative.', '炮深入，直指黑阵，红方保持主动。'),
+        ],
+      },
+      {
+        intro: 'Xe qua sông ngay.',
+        moves: [
+          'h0h6',
+          note('Xe qua sông ngay, ép cánh phải của Đen.', 'The rook crosses the river at once and presses on Black’s wing.', '车立即过河，压制黑方一翼。'),
+          'a9b9 b2d2',
+          'e7d7',
+          note('Đen lùi pháo đầu sang sườn để giữ.', 'Black pulls the central cannon aside to defend.', '黑方中炮平到肋道防守。'),
+          'b0c2',
+        ],
+        result: 'red-advantage',
+      },
+    ],
   },
   {
     id: 12,
@@ -694,6 +802,53 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
     },
   },
   {
+    id: 16,
+    theme: 'Xe ngang trái hay Sĩ lên',
+    description: say(
+      'Pháo đầu Mã trái đối bình phong mã: ở nước thứ năm Đỏ chọn ra xe ngang bên trái, hoặc lên Sĩ củng cố rồi dùng xe tuần hà.',
+      'Central cannon with both horses out against the screen horses: on move five Red chooses the left horizontal rook, or an advisor first and then the rook along the river bank.',
+      '中炮双正马对屏风马：第五着红方可起左横车，或先补仕再出巡河车。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'h9g7 h0g2 b9c7 i0h0 i9h9',
+        'b0c2',
+        note('Đỏ ra cả hai Mã.', 'Red brings out both horses.', '红方双马齐出。'),
+        'g6g5',
+      ],
+      forks: [
+        {
+          variants: [
+            {
+              description: say('Xe ngang bên trái.', 'The left horizontal rook.', '起左横车。'),
+              moves: [
+                'a0a1',
+                note('Xe trái lên một bước để sang sườn.', 'The left rook steps up to cross to the flank.', '左车进一步，准备平肋。'),
+                'h7h3',
+                note('Pháo Đen qua sông quấy rối cánh phải của Đỏ.', 'Black’s cannon crosses the river to harass Red’s right wing.', '黑炮过河骚扰红方右翼。'),
+                'a1d1 c9e7',
+                pair('Xe Đỏ chiếm sườn, Đen lên Tượng: thế cờ cân bằng.', 'Red’s rook takes the flank, Black brings up an elephant: level.', '红车占肋，黑方飞象，局面均衡。'),
+              ],
+            },
+            {
+              description: say('Sĩ lên trước.', 'The advisor first.', '先补仕。'),
+              moves: [
+                'f0e1',
+                note('Sĩ lên, cung tướng vững vàng.', 'An advisor comes up and the palace is firm.', '补仕，九宫稳固。'),
+                'g7f5',
+                note('Mã Đen nhảy lên bờ sông.', 'Black’s horse jumps to the river bank.', '黑马跃到河口。'),
+                'h0h4',
+                note('Xe tuần hà đối đầu với Mã Đen.', 'The rook patrols the river bank and confronts Black’s horse.', '巡河车与黑马对峙。'),
+              ],
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     id: 17,
     theme: 'Hai kế hoạch của Đỏ',
     description: say(
@@ -834,6 +989,53 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
         note('Pháo về giữa, chặn trung lộ.', 'The cannon returns to the centre and blocks the middle.', '炮回中路拦截。'),
         'c2e3',
         note('Mã lên giữ Tốt giữa; thế cờ cân bằng.', 'The horse comes up to support the centre pawn; level.', '马上来保中兵，局面均衡。'),
+      ],
+    },
+  },
+  {
+    id: 20,
+    theme: 'Xe tuần hà đối phản cung mã',
+    description: say(
+      'Pháo đầu xe tuần hà đối phản cung mã: Đỏ giữ xe ở bờ sông. Đen có thể lên Sĩ vững vàng, hoặc ra xe thẳng mời đổi xe.',
+      'Central cannon with the rook on the river bank against the palace-corner horses: Black may steady the palace with an advisor, or bring out a straight rook and offer an exchange.',
+      '中炮巡河车对反宫马：黑方可补士稳阵，或出直车邀兑。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b9c7 h0g2 h7f7',
+        pair('Đen lại dựng thế phản cung mã.', 'Black sets up the palace-corner horses again.', '黑方又摆出反宫马。'),
+        'i0h0 h9g7',
+        'h0h4',
+        note('Xe tuần hà: giữ bờ sông, có thể sang cánh nào cũng được.', 'The rook on the river bank: it holds the bank and can go to either wing.', '巡河车，守住河口，可左可右。'),
+      ],
+      forks: [
+        {
+          description: say('Đen đáp thế nào?', 'How does Black answer?', '黑方如何应对？'),
+          variants: [
+            {
+              moves: [
+                'd9e8',
+                note('Sĩ lên, vững vàng trước đã.', 'An advisor up: solidity first.', '先补士，稳字当头。'),
+                'b0c2 c9e7',
+                pair('Hai bên bày trận xong; thế cờ cân bằng.', 'Both set-ups are complete; level.', '双方布阵完毕，局面均衡。'),
+              ],
+            },
+            {
+              moves: [
+                'i9h9',
+                note('Xe thẳng ra mời đổi xe.', 'The straight rook comes out and offers an exchange.', '出直车邀兑。'),
+                'h4h9',
+                note('Đỏ đổi xe.', 'Red exchanges rooks.', '红方兑车。'),
+                'g7h9',
+                note('Mã Đen phải lùi về ăn lại.', 'Black’s horse has to step back to recapture.', '黑马只得退回吃车。'),
+                'g3g4',
+                note('Đổi xe xong, thế cờ đơn giản và cân bằng.', 'With the rooks gone the game is simple and level.', '兑车后局面简化，大体均衡。'),
+              ],
+            },
+          ],
+        },
       ],
     },
   },
