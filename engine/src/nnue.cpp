@@ -50,12 +50,15 @@ void refreshAccumulator(const Network& n, const Position& pos, Accumulator& acc,
     const int16_t* rows[32];
     int count = 0;
     std::memcpy(acc.v[view], n.ftBias, sizeof n.ftBias);
+    acc.linear[view] = 0;
     for (int side = 0; side < 2; ++side)
       for (int t = KING; t <= PAWN; ++t) {
         const uint8_t* list = pos.squares(Side(side), PieceType(t));
         const int c = std::min(pos.pieceCount(Side(side), PieceType(t)), 16);
         for (int i = 0; i < c; ++i) {
-          rows[count++] = n.ftWeight[feature(Side(view), Side(side), PieceType(t), list[i])];
+          const int f = feature(Side(view), Side(side), PieceType(t), list[i]);
+          rows[count++] = n.ftWeight[f];
+          acc.linear[view] += n.linearWeight[f];
           // Added in groups of eight, so a board of any size fits the buffer.
           if (count == 8) {
             update(acc.v[view], acc.v[view], nullptr, 0, rows, count, simd);
@@ -71,16 +74,19 @@ void updateAccumulator(const Network& n, const Accumulator& from, Accumulator& a
                        int nRemoved, const int* added, int nAdded, bool simd) {
   const int16_t* sub[4];
   const int16_t* add[4];
-  for (int k = 0; k < nRemoved; ++k) sub[k] = n.ftWeight[removed[k]];
-  for (int k = 0; k < nAdded; ++k) add[k] = n.ftWeight[added[k]];
+  int32_t linear = from.linear[view];
+  for (int k = 0; k < nRemoved; ++k) sub[k] = n.ftWeight[removed[k]], linear -= n.linearWeight[removed[k]];
+  for (int k = 0; k < nAdded; ++k) add[k] = n.ftWeight[added[k]], linear += n.linearWeight[added[k]];
   update(from.v[view], acc.v[view], sub, nRemoved, add, nAdded, simd);
+  acc.linear[view] = linear;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Output layers
 
-static int scaleOutput(const Network& n, int32_t out) {
-  return int(int64_t(out) * n.outScale / (int64_t(ACT_ONE) * 1024));
+static int scaleOutput(const Network& n, const Accumulator& acc, Side stm, int32_t out) {
+  const int64_t total = int64_t(out) + acc.linear[stm] - acc.linear[~stm];
+  return int(total * n.outScale / (int64_t(ACT_ONE) * 1024));
 }
 
 static int outputScalar(const Network& n, const Accumulator& acc, Side stm) {
@@ -103,7 +109,7 @@ static int outputScalar(const Network& n, const Accumulator& acc, Side stm) {
   }
   int32_t out = n.outBias;
   for (int i = 0; i < L3; ++i) out += int32_t(h2[i]) * n.outWeight[i];
-  return scaleOutput(n, out);
+  return scaleOutput(n, acc, stm, out);
 }
 
 __attribute__((target("avx2"))) static inline int32_t hsum(__m256i v) {
@@ -151,7 +157,7 @@ __attribute__((target("avx2"))) static int outputAvx2(const Network& n, const Ac
   denseAvx2(h1, L2, &n.l2Weight[0][0], n.l2Bias, L3, h2);
   int32_t out = n.outBias;
   for (int i = 0; i < L3; ++i) out += int32_t(h2[i]) * n.outWeight[i];
-  return scaleOutput(n, out);
+  return scaleOutput(n, acc, stm, out);
 }
 
 int networkOutput(const Network& n, const Accumulator& acc, Side stm, bool simd) {
@@ -239,6 +245,7 @@ std::vector<uint8_t> encodeNetwork(const Network& n) {
   for (int16_t v : n.ftBias) put16(payload, uint16_t(v));
   for (const auto& row : n.ftWeight)
     for (int16_t v : row) put16(payload, uint16_t(v));
+  for (int32_t v : n.linearWeight) put32(payload, uint32_t(v));
   for (int32_t v : n.l1Bias) put32(payload, uint32_t(v));
   for (const auto& row : n.l1Weight)
     for (int8_t v : row) payload.push_back(uint8_t(v));
@@ -294,6 +301,7 @@ bool decodeNetwork(const uint8_t* data, size_t size, std::shared_ptr<Network>* o
   for (int16_t& v : n->ftBias) v = ft(get16(p)), p += 2;
   for (auto& row : n->ftWeight)
     for (int16_t& v : row) v = ft(get16(p)), p += 2;
+  for (int32_t& v : n->linearWeight) v = bias(int32_t(get32(p))), p += 4;
   for (int32_t& v : n->l1Bias) v = bias(int32_t(get32(p))), p += 4;
   for (auto& row : n->l1Weight)
     for (int8_t& v : row) v = int8_t(*p++);

@@ -26,6 +26,7 @@ std::shared_ptr<xq::Network> randomNetwork(unsigned seed, bool extreme) {
   for (auto& v : n->ftBias) v = int16_t(extreme ? pick(-xq::net::FT_LIMIT, xq::net::FT_LIMIT) : pick(-20, 60));
   for (auto& row : n->ftWeight)
     for (auto& v : row) v = int16_t(extreme ? pick(-xq::net::FT_LIMIT, xq::net::FT_LIMIT) : pick(-40, 40));
+  for (auto& v : n->linearWeight) v = extreme ? pick(-xq::net::BIAS_LIMIT, xq::net::BIAS_LIMIT) : pick(-20000, 20000);
   for (auto& v : n->l1Bias) v = extreme ? pick(-xq::net::BIAS_LIMIT, xq::net::BIAS_LIMIT) : pick(-2000, 6000);
   for (auto& row : n->l1Weight)
     for (auto& v : row) v = int8_t(extreme ? pick(-128, 127) : pick(-6, 6));
@@ -54,7 +55,7 @@ std::string colourFlipped(const std::string& fen) {
 }
 
 bool sameAccumulator(const xq::Accumulator& a, const xq::Accumulator& b) {
-  return std::memcmp(a.v, b.v, sizeof a.v) == 0;
+  return std::memcmp(a.v, b.v, sizeof a.v) == 0 && a.linear[0] == b.linear[0] && a.linear[1] == b.linear[1];
 }
 
 std::vector<uint8_t> fileWithNetwork(const xq::Network& n) { return xq::encodeEvalFile(xq::defaultParams(), &n); }

@@ -16,7 +16,7 @@ from data import INPUTS
 from model import HIDDEN, L2, L3, OUT_SCALE, Net
 
 ACT = 127  # activations 0..1 become 0..127
-W = 64  # int8 weights of the middle layers
+W = 128  # int8 weights of the middle layers (the engine shifts their sums right by 7)
 WO = 1024  # int16 weights of the output
 
 
@@ -42,13 +42,16 @@ def main():
 
     ft_b = q(sd["ft_bias"], ACT, -992, 992, "<i2")
     ft_w = q(sd["ft_weight"][:INPUTS], ACT, -992, 992, "<i2")  # [inputs][hidden]
-    l1_b = q(sd["l1.bias"], ACT * W, -(1 << 24), 1 << 24, "<i4")
+    lin = q(sd["linear"][:INPUTS, 0], ACT * WO, -(1 << 24), 1 << 24, "<i4")
+    # Half a step (W / 2 in the integer sums) added to the biases makes the engine's shift round to
+    # nearest instead of down.
+    l1_b = q(sd["l1.bias"] + 0.5 / ACT, ACT * W, -(1 << 24), 1 << 24, "<i4")
     l1_w = q(sd["l1.weight"], W, -128, 127, "i1")  # [out][in]
-    l2_b = q(sd["l2.bias"], ACT * W, -(1 << 24), 1 << 24, "<i4")
+    l2_b = q(sd["l2.bias"] + 0.5 / ACT, ACT * W, -(1 << 24), 1 << 24, "<i4")
     l2_w = q(sd["l2.weight"], W, -128, 127, "i1")
     o_b = q(sd["out.bias"], ACT * WO, -(1 << 24), 1 << 24, "<i4")
     o_w = q(sd["out.weight"][0], WO, -32768, 32767, "<i2")
-    payload = b"".join(a.tobytes() for a in (ft_b, ft_w, l1_b, l1_w, l2_b, l2_w, o_b, o_w))
+    payload = b"".join(a.tobytes() for a in (ft_b, ft_w, lin, l1_b, l1_w, l2_b, l2_w, o_b, o_w))
     desc = args.description.encode()[:31].ljust(32, b"\0")
     header = b"BQXQNNUE" + struct.pack("<7I", 1, INPUTS, HIDDEN, L2, L3, OUT_SCALE, 1) + desc
     header += struct.pack("<II", len(payload), fnv1a(payload))
