@@ -605,6 +605,35 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
     ],
   },
   {
+    id: 11,
+    theme: 'Đỏ ra cánh trái trước',
+    description: say(
+      'Liệt pháo: Đỏ ra Mã trái, xe trái và pháo biên trước khi động đến cánh phải. Hai bên ra quân đối xứng, thế cờ cân bằng.',
+      'Opposite cannons: Red develops the left horse, the left rook and an edge cannon before touching the right wing. Both sides develop in step, and the game is level.',
+      '列炮：红方先出左马、左车和边炮，再动右翼。双方出子对称，局面均衡。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b7e7',
+        note('Pháo đầu ngược cánh: Liệt pháo, thế đôi công.', 'A central cannon from the other wing: the opposite cannons, a fighting game.', '反向架中炮：列炮，对攻之势。'),
+        'b0c2',
+        note('Đỏ ra Mã trái trước.', 'Red brings out the left horse first.', '红方先跳左马。'),
+        'b9c7',
+        'a0b0',
+        note('Xe trái ra ngay đường tám, nhìn thẳng vào cánh trái của Đen.', 'The left rook comes straight to the eighth file and looks down Black’s wing.', '左车出到八路，直指黑方一翼。'),
+        'g6g5',
+        'b2a2',
+        note('Pháo sang biên, mở đường cho xe.', 'The cannon goes to the edge and opens the file for the rook.', '平边炮，亮出车路。'),
+        'c6c5',
+        'h0g2 h7g7',
+        'b0b4',
+        note('Xe tuần hà giữ bờ sông; hai bên đều vững, thế cờ cân bằng.', 'The rook patrols the river bank; both sides stand firm, and the game is level.', '巡河车守住河口，双方阵形稳固，局面均衡。'),
+      ],
+    },
+  },
+  {
     id: 12,
     theme: 'Ba hướng ra quân, một cái bẫy',
     description: say(
@@ -1032,6 +1061,70 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
                 note('Mã Đen phải lùi về ăn lại.', 'Black’s horse has to step back to recapture.', '黑马只得退回吃车。'),
                 'g3g4',
                 note('Đổi xe xong, thế cờ đơn giản và cân bằng.', 'With the rooks gone the game is simple and level.', '兑车后局面简化，大体均衡。'),
+              ],
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    id: 21,
+    theme: 'Pháo sườn đánh Mã',
+    description: say(
+      'Phản cung mã: pháo Đen ở đường sáu có thể lao vào góc cung của Đỏ, lấy pháo đầu của Đỏ làm ngòi để đánh Mã. Khi Đỏ lên Mã trái quá sớm, đòn này đổi được một pháo lấy hai Mã.',
+      'The palace-corner horses: Black’s cannon on the sixth file can dive into the corner of Red’s palace and hit a horse, using Red’s central cannon as its screen. When Red brings out the left horse too early, this trick wins two horses for the cannon.',
+      '反宫马：黑方6路炮可以冲进红方九宫角，以红方中炮为炮架打马。红方过早跳左马时，黑方可以一炮换双马。',
+    ),
+    main: {
+      moves: [
+        'h2e2',
+        note('Pháo đầu.', 'The central cannon.', '中炮。'),
+        'b9c7 h0g2 h7f7',
+        pair('Đen lại dựng thế phản cung mã.', 'Black sets up the palace-corner horses again.', '黑方又摆出反宫马。'),
+        'b0c2',
+        note(
+          'Đỏ lên Mã trái hơi sớm: hai Mã đứng hai bên pháo đầu trên cùng một hàng.',
+          'Red brings out the left horse a little early: both horses now stand on the same rank as the central cannon.',
+          '红方过早跳左马，双马与中炮同在一条横线上。',
+        ),
+      ],
+      forks: [
+        {
+          description: say('Đen ra quân hay đánh ngay?', 'Does Black develop or strike at once?', '黑方出子还是立即出击？'),
+          variants: [
+            {
+              description: say('Pháo vào góc cung: đòn chiến thuật.', 'The cannon into the palace corner: the tactic.', '炮进九宫角：战术手段。'),
+              moves: [
+                'f7f2',
+                note(
+                  'Pháo lao vào góc cung, lấy pháo đầu làm ngòi, dọa ăn Mã trái.',
+                  'The cannon dives into the palace corner and, over the central cannon, threatens the left horse.',
+                  '炮进九宫角，隔中炮打左马。',
+                ),
+                'a0a1',
+                'f2c2',
+                note('Pháo ăn Mã.', 'The cannon takes the horse.', '炮打马。'),
+                'a1c1',
+                note('Xe đuổi pháo.', 'The rook chases the cannon.', '车捉炮。'),
+                'c2g2',
+                note('Pháo chạy bằng cách ăn luôn Mã thứ hai, vẫn qua ngòi pháo đầu.', 'The cannon escapes by taking the second horse, again over the central cannon.', '炮再隔中炮打另一马脱身。'),
+                'b2g2',
+                note('Pháo Đỏ ăn lại: Đen đổi một pháo lấy hai Mã.', 'Red’s cannon takes back: Black has traded one cannon for two horses.', '红炮吃回，黑方一炮换双马。'),
+              ],
+            },
+            {
+              description: say('Ra Mã phải bình thường.', 'The right horse, as usual.', '正常跳右马。'),
+              moves: [
+                'h9g7',
+                note('Đen ra nốt Mã, bỏ qua cơ hội.', 'Black finishes the set-up and lets the chance go.', '黑方跳马完成阵形，错过机会。'),
+                'd0e1',
+                note(
+                  'Sĩ lên giữa canh góc cung: pháo Đen không vào được nữa, thế cờ trở lại cân bằng.',
+                  'An advisor to the centre now guards the palace corner: Black’s cannon can no longer get in, and the game is level again.',
+                  '补仕守住九宫角，黑炮再也进不来，局面恢复均衡。',
+                ),
+                'i9h9',
               ],
             },
           ],
