@@ -85,6 +85,42 @@ export class UciEngine {
     return answer;
   }
 
+  /**
+   * The best `lines` moves of a position, each with its score for the side to move (mate as ±(100000 −
+   * distance)), and the depth from which the first line's move stayed the engine's choice.
+   */
+  async searchLines(fen: string, depth: number, lines: number): Promise<{ lines: { score: number; pv: string[] }[]; settledAt: number }> {
+    const set = this.until((l) => l === 'readyok');
+    this.send(`setoption name MultiPV value ${lines}`);
+    this.send('isready');
+    await set;
+    const done = this.until((l) => l.startsWith('bestmove'));
+    this.send(`position fen ${fen}`);
+    this.send(`go depth ${depth}`);
+    const out = await done;
+    const best = new Map<number, { score: number; pv: string[] }>();
+    const firstByDepth: { depth: number; move: string }[] = [];
+    for (const line of out) {
+      if (!line.startsWith('info') || !line.includes(' pv ')) continue;
+      const d = Number(/ depth (\d+)/u.exec(line)?.[1]);
+      const k = Number(/ multipv (\d+)/u.exec(line)?.[1] ?? 1);
+      const mate = /score mate (-?\d+)/u.exec(line);
+      const cp = /score cp (-?\d+)/u.exec(line);
+      const score = mate ? Math.sign(Number(mate[1])) * (100000 - Math.abs(Number(mate[1]))) : Number(cp?.[1] ?? 0);
+      const pv = / pv (.*)$/u.exec(line)![1].trim().split(/\s+/u);
+      best.set(k, { score, pv });
+      if (k === 1) firstByDepth.push({ depth: d, move: pv[0] });
+    }
+    const set1 = this.until((l) => l === 'readyok');
+    this.send('setoption name MultiPV value 1');
+    this.send('isready');
+    await set1;
+    const final = best.get(1)?.pv[0];
+    let settledAt = depth;
+    for (let i = firstByDepth.length - 1; i >= 0 && firstByDepth[i].move === final; i--) settledAt = firstByDepth[i].depth;
+    return { lines: [...best.keys()].sort((a, b) => a - b).map((k) => best.get(k)!), settledAt };
+  }
+
   stop(): void {
     this.send('quit');
     this.proc.stdin.end();

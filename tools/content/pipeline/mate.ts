@@ -4,7 +4,8 @@
 // defender has no legal move (a loss in xiangqi, checked or not).
 
 import type { MoveTreeNode } from '../../../ui/setup/import';
-import { isInCheck, legalMovesFor } from '../../../ui/board/rules/legality';
+import { hasLegalMove, isInCheck, legalMovesFor } from '../../../ui/board/rules/legality';
+import { cloneBoard, getSquare, otherSide, setSquare } from '../../../ui/board/rules/model';
 import { moveToUci } from '../../../ui/board/rules/uci';
 import type { SearchFn } from './engine';
 import { fenOf, playUci, type Position } from './record';
@@ -25,6 +26,8 @@ export interface ProveOptions {
   maxMoves: number;
   /** Engine searches allowed for one proof; the proof fails when they run out. */
   budget: number;
+  /** Positions the rules may examine for one proof (optional); the proof fails when they run out. */
+  maxNodes?: number;
 }
 
 function legalUcis(pos: Position): string[] {
@@ -33,10 +36,13 @@ function legalUcis(pos: Position): string[] {
 
 /** A move that mates at once, found by the rules alone. */
 function mateInOne(pos: Position): MateProof | null {
-  for (const uci of legalUcis(pos)) {
-    const m = playUci(pos, uci);
-    if (m && legalMovesFor(m.after.board, m.after.side).length === 0) {
-      return { move: uci, replies: [], length: 1, allChecks: isInCheck(m.after.board, m.after.side) };
+  for (const m of legalMovesFor(pos.board, pos.side)) {
+    const board = cloneBoard(pos.board);
+    setSquare(board, m.to.col, m.to.row, getSquare(board, m.from.col, m.from.row));
+    setSquare(board, m.from.col, m.from.row, null);
+    const defender = otherSide(pos.side);
+    if (!hasLegalMove(board, defender)) {
+      return { move: moveToUci(m.from, m.to), replies: [], length: 1, allChecks: isInCheck(board, defender) };
     }
   }
   return null;
@@ -44,10 +50,12 @@ function mateInOne(pos: Position): MateProof | null {
 
 export async function proveMate(start: Position, search: SearchFn, options: ProveOptions): Promise<MateProof | null> {
   let calls = 0;
+  let nodes = 0;
   const memo = new Map<string, MateProof | null>();
   const attack = async (pos: Position, n: number): Promise<MateProof | null> => {
     const key = `${fenOf(pos)}#${n}`;
     if (memo.has(key)) return memo.get(key) ?? null;
+    if (options.maxNodes != null && ++nodes > options.maxNodes) return null;
     const quick = mateInOne(pos);
     if (quick || n <= 1) {
       memo.set(key, quick);

@@ -14,11 +14,12 @@ import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, t
 import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
 import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from './voded';
+import { PRACTICE_BOOKS, practiceBooks } from './practice';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
 
-function files(dir: string): string[] {
+export function files(dir: string): string[] {
   const out: string[] = [];
   for (const name of readdirSync(dir).sort()) {
     const p = join(dir, name);
@@ -28,7 +29,7 @@ function files(dir: string): string[] {
   return out;
 }
 
-function load(path: string): SourceGame | null {
+export function load(path: string): SourceGame | null {
   const read = readSource(path, new Uint8Array(readFileSync(path)));
   return read.games[0] ?? null;
 }
@@ -37,7 +38,7 @@ const CLASSICAL = 'game_book/古谱';
 const DATASET = 'Dataset';
 
 /** A pool of engines; each search starts from a cleared engine so that results do not depend on order. */
-class EnginePool {
+export class EnginePool {
   private free: UciEngine[] = [];
   private waiting: ((e: UciEngine) => void)[] = [];
   constructor(private binary: string, private size: number) {}
@@ -48,11 +49,11 @@ class EnginePool {
       this.free.push(e);
     }
   }
-  async with<T>(work: (search: SearchFn) => Promise<T>): Promise<T> {
+  async with<T>(work: (search: SearchFn, engine: UciEngine) => Promise<T>): Promise<T> {
     const engine = this.free.pop() ?? (await new Promise<UciEngine>((r) => this.waiting.push(r)));
     try {
       await engine.newGame();
-      return await work((fen, depth) => engine.search(fen, depth));
+      return await work((fen, depth) => engine.search(fen, depth), engine);
     } finally {
       const next = this.waiting.shift();
       if (next) next(engine);
@@ -173,7 +174,7 @@ function baiJu(sources: string, reports: BookReport[]) {
 // ---- the dataset ----
 
 /** The positions before the mating side's last k moves of a game that ends in mate. */
-function matePositions(game: SourceGame, maxMoves: number): string[] {
+export function matePositions(game: SourceGame, maxMoves: number): string[] {
   const ucis = firstChoiceUcis(game.tree);
   const moves = playLine(positionFromFen(game.fen), ucis);
   if (!moves || moves.length === 0) return [];
@@ -192,7 +193,7 @@ let MATE_FOLDERS = ['殺局_殺法_練習題', '全盤戰術', '中局', '殘局
 
 /** Proofs are made once per run and shared by the books that use the same positions. */
 const proofs = new Map<string, Promise<MateProof | null>>();
-function provenMate(pool: EnginePool, fen: string): Promise<MateProof | null> {
+export function provenMate(pool: EnginePool, fen: string): Promise<MateProof | null> {
   let p = proofs.get(fen);
   if (!p) {
     p = pool.with((search) => proveMate(positionFromFen(fen), search, { maxMoves: 7, budget: 200 }));
@@ -201,7 +202,7 @@ function provenMate(pool: EnginePool, fen: string): Promise<MateProof | null> {
   return p;
 }
 
-function mateCandidates(sources: string): string[] {
+export function mateCandidates(sources: string): string[] {
   const candidates: string[] = [];
   const seen = new Set<string>();
   for (const folder of MATE_FOLDERS) {
@@ -274,7 +275,7 @@ async function positionBook(key: string, folder: string, sources: string, pool: 
 }
 
 /** Marks a recorded result when the engine's view of the final position agrees with it. */
-async function verifyResult(cuc: Cuc, game: SourceGame, pool: EnginePool, out: BookOutput) {
+export async function verifyResult(cuc: Cuc, game: SourceGame, pool: EnginePool, out: BookOutput) {
   const last = cuc.mainline.moves[cuc.mainline.moves.length - 1];
   if (!last || last.result) return;
   const moves = playLine(positionFromFen(game.fen), firstChoiceUcis(game.tree)) as PlayedMove[];
@@ -533,13 +534,15 @@ export async function main(args: string[]) {
   openingBooks(sources, reports, want);
   if (want('voded')) openingDatabase(sources, reports);
   const engineBooks = ['sat-pha:lien-tuong-sat', 'shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', 'sat-pha:qi-zi-gong-sha'];
-  const pool = new EnginePool(engineAt, 4);
-  if (engineBooks.some(want)) await pool.start();
+  // Two engines at most: the machine is shared.
+  const pool = new EnginePool(engineAt, 2);
+  if (engineBooks.some(want) || PRACTICE_BOOKS.some(want)) await pool.start();
   try {
     if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
     if (want('shi-yong-can-ju-3')) await positionBook('shi-yong-can-ju-3', '殘局', sources, pool, reports);
     if (want('wu-guan-jun-zhong-ju')) await championBook(sources, pool, reports);
     if (want('sat-pha:qi-zi-gong-sha')) await qiZiGongSha(sources, pool, reports);
+    await practiceBooks(sources, pool, reports, want);
   } finally {
     pool.stop();
   }

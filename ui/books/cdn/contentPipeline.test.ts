@@ -172,6 +172,11 @@ describe('content pipeline: mate proofs', () => {
     expect(sacrificeKind(playUci(playUci(mateInTwo(), 'e5f7')!.after, 'e8f7')!.after, one)).toBeNull();
   });
 
+  it('gives a proof up when the positions it may examine run out', async () => {
+    expect(await proveMate(mateInTwo(), honest, { maxMoves: 3, budget: 50, maxNodes: 1 })).toBeNull();
+    expect((await proveMate(mateInTwo(), honest, { maxMoves: 3, budget: 50, maxNodes: 100 }))?.length).toBe(2);
+  });
+
   it('refuses a claimed mate that a defence escapes', async () => {
     expect(await proveMate(mateInTwo(), liar, { maxMoves: 3, budget: 50 })).toBeNull();
     expect(await proveMate(positionFromFen(fenOf({ board: initialBoard(), side: 'red' })), liar, { maxMoves: 3, budget: 50 })).toBeNull();
