@@ -17,6 +17,7 @@ import {
   signDataRequest,
 } from './dataLoader';
 import { encryptDataPayload } from './payload';
+import { deferred } from '../../shell/testing/deferred';
 
 const remote = vi.hoisted(() => ({ base: 'https://localhost:8443/data', calls: 0 }));
 vi.mock('../../shell/remote/remoteConfig', () => ({
@@ -43,17 +44,6 @@ interface PathCase {
 const table = JSON.parse(
   readFileSync(fileURLToPath(new URL('../../../tests/data/content-paths.json', import.meta.url)), 'utf8'),
 ) as { dataBase: string; speechBase: string; cases: PathCase[] };
-
-/** A deferred promise, to hold a download open. */
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const identity = (json: unknown) => json;
 

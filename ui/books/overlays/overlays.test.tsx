@@ -19,6 +19,7 @@ import {
   vodedSessionOverlayKey,
   vodedSessionTitle,
 } from './index';
+import { deferred } from '../../shell/testing/deferred';
 
 // Chunks stand in for the real ones: each test decides what a chunk load answers, and counts them.
 const chunks = vi.hoisted(() => ({
@@ -40,14 +41,6 @@ vi.mock('./chunks', () => ({
   },
   sessionOverlayChunk: (locale: string) => chunks.session.get(locale),
 }));
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  const promise = new Promise<T>((res) => {
-    resolve = res;
-  });
-  return { promise, resolve };
-}
 
 beforeEach(() => {
   resetOverlayCachesForTests();

@@ -12,6 +12,7 @@ import { overlayCardWidth, overlayNorm, overlayPixels, overlayTextMaxHeight } fr
 import { handoffState, buildPlayParamsFromState, playHref } from './playHandoff';
 import { useAsyncCuc, type AsyncCucState } from './useAsyncCuc';
 import { deriveCucView, mainFrame } from '../study';
+import { deferred } from '../../shell/testing/deferred';
 
 describe('keys', () => {
   it.each<[string, boolean, number, ReturnType<typeof viewerKeyAction>]>([
@@ -160,15 +161,6 @@ describe('labels and play hand-off', () => {
 
 describe('useAsyncCuc', () => {
   const cucOf = (id: number): Cuc => readCuc({ ...structuredClone(FORK_ITEM), id });
-  function deferred<T>() {
-    let resolve!: (v: T) => void;
-    let reject!: (e: unknown) => void;
-    const promise = new Promise<T>((res, rej) => {
-      resolve = res;
-      reject = rej;
-    });
-    return { promise, resolve, reject };
-  }
 
   it('a late answer for an earlier item never replaces the current one', async () => {
     const loads = new Map<number, ReturnType<typeof deferred<Cuc | null>>>();

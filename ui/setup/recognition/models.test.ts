@@ -8,21 +8,7 @@ import {
   createRecognitionModels,
   recognitionErrorKey,
 } from './models';
-
-interface Deferred<T> {
-  promise: Promise<T>;
-  resolve: (v: T) => void;
-  reject: (e: unknown) => void;
-}
-function deferred<T>(): Deferred<T> {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { type Deferred, deferred } from '../../shell/testing/deferred';
 
 /** A host whose ensure call is answered by the test, with a progress event channel and a flag map. */
 function fakeHost(desktop = true) {
