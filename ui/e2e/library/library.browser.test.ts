@@ -5,34 +5,19 @@
 // screen is photographed at two sizes, light and dark, in English and another language (written to a
 // temporary folder for a person to look at).
 
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+import { describe, expect, it } from 'vitest';
+import { pageErrors, servedInterface } from '../shell/harness';
+import { screenshotDir } from '../shell/preview';
 
-const shotDir = join(tmpdir(), 'brenquist-library-screens');
+const shotDir = screenshotDir('brenquist-library-screens');
 const WIDE = { width: 1100, height: 800 };
 const SMALL = { width: 800, height: 600 };
 const SHA = 'sat-pha:sha-zhao-da-quan';
 
-let out = '';
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  out = await buildInterface();
-  server = await serve(out);
-  browser = await launchBrowser();
-  mkdirSync(shotDir, { recursive: true });
-}, 180_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (out) removeFolder(out);
-});
+const app = servedInterface();
 
 interface Seed {
   lang: 'en' | 'vi' | 'zh' | 'zh-Hant';
@@ -60,13 +45,6 @@ const MANY_DUE = Object.fromEntries(Array.from({ length: 150 }, (_, i) => [`sat-
 
 /** A fresh page whose stored state is `seed`, opened at `path`. */
 async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
-  const page = await browser.context.newPage();
-  await page.setViewportSize(viewport);
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  (page as Page & { errors?: string[] }).errors = errors;
-  await page.route('**/__seed', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
-  await page.goto(`${server.origin}/__seed`);
   const entries: Record<string, unknown> = {
     'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
     'theme-preference': { state: { preference: seed.theme }, version: 0 },
@@ -77,12 +55,7 @@ async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
     },
     'training-progress': { state: { records: trainingRecords(seed.records) }, version: 0 },
   };
-  await page.evaluate((all) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(all)) localStorage.setItem(`brenquist\\${key}`, JSON.stringify(value));
-  }, entries);
-  await page.goto(`${server.origin}${path}`);
-  return page;
+  return app.open(path, entries, viewport);
 }
 
 async function shot(page: Page, name: string) {
@@ -103,7 +76,7 @@ const visitedInView = (page: Page) =>
     return row.top >= list.top && row.bottom <= list.bottom;
   });
 
-const noErrors = (page: Page) => expect((page as Page & { errors?: string[] }).errors).toEqual([]);
+const noErrors = (page: Page) => expect(pageErrors(page)).toEqual([]);
 
 describe('library screens in chromium', () => {
   it('home: continue reading the last game, the tools, in two languages and both themes', async () => {

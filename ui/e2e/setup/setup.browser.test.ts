@@ -2,31 +2,20 @@
 // The position editor and the saved positions in a real browser: a position set up by hand, saved into a
 // nested group, shown under that group, played from, and opened again for editing.
 
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+import { servedInterface } from '../shell/harness';
 
 const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
 
-let out = '';
-let server: StaticServer;
-let browser: Browser;
+const app = servedInterface();
 let page: Page;
 
 beforeAll(async () => {
-  out = await buildInterface();
-  server = await serve(out);
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  page = app.context.pages()[0] ?? (await app.context.newPage());
   await page.addInitScript((value) => {
     if (!window.localStorage.getItem('brenquist\\locale-preference')) window.localStorage.setItem('brenquist\\locale-preference', value);
   }, ONBOARDED);
-}, 180_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (out) removeFolder(out);
 });
 
 const square = (col: number, row: number) => page.locator(`[data-square="${col},${row}"]`);
@@ -40,7 +29,7 @@ const dialogField = () => page.getByRole('dialog').locator('input[type=text]').f
 
 describe('set up, save in a nested group, play', () => {
   it('creates a group and a subgroup on the saved-positions screen', async () => {
-    await page.goto(`${server.origin}/saved-positions`);
+    await page.goto(`${app.origin}/saved-positions`);
     await page.getByTestId('saved-empty').waitFor();
     await page.getByTestId('add-group').click();
     await dialogField().fill('Endgames');
@@ -56,7 +45,7 @@ describe('set up, save in a nested group, play', () => {
   });
 
   it('sets up a position by hand and saves it into the subgroup', async () => {
-    await page.goto(`${server.origin}/board-setup`);
+    await page.goto(`${app.origin}/board-setup`);
     await page.getByTestId('screen-board-setup').waitFor();
     await page.getByTestId('setup-play').click();
     await expect.poll(() => page.getByTestId('setup-message').getAttribute('data-code')).toBe('kings_facing');
@@ -80,7 +69,7 @@ describe('set up, save in a nested group, play', () => {
   });
 
   it('shows it under the subgroup and plays from it', async () => {
-    await page.goto(`${server.origin}/saved-positions`);
+    await page.goto(`${app.origin}/saved-positions`);
     const inner = page.locator('[data-testid=saved-section] [data-testid=saved-section]');
     await inner.getByTestId('saved-position-row').waitFor();
     expect(await inner.getByTestId('saved-position-row').textContent()).toContain('Rook and advisor');
@@ -92,7 +81,7 @@ describe('set up, save in a nested group, play', () => {
   });
 
   it('opens it again in the editor, linked, with its pieces', async () => {
-    await page.goto(`${server.origin}/saved-positions`);
+    await page.goto(`${app.origin}/saved-positions`);
     await page.getByTestId('saved-position-row').locator('button').first().click();
     await page.waitForURL(/\/board-setup\?id=pos-/);
     await expect.poll(() => page.getByTestId('setup-save').textContent()).toBe('Update saved position');

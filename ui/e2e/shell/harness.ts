@@ -1,5 +1,5 @@
 // Builds the interface into a temporary folder, serves it on loopback like the host does (one page
-// for every route), and drives Debian's chromium with a fresh profile.
+// for every route), and drives Debian's chromium with a fresh context.
 
 import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync, statSync } from 'node:fs';
@@ -8,7 +8,8 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 const run = promisify(execFile);
 export const UI_ROOT = fileURLToPath(new URL('../..', import.meta.url));
@@ -64,34 +65,73 @@ export async function serve(root: string): Promise<StaticServer> {
   };
 }
 
-export interface Browser {
-  context: BrowserContext;
-  close(): Promise<void>;
-}
-
 /** Debian's chromium, headless, without the background traffic of a first start. */
 export const CHROMIUM = {
   executablePath: '/usr/bin/chromium',
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
 };
 
-/** A chromium with a fresh temporary profile, in English. */
-export async function launchBrowser(): Promise<Browser> {
-  const profile = mkdtempSync(join(tmpdir(), 'brenquist-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    ...CHROMIUM,
-    locale: 'en-US',
-    viewport: { width: 1100, height: 800 },
-  });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
-
 export function removeFolder(path: string): void {
   rmSync(path, { recursive: true, force: true });
+}
+
+/** The page errors of a page opened by `ServedInterface.open`. */
+export const pageErrors = (page: Page): string[] => (page as Page & { errors: string[] }).errors;
+
+export interface ServedInterface {
+  /** Where the built interface is served. */
+  readonly origin: string;
+  /** The browser context the file's pages share, in English, 1100x800. */
+  readonly context: BrowserContext;
+  /**
+   * A fresh page at `path` over the stored values `stored` (by store key): the values are written on a
+   * blank page of the origin first. `prepare` runs on the new page before anything loads (routes).
+   */
+  open(path: string, stored: Record<string, unknown>, viewport: { width: number; height: number }, prepare?: (page: Page) => Promise<void>): Promise<Page>;
+}
+
+/** Registers the file's set-up and tear-down: the interface built and served, and one chromium; filled once beforeAll has run. */
+export function servedInterface(): ServedInterface {
+  let out = '';
+  let server: StaticServer | undefined;
+  let browser: Browser | undefined;
+  let context: BrowserContext | undefined;
+
+  beforeAll(async () => {
+    out = await buildInterface();
+    server = await serve(out);
+    browser = await chromium.launch(CHROMIUM);
+    context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 800 } });
+  }, 180_000);
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    if (out) removeFolder(out);
+  });
+
+  return {
+    get origin() {
+      return server!.origin;
+    },
+    get context() {
+      return context!;
+    },
+    async open(path, stored, viewport, prepare) {
+      const page = await context!.newPage();
+      await page.setViewportSize(viewport);
+      const errors: string[] = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      (page as Page & { errors: string[] }).errors = errors;
+      await prepare?.(page);
+      await page.route('**/__seed', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+      await page.goto(`${server!.origin}/__seed`);
+      await page.evaluate((all) => {
+        localStorage.clear();
+        for (const [key, value] of Object.entries(all)) localStorage.setItem(`brenquist\\${key}`, JSON.stringify(value));
+      }, stored);
+      await page.goto(`${server!.origin}${path}`);
+      return page;
+    },
+  };
 }

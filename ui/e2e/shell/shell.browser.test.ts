@@ -3,23 +3,24 @@
 // that never answers or asks for an update, and a theme that survives a reload.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
-import { buildInterface, defaultProfile, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from './harness';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { CHROMIUM, buildInterface, defaultProfile, removeFolder, serve, type StaticServer } from './harness';
 
 let plainOut: string;
 let configuredOut: string;
 let plain: StaticServer;
 let configured: StaticServer;
+let browser: Browser;
 
 const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
 
-async function withBrowser(run: (page: Page, browser: Browser) => Promise<void>): Promise<void> {
-  const browser = await launchBrowser();
+/** Runs `run` on a page of a fresh context (its own storage), in English. */
+async function withBrowser(run: (page: Page) => Promise<void>): Promise<void> {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 800 } });
   try {
-    const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-    await run(page, browser);
+    await run(await context.newPage());
   } finally {
-    await browser.close();
+    await context.close();
   }
 }
 
@@ -38,9 +39,11 @@ beforeAll(async () => {
   });
   plain = await serve(plainOut);
   configured = await serve(configuredOut);
+  browser = await chromium.launch(CHROMIUM);
 }, 120_000);
 
 afterAll(async () => {
+  await browser?.close();
   await plain?.close();
   await configured?.close();
   if (plainOut) removeFolder(plainOut);

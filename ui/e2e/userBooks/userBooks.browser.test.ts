@@ -9,24 +9,19 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { UI_ROOT, buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+import { UI_ROOT, pageErrors, removeFolder, servedInterface } from '../shell/harness';
+import { screenshotDir } from '../shell/preview';
 
-const shotDir = join(tmpdir(), 'brenquist-user-book-screens');
+const shotDir = screenshotDir('brenquist-user-book-screens');
 const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
 const WIDE = { width: 1100, height: 800 };
 const SMALL = { width: 800, height: 600 };
 const FEN = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
 
-let out = '';
+const app = servedInterface();
 let folderRoot = '';
-let server: StaticServer;
-let browser: Browser;
 
-beforeAll(async () => {
-  out = await buildInterface();
-  server = await serve(out);
-  browser = await launchBrowser();
-  mkdirSync(shotDir, { recursive: true });
+beforeAll(() => {
   // a picked folder "Openings" with two chapters and a library
   folderRoot = mkdtempSync(join(tmpdir(), 'brenquist-import-'));
   const put = (rel: string, source: string) => {
@@ -37,12 +32,9 @@ beforeAll(async () => {
   put('Openings/Central cannon/game 10.xqf', 'xqf-v12-bad-move.xqf');
   put('Openings/Screen horse/a.xqf', 'xqf-v18-five-goats-variations.xqf');
   put('Openings/readme.doc', 'cbr-test.cbr');
-}, 180_000);
+});
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (out) removeFolder(out);
+afterAll(() => {
   if (folderRoot) removeFolder(folderRoot);
 });
 
@@ -79,24 +71,12 @@ const SEEDED_BOOK = {
 };
 
 async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
-  const page = await browser.context.newPage();
-  await page.setViewportSize(viewport);
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  (page as Page & { errors?: string[] }).errors = errors;
-  await page.route('**/__seed', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
-  await page.goto(`${server.origin}/__seed`);
   const entries: Record<string, unknown> = {
     'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
     'theme-preference': { state: { preference: seed.theme }, version: 0 },
     ...(seed.books ? { 'user-books': seed.books } : {}),
   };
-  await page.evaluate((all) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(all)) localStorage.setItem(`brenquist\\${key}`, JSON.stringify(value));
-  }, entries);
-  await page.goto(`${server.origin}${path}`);
-  return page;
+  return app.open(path, entries, viewport);
 }
 
 async function shot(page: Page, name: string) {
@@ -108,7 +88,7 @@ async function shot(page: Page, name: string) {
 
 const storedText = (page: Page) => page.evaluate(() => localStorage.getItem('brenquist\\user-books') ?? 'null');
 const stored = async (page: Page) => JSON.parse(await storedText(page));
-const noErrors = (page: Page) => expect((page as Page & { errors?: string[] }).errors).toEqual([]);
+const noErrors = (page: Page) => expect(pageErrors(page)).toEqual([]);
 
 describe('user books in the browser', () => {
   it('imports a folder of real records into a book with chapters and opens its catalogue', async () => {

@@ -5,35 +5,20 @@
 // Every screen is photographed at two sizes, light and dark, in English and other languages (written to a
 // temporary folder for a person to look at). The data server is played by the page's request routing.
 
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { encryptDataPayload } from '../../books/cdn/payload';
 import { FORK_ITEM } from '../../books/study/__fixtures__/forkItem';
-import { buildInterface, launchBrowser, removeFolder, serve, type Browser, type StaticServer } from '../shell/harness';
+import { pageErrors, servedInterface } from '../shell/harness';
+import { screenshotDir } from '../shell/preview';
 
-const shotDir = join(tmpdir(), 'brenquist-voded-screens');
+const shotDir = screenshotDir('brenquist-voded-screens');
 const WIDE = { width: 1100, height: 800 };
 const SMALL = { width: 800, height: 600 };
 
-let out = '';
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  out = await buildInterface();
-  server = await serve(out);
-  browser = await launchBrowser();
-  mkdirSync(shotDir, { recursive: true });
-}, 180_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (out) removeFolder(out);
-});
+const app = servedInterface();
 
 interface Seed {
   lang: 'en' | 'vi' | 'zh' | 'zh-Hant';
@@ -54,25 +39,12 @@ async function routeData(page: Page, requests: string[]) {
 }
 
 async function open(path: string, seed: Seed, viewport = WIDE, requests: string[] = []): Promise<Page> {
-  const page = await browser.context.newPage();
-  await page.setViewportSize(viewport);
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  (page as Page & { errors?: string[] }).errors = errors;
-  await routeData(page, requests);
-  await page.route('**/__seed', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
-  await page.goto(`${server.origin}/__seed`);
   const entries: Record<string, unknown> = {
     'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
     'theme-preference': { state: { preference: seed.theme }, version: 0 },
     'voded-last-visit': { state: { lastOpeningSlug: null, lastSessionByOpening: {}, lastBySession: {}, ...seed.visits }, version: 0 },
   };
-  await page.evaluate((all) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(all)) localStorage.setItem(`brenquist\\${key}`, JSON.stringify(value));
-  }, entries);
-  await page.goto(`${server.origin}${path}`);
-  return page;
+  return app.open(path, entries, viewport, (page) => routeData(page, requests));
 }
 
 async function shot(page: Page, name: string) {
@@ -83,7 +55,7 @@ async function shot(page: Page, name: string) {
 }
 
 const stored = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('brenquist\\voded-last-visit') ?? 'null'));
-const noErrors = (page: Page) => expect((page as Page & { errors?: string[] }).errors).toEqual([]);
+const noErrors = (page: Page) => expect(pageErrors(page)).toEqual([]);
 
 /** The current row lies wholly inside the list's visible part. */
 const currentInView = (page: Page, list: string) =>
