@@ -15,6 +15,7 @@ export { EMPTY_CHOICE_ARROWS, placeChoiceArrows } from './view/ChoiceArrows';
 export type { ChoiceArrow } from './view/ChoiceArrows';
 export { Arrow, arrowGeometry } from './view/arrow';
 export { BoardWood } from './view/BoardWood';
+export { SideKingButton } from './view/SideKingButton';
 export { BoardCheckBanner, BoardVictoryOverlay } from './view/CheckAndVictory';
 export { squareAccessibilityLabel, boardAccessibilityHint } from './view/a11y';
 export { formatChoiceArrowLabel, displayBranchLabel } from './view/labels';

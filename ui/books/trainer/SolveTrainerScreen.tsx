@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { formatChoiceArrowLabel, fullWidthBoardSize, fitBoardSize, NARROW_BOARD_INSET, PieceGlyph, ShareBoardButton, useBoardPalette, useBoardShare, XiangqiBoard } from '../../board/boardView';
+import { formatChoiceArrowLabel, fullWidthBoardSize, fitBoardSize, NARROW_BOARD_INSET, ShareBoardButton, SideKingButton, useBoardShare, XiangqiBoard } from '../../board/boardView';
 import type { Side } from '../../board/rules/model';
 import { stackOptions, useScreenOptions, TourHelpButton } from '../../shell/navigation';
 import { trackSolveComplete } from '../../shell/remote/analytics';
@@ -75,37 +75,11 @@ function useMeasured<T extends HTMLElement>() {
 
 function SideToggles({ sides, onToggle }: { sides: HumanSides; onToggle: (side: Side) => void }) {
   const { t } = useTranslation();
-  const palette = useBoardPalette();
   return (
     <div style={{ display: 'flex', gap: Spacing.two }}>
       {(['red', 'black'] as const).map((side) => {
-        const on = sides[side];
-        return (
-          <button
-            key={side}
-            type="button"
-            aria-label={t(side === 'red' ? 'solve.sideRed' : 'solve.sideBlack')}
-            title={t(side === 'red' ? 'solve.sideRed' : 'solve.sideBlack')}
-            aria-pressed={on}
-            data-testid={`solve-side-${side}`}
-            onClick={() => onToggle(side)}
-            style={{
-              width: 48,
-              height: 48,
-              padding: 0,
-              display: 'flex',
-              alignItems: 'center',
-              justifyContent: 'center',
-              borderRadius: 12,
-              cursor: 'pointer',
-              background: on ? palette.pieceFace : palette.frame,
-              border: on ? `2px solid ${side === 'red' ? palette.red : palette.black}` : `1px solid ${palette.frameDark}`,
-              opacity: on ? 1 : 0.75,
-            }}
-          >
-            <PieceGlyph type="Tg" side={side} size={36} />
-          </button>
-        );
+        const label = t(side === 'red' ? 'solve.sideRed' : 'solve.sideBlack');
+        return <SideKingButton key={side} side={side} on={sides[side]} label={label} title={label} testId={`solve-side-${side}`} onToggle={onToggle} />;
       })}
     </div>
   );

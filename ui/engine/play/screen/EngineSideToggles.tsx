@@ -1,8 +1,7 @@
 // Two buttons, Red then Black, each with that side's king: pressed in when the computer plays the side.
 
 import { useTranslation } from 'react-i18next';
-import { useBoardPalette } from '../../../board/usePalette';
-import { PieceGlyph } from '../../../board/skins/PieceGlyph';
+import { SideKingButton } from '../../../board/view/SideKingButton';
 import type { Side } from '../../../board/rules/model';
 import { useTheme } from '../../../shell/theme/themeStore';
 import { ThemedText } from '../../../shell/theme/ThemedText';
@@ -20,38 +19,11 @@ export interface EngineSideTogglesProps {
 
 export function EngineSideToggles({ engineSides, onToggle, label, redLabel, blackLabel, disabled }: EngineSideTogglesProps) {
   const { t } = useTranslation();
-  const palette = useBoardPalette();
   const theme = useTheme();
   const button = (side: Side) => {
-    const on = side === 'red' ? engineSides.red : engineSides.black;
-    const color = side === 'red' ? palette.red : palette.black;
     const aria = side === 'red' ? (redLabel ?? t('play.engineSideRed')) : (blackLabel ?? t('play.engineSideBlack'));
-    return (
-      <button
-        key={side}
-        type="button"
-        aria-label={aria}
-        aria-pressed={on}
-        disabled={disabled}
-        data-testid={`engine-side-${side}`}
-        onClick={() => onToggle(side)}
-        style={{
-          width: 48,
-          height: 48,
-          padding: 0,
-          display: 'flex',
-          alignItems: 'center',
-          justifyContent: 'center',
-          borderRadius: 12,
-          cursor: 'pointer',
-          background: on ? palette.pieceFace : palette.frame,
-          border: on ? `2px solid ${color}` : `1px solid ${palette.frameDark}`,
-          opacity: on ? 1 : 0.75,
-        }}
-      >
-        <PieceGlyph type="Tg" side={side} size={36} />
-      </button>
-    );
+    const on = side === 'red' ? engineSides.red : engineSides.black;
+    return <SideKingButton key={side} side={side} on={on} label={aria} disabled={disabled} testId={`engine-side-${side}`} onToggle={onToggle} />;
   };
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
