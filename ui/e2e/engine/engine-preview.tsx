@@ -7,9 +7,7 @@ import { createRoot } from 'react-dom/client';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { startI18n } from '../../app/frame/i18nBinding';
 import { StackScreen } from '../../shell/navigation/stack';
-import { isLocaleCode, useLocaleStore } from '../../shell/i18n';
-import { rehydratePreferences } from '../../shell/persistence';
-import { useThemeStore } from '../../shell/theme/themeStore';
+import { startPreviewPage } from '../../shell/testing/previewPage';
 import { WoodAppShell, WoodScreen } from '../../shell/theme/wood';
 import { installFakeEngine } from '../../engine/client/testing/fakeEngine';
 import '../../app/stores';
@@ -72,14 +70,8 @@ engine.onGo = ({ position, go }) => {
   return ['info depth 2 score cp -20 pv h9g7', 'bestmove h9g7'];
 };
 
-const theme = params.get('theme');
 startI18n();
-void rehydratePreferences().then(() => {
-  const lang = params.get('lang');
-  if (isLocaleCode(lang)) useLocaleStore.getState().setPreference(lang);
-  if (theme === 'dark' || theme === 'light') useThemeStore.getState().setPreference(theme);
-  document.body.dataset.ready = 'true';
-});
+startPreviewPage(params);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

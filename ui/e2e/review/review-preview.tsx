@@ -7,9 +7,7 @@ import { createRoot } from 'react-dom/client';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { startI18n } from '../../app/frame/i18nBinding';
 import { StackScreen } from '../../shell/navigation/stack';
-import { isLocaleCode, useLocaleStore } from '../../shell/i18n';
-import { rehydratePreferences } from '../../shell/persistence';
-import { useThemeStore } from '../../shell/theme/themeStore';
+import { startPreviewPage } from '../../shell/testing/previewPage';
 import { WoodAppShell } from '../../shell/theme/wood';
 import { INITIAL_FEN } from '../../board/rules/fen';
 import { legalMovesFor } from '../../board/rules/legality';
@@ -66,14 +64,8 @@ const tree = withTree
 const query = new URLSearchParams({ fen: INITIAL_FEN, moves: withTree ? '' : REVIEW_MOVES, title: 'Ván mẫu' });
 if (tree) query.set('tree', tree);
 
-const theme = params.get('theme');
 startI18n();
-void rehydratePreferences().then(() => {
-  const lang = params.get('lang');
-  if (isLocaleCode(lang)) useLocaleStore.getState().setPreference(lang);
-  if (theme === 'dark' || theme === 'light') useThemeStore.getState().setPreference(theme);
-  document.body.dataset.ready = 'true';
-});
+startPreviewPage(params);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

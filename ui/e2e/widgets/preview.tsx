@@ -5,10 +5,8 @@ import '../../shell/theme/page.css';
 import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { useTranslation } from 'react-i18next';
-import { isLocaleCode, useLocaleStore } from '../../shell/i18n';
-import { rehydratePreferences } from '../../shell/persistence';
 import { WoodAppShell, WoodScreen } from '../../shell/theme';
-import { useThemeStore } from '../../shell/theme/themeStore';
+import { startPreviewPage } from '../../shell/testing/previewPage';
 import { TextFieldDialog, ToolButton, useConfirmDialog } from '../../shell/widgets';
 
 const params = new URLSearchParams(window.location.search);
@@ -44,15 +42,10 @@ function Preview() {
   );
 }
 
-void rehydratePreferences().then(() => {
-  const lang = params.get('lang');
-  if (isLocaleCode(lang)) useLocaleStore.getState().setPreference(lang);
-  const theme = params.get('theme');
-  if (theme === 'light' || theme === 'dark') useThemeStore.getState().setPreference(theme);
+startPreviewPage(params, () =>
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <Preview />
     </StrictMode>,
-  );
-  document.body.dataset.ready = 'true';
-});
+  ),
+);
