@@ -40,8 +40,7 @@ scenario({
   played: async () => {
     await reviewDone('played');
     // within the page, as the app moves between screens: the first review closes, the next one opens
-    history.pushState({}, '', '/game-review?fen=' + encodeURIComponent(FEN0) + '&moves=h2e2%20h9g7&title=Saved&savedId=pos-1');
-    dispatchEvent(new PopStateEvent('popstate'));
+    goTo('/game-review?fen=' + encodeURIComponent(FEN0) + '&moves=h2e2%20h9g7&title=Saved&savedId=pos-1');
     await until(() => attr('total') === '3', 10000);
     await reviewDone('saved');
     result('title', document.querySelector('header, [data-testid="stack-header"]')?.textContent ?? '');

@@ -19,6 +19,18 @@ async function click(selector) {
   (await waitFor(selector)).click();
 }
 
+// Moves the page's router to `path`, as the app's own links do (no new page loads).
+function goTo(path) {
+  history.pushState({}, '', path);
+  dispatchEvent(new PopStateEvent('popstate'));
+}
+
+// Presses `key` as a person does, then gives the page `ms` to answer.
+async function pressKey(key, ms = 200) {
+  dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  await sleep(ms);
+}
+
 // Every state the start-up gate shows on this page, in order, and every colour scheme the frame is drawn in.
 const gates = [];
 const themeModes = [];

@@ -2,10 +2,6 @@
 // folder on the add-book screen (the test build answers the folder dialog), studies an item of the new
 // book, and deletes a chapter. "shot" results ask the test to photograph the window.
 (async () => {
-  const go = (path) => {
-    history.pushState({}, '', path);
-    dispatchEvent(new PopStateEvent('popstate'));
-  };
   const shot = async (name) => {
     result('shot', name);
     await sleep(2500);
@@ -13,7 +9,7 @@
   const texts = (selector) => [...document.querySelectorAll(selector)].map((el) => el.querySelector('[data-testid="user-book-row-title"]')?.textContent ?? '');
   try {
     await waitFor('[data-gate="app"]', 60000);
-    go('/add-book');
+    goTo('/add-book');
     const folder = await waitFor('[data-testid="add-book-folder"]');
     for (let i = 0; i < 100 && folder.disabled; i++) await sleep(50);
     await shot('add-book');
@@ -31,10 +27,7 @@
     await shot('catalogue');
     document.querySelector('[data-testid="user-book-item-row"] button').click();
     await waitFor('[data-testid="cuc-viewer"]', 30000);
-    for (let i = 0; i < 3; i++) {
-      dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
-      await sleep(200);
-    }
+    for (let i = 0; i < 3; i++) await pressKey('ArrowRight');
     result('itemHeader', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
     await shot('item');
     history.back();

@@ -3,23 +3,17 @@
 (async () => {
   try {
     await waitFor('[data-gate="app"]', 60000);
-    history.pushState({}, '', '/book/vkr/1');
-    dispatchEvent(new PopStateEvent('popstate'));
+    goTo('/book/vkr/1');
     await waitFor('[data-testid="cuc-viewer"]', 60000);
     result('title', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
-    // one key at a time, as a person presses them
-    const key = async (k) => {
-      dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
-      await sleep(200);
-    };
-    await key('ArrowRight');
+    await pressKey('ArrowRight');
     // the prose is shown once the book's English comment set has arrived
     await waitFor('[data-testid="comment-text"]', 10000).catch(() => null);
     result('comment1', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
     // MAIN_HALVES (the main line's half-moves) is set by the check before this page
-    for (let i = 1; i < MAIN_HALVES; i++) await key('ArrowRight');
+    for (let i = 1; i < MAIN_HALVES; i++) await pressKey('ArrowRight');
     result('chips', document.querySelectorAll('[data-testid^="branch-chip-"]').length);
-    await key('1');
+    await pressKey('1');
     result('prevDisabled', document.querySelector('[data-testid="ctl-prev"]')?.disabled ?? null);
   } catch (e) {
     result('error', e && e.message ? e.message : String(e));

@@ -20,12 +20,10 @@
   };
   try {
     await waitFor('[data-gate="app"]', 60000);
-    history.pushState({}, '', '/book/bu-ju-ding-shi/1');
-    dispatchEvent(new PopStateEvent('popstate'));
+    goTo('/book/bu-ju-ding-shi/1');
     await waitFor('[data-testid="cuc-viewer"]', 60000);
     await sleep(300);
-    dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
-    await sleep(300);
+    await pressKey('ArrowRight', 300);
     result('comment', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
     for (let waited = 0; waited < 30000 && !plays.some((p) => p.ended); waited += 100) await sleep(100);
     result('plays', plays);

@@ -4,22 +4,16 @@
 (async () => {
   try {
     await waitFor('[data-gate="app"]', 60000);
-    history.pushState({}, '', '/voded/thuan-phao/1/1');
-    dispatchEvent(new PopStateEvent('popstate'));
+    goTo('/voded/thuan-phao/1/1');
     await waitFor('[data-testid="cuc-viewer"]', 60000);
     result('title', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
-    const key = async (k) => {
-      dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
-      await sleep(200);
-    };
-    for (let i = 0; i < 6; i++) await key('ArrowRight');
+    for (let i = 0; i < 6; i++) await pressKey('ArrowRight');
     result('comment', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
     result('studyControls', document.querySelectorAll('[data-testid="ctl-solve"], [data-testid="ctl-restudy"]').length);
     await sleep(500);
     result('visit', JSON.parse((await kvGet('voded-last-visit')) ?? 'null'));
     // the game after the session's last served one (the pager's way there is checked in the browser)
-    history.pushState({}, '', `/voded/thuan-phao/1/${LAST_SERVED_ID + 1}`);
-    dispatchEvent(new PopStateEvent('popstate'));
+    goTo(`/voded/thuan-phao/1/${LAST_SERVED_ID + 1}`);
     const message = await waitFor('[data-testid="voded-message"]', 30000);
     for (let waited = 0; waited < 30000 && message.textContent === ''; waited += 50) await sleep(50);
     await sleep(300);
