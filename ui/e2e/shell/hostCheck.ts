@@ -101,7 +101,14 @@ export function hostCheck({ name, needs = true, content, setUp }: HostCheckOptio
       buildContentFolder(site);
       await content.prepare?.(site, root);
       const port = content.port === 'profile' ? PROFILE_PORT : 0;
-      server = await startDataServer(site, join(root, 'server'), port, content.accessLog ? join(root, 'access.log') : undefined);
+      try {
+        server = await startDataServer(site, join(root, 'server'), port, content.accessLog ? join(root, 'access.log') : undefined);
+      } catch (error) {
+        // another program took the port while the folder was built
+        portBusy = port !== 0 && (await portTaken(port));
+        if (portBusy) return;
+        throw error;
+      }
     }
     setUp?.(root);
     xvfb = await startXvfb();
