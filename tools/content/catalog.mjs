@@ -107,10 +107,14 @@ function planChapters(book) {
     const prefix = c.item ?? book.item ?? c.title;
     const items = ids.map((id, k) => {
       const n = chapters.length > 1 ? k + 1 : id;
+      // An optional theme per game follows its number: "Thuận pháo 3: …", "顺炮 3：…".
+      const theme = c.themes?.[k] ?? null;
       const title = {};
       for (const locale of ['vi', ...LOCALES]) {
         const p = text(prefix, locale);
-        title[locale] = p == null ? null : `${p} ${n}`;
+        const t = theme == null ? null : text(theme, locale);
+        const colon = locale.startsWith('zh') ? '：' : ': ';
+        title[locale] = p == null ? null : t == null ? `${p} ${n}` : `${p} ${n}${colon}${t}`;
       }
       return { id, n, title };
     });

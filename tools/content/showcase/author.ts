@@ -70,8 +70,6 @@ export interface MethodSpec extends LineSpec {
 
 export interface ItemSpec {
   id: number;
-  /** The item's theme, appended to its catalogue title. */
-  theme: string;
   description: Say;
   /** Start position; the standard one when absent. */
   fen?: string;
@@ -193,14 +191,14 @@ function firstNotation(moves: MovePair[]): string {
   return moves[0].red ?? moves[0].black ?? '';
 }
 
-/** Builds one item; `catalogTitle` and `chapterTitle` come from the book's catalogue. */
+/** Builds one item; `catalogTitle` (the game's theme is part of it) and `chapterTitle` come from the book's catalogue. */
 export function buildItem(spec: ItemSpec, catalogTitle: string, chapterTitle: string, comments: CommentSet): Cuc {
   const b = new ItemBuilder(comments, `item ${spec.id}`);
   const start = positionFromFen(spec.fen ?? START_FEN);
   const main = b.line(spec.main, start, 1, `item ${spec.id} main`);
   const cuc: Cuc = {
     id: spec.id,
-    title: `${catalogTitle}: ${spec.theme}`,
+    title: catalogTitle,
     chapterTitle,
     description: b.text(spec.description),
     initialFen: fenOf(start),

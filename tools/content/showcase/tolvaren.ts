@@ -7,7 +7,6 @@ import { note, pair, say, type ItemSpec } from './author';
 export const TOLVAREN_ITEMS: ItemSpec[] = [
   {
     id: 1,
-    theme: 'Xe thẳng, xe ngang hay hoãn xe',
     description: say(
       'Thuận pháo: hai bên cùng đặt pháo đầu. Sau khi Đỏ ra xe đường hai, Đen chọn giữa xe ngang, xe thẳng và hoãn ra xe.',
       'Same-side cannons: both sides put a cannon in the centre. Once Red’s rook is on the second file, Black chooses between a horizontal rook, a straight rook and a delayed rook.',
@@ -168,7 +167,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 2,
-    theme: 'Pháo đầu ăn Tốt giữa sớm',
     description: say(
       'Thuận pháo: pháo Đỏ ăn Tốt giữa chiếu tướng ngay nước thứ hai. Đỏ được một Tốt nhưng phải lui pháo; Đen lấy lại thời gian để ra quân.',
       'Same-side cannons: Red’s cannon takes the centre pawn with check on the second move. Red wins a pawn but must pull the cannon back; Black uses the time to develop.',
@@ -211,7 +209,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 3,
-    theme: 'Xe đứng sau pháo bị bắn',
     description: say(
       'Thuận pháo: Đen ra xe trái. Ra xe ngang là đúng; đưa xe ra đường hai, đứng ngay sau pháo của mình, thì pháo Đỏ bắn thẳng vào xe.',
       'Same-side cannons: Black brings out the left rook. The horizontal rook is right; putting it on the second file, straight behind its own cannon, lets Red’s cannon shoot the rook.',
@@ -273,7 +270,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 4,
-    theme: 'Xe ngang của Đỏ',
     description: say(
       'Thuận pháo: lần này Đỏ ra xe ngang rồi đưa xe sang sườn, còn Đen ra xe thẳng và giữ bờ sông.',
       'Same-side cannons: this time Red raises a horizontal rook and swings it to the flank, while Black brings out a straight rook and holds the river bank.',
@@ -302,7 +298,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 5,
-    theme: 'Đỏ đẩy Tốt ba trước',
     description: say(
       'Thuận pháo: Đỏ chưa ra xe mà đẩy Tốt ba, giữ cho Mã phải đường tiến. Đen ra xe thẳng, đưa pháo sang sườn.',
       'Same-side cannons: Red pushes the third pawn before bringing out the rook, keeping a road for the right horse. Black brings out a straight rook and moves a cannon to the flank.',
@@ -330,7 +325,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 6,
-    theme: 'Xe đối xe, ai đổi trước',
     description: say(
       'Thuận pháo với hai xe thẳng đối mặt: khi Đỏ ra Mã trái, Đen nên đổi xe ngay. Nếu Đen ra quân khác, Đỏ đổi xe trước, Mã Đen phải lùi về ăn lại và Đen mất nhịp.',
       'Same-side cannons with two straight rooks face to face: when Red brings out the left horse, Black should exchange rooks at once. If Black develops something else, Red exchanges first, Black’s horse must step back to recapture, and Black loses time.',
@@ -394,7 +388,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 7,
-    theme: 'Pháo tham Tốt, trúng đòn trùng pháo',
     description: say(
       'Liệt pháo: Đen đặt pháo đầu ngược cánh. Khi pháo Đỏ ăn Tốt giữa chiếu tướng, Đen phải che bằng Sĩ; tham ăn Tốt để thoát chiếu sẽ bị trùng pháo sát.',
       'Opposite cannons: Black puts a cannon in the centre from the other wing. When Red’s cannon takes the centre pawn with check, Black must block with an advisor; grabbing pawns to escape the check runs into a mate by two cannons on one file.',
@@ -498,7 +491,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 8,
-    theme: 'Hai xe cùng qua sông',
     description: say(
       'Liệt pháo với hai xe thẳng: mỗi bên đưa xe qua sông đánh vào cánh của đối phương. Thế cờ đôi công, ai ra quân chậm sẽ bị ép.',
       'Opposite cannons with two straight rooks: each side sends a rook across the river against the other’s wing. A race, and the slower side gets squeezed.',
@@ -532,7 +524,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 9,
-    theme: 'Tiểu liệt pháo',
     description: say(
       'Tiểu liệt pháo: Đen lên Mã trước rồi mới đặt pháo đầu ngược cánh. Cách chơi này chậm hơn một nhịp, Đỏ dễ giữ thế chủ động.',
       'The small opposite cannons: Black brings out a horse before the opposite central cannon. It costs a tempo, and Red keeps the initiative more easily.',
@@ -562,7 +553,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 10,
-    theme: 'Hai cách chơi khi Đen chậm ra xe',
     description: say(
       'Liệt pháo: Đen ra hai Mã nhưng chưa ra xe. Hai cách tận dụng của Đỏ: đưa pháo sang đường sáu rồi tiến pháo, hoặc đưa xe qua sông ngay.',
       'Opposite cannons: Black brings out both horses but no rook yet. Two ways for Red to use it: the cannon to the sixth file and then forward, or the rook across the river at once.',
@@ -606,7 +596,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 11,
-    theme: 'Đỏ ra cánh trái trước',
     description: say(
       'Liệt pháo: Đỏ ra Mã trái, xe trái và pháo biên trước khi động đến cánh phải. Hai bên ra quân đối xứng, thế cờ cân bằng.',
       'Opposite cannons: Red develops the left horse, the left rook and an edge cannon before touching the right wing. Both sides develop in step, and the game is level.',
@@ -635,7 +624,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 12,
-    theme: 'Ba hướng ra quân, một cái bẫy',
     description: say(
       'Pháo đầu đối bình phong mã: hai Mã Đen đứng hai bên giữ Tốt giữa. Đỏ có nhiều cách tiếp tục; ăn Tốt giữa thì mất pháo.',
       'Central cannon against two screen horses: Black’s horses stand on both sides of the centre pawn. Red has several good ways on; taking the centre pawn loses the cannon.',
@@ -721,7 +709,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 13,
-    theme: 'Xe qua sông, pháo bình đổi xe',
     description: say(
       'Pháo đầu xe qua sông đối bình phong mã: xe Đỏ đè Mã bảy, Đen lùi pháo rồi bình pháo đuổi xe. Một thế trận kinh điển, hai bên cùng có cơ hội.',
       'Central cannon and a rook across the river against the screen horses: Red’s rook sits on the horse, Black drops the cannon back and swings it across to chase the rook. A classical fight with chances for both.',
@@ -775,7 +762,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 14,
-    theme: 'Ngũ thất pháo',
     description: say(
       'Ngũ thất pháo đối bình phong mã: Mã trái lên biên để pháo trái sang đường bảy, nhắm Mã ba của Đen.',
       'The five-seven cannons against the screen horses: the left horse goes to the edge so that the left cannon can move to the seventh file and aim at Black’s third-file horse.',
@@ -805,7 +791,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 15,
-    theme: 'Tốt ba lên và pháo biên',
     description: say(
       'Pháo đầu đối bình phong mã với Tốt ba lên sớm: Đen đưa pháo ra biên để xe có đường, Đỏ cũng dùng pháo biên để ra xe trái.',
       'Central cannon against the screen horses with an early third pawn: Black moves a cannon to the edge to free the rook, and Red uses an edge cannon to bring out the left rook.',
@@ -832,7 +817,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 16,
-    theme: 'Xe ngang trái hay Sĩ lên',
     description: say(
       'Pháo đầu Mã trái đối bình phong mã: ở nước thứ năm Đỏ chọn ra xe ngang bên trái, hoặc lên Sĩ củng cố rồi dùng xe tuần hà.',
       'Central cannon with both horses out against the screen horses: on move five Red chooses the left horizontal rook, or an advisor first and then the rook along the river bank.',
@@ -879,7 +863,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 17,
-    theme: 'Hai kế hoạch của Đỏ',
     description: say(
       'Pháo đầu đối phản cung mã: Đen đặt pháo vào giữa hai Mã. Hai cách chơi của Đỏ từ cùng một thế cờ: xe qua sông, hoặc đẩy Tốt ba và đưa pháo qua sông.',
       'Central cannon against the palace-corner horses: Black puts a cannon between the two horses. Two plans for Red from the same position: the rook across the river, or the third pawn and a cannon across the river.',
@@ -963,7 +946,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 18,
-    theme: 'Ngũ lục pháo',
     description: say(
       'Pháo đầu đối phản cung mã: Đỏ đưa pháo trái sang đường sáu (ngũ lục pháo), chặn pháo của Đen trên sườn.',
       'Central cannon against the palace-corner horses: Red moves the left cannon to the sixth file (the five-six cannons), facing Black’s cannon on the flank.',
@@ -993,7 +975,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 19,
-    theme: 'Tốt giữa tiến',
     description: say(
       'Pháo đầu đối phản cung mã: Đỏ đẩy Tốt giữa để mở trung lộ; Đen đưa pháo về giữa chặn lại.',
       'Central cannon against the palace-corner horses: Red pushes the centre pawn to open the middle; Black brings the cannon back to the centre to stop it.',
@@ -1023,7 +1004,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 20,
-    theme: 'Xe tuần hà đối phản cung mã',
     description: say(
       'Pháo đầu xe tuần hà đối phản cung mã: Đỏ giữ xe ở bờ sông. Đen có thể lên Sĩ vững vàng, hoặc ra xe thẳng mời đổi xe.',
       'Central cannon with the rook on the river bank against the palace-corner horses: Black may steady the palace with an advisor, or bring out a straight rook and offer an exchange.',
@@ -1070,7 +1050,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 21,
-    theme: 'Pháo sườn đánh Mã',
     description: say(
       'Phản cung mã: pháo Đen ở đường sáu có thể lao vào góc cung của Đỏ, lấy pháo đầu của Đỏ làm ngòi để đánh Mã. Khi Đỏ lên Mã trái quá sớm, đòn này đổi được một pháo lấy hai Mã.',
       'The palace-corner horses: Black’s cannon on the sixth file can dive into the corner of Red’s palace and hit a horse, using Red’s central cannon as its screen. When Red brings out the left horse too early, this trick wins two horses for the cannon.',
@@ -1134,7 +1113,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 22,
-    theme: 'Ba cách đáp Tiên nhân chỉ lộ',
     description: say(
       'Tiên nhân chỉ lộ: Đỏ mở đầu bằng Tốt bảy, thăm dò ý đồ của Đen. Ba cách đáp phổ biến: đối Tốt, pháo dưới Tốt và lên Tượng.',
       'The immortal’s pointer: Red opens with the seventh pawn to feel out Black’s plan. Three common answers: the opposing pawn, the cannon behind the pawn, and the elephant.',
@@ -1188,7 +1166,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 23,
-    theme: 'Đen đáp pháo đầu, Đỏ tham Tốt',
     description: say(
       'Thế cờ sau khi Đỏ đã đi Tốt bảy; Đen đi trước và đặt pháo đầu. Đỏ phải lên Mã giữ Tốt giữa; nếu đưa pháo sang ăn Tốt thì trung lộ trống và có thể bị trùng pháo sát.',
       'The position after Red’s seventh pawn; Black moves first and puts a cannon in the centre. Red must bring a horse to guard the centre pawn; sending the cannon off to grab pawns leaves the centre empty, and two black cannons can mate there.',
@@ -1263,7 +1240,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 24,
-    theme: 'Pháo dưới Tốt',
     description: say(
       'Tiên nhân chỉ lộ đối pháo dưới Tốt: pháo Đen nhắm ngay Tốt bảy vừa lên, Đen dùng Tốt ba để đổi Tốt và mở đường cho pháo.',
       'The immortal’s pointer against the cannon behind the pawn: Black’s cannon aims at the advanced pawn, and Black uses the third-file pawn to exchange pawns and open the file.',
@@ -1294,7 +1270,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 25,
-    theme: 'Đối binh, xe ngang sang sườn',
     description: say(
       'Tiên nhân chỉ lộ đối Tốt: hai bên không vội đặt pháo đầu mà ra xe ngang sang sườn trước.',
       'The immortal’s pointer met by the opposing pawn: neither side hurries to put a cannon in the centre; both swing a horizontal rook to the flank first.',
@@ -1321,7 +1296,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 26,
-    theme: 'Đen lên Mã, Đỏ pháo qua cung',
     description: say(
       'Tiên nhân chỉ lộ: Đen đáp bằng Mã. Đỏ đưa pháo trái qua cung sang đường bốn, hai bên ra xe ngang.',
       'The immortal’s pointer answered by a horse: Red moves the left cannon across the palace to the fourth file, and both sides raise a horizontal rook.',
@@ -1345,7 +1319,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 27,
-    theme: 'Phi tượng đối quá cung pháo',
     description: say(
       'Phi tượng cục: Đỏ lên Tượng giữa, thế trận vững chắc; Đen đưa pháo sang sườn (quá cung pháo). Ván cờ chậm, coi trọng bố trí quân.',
       'The elephant opening: Red brings an elephant to the centre for a firm set-up; Black moves a cannon across the palace to the flank. A slow game about placing the pieces well.',
@@ -1370,7 +1343,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 28,
-    theme: 'Phi tượng đối Tốt bảy',
     description: say(
       'Phi tượng cục: Đen đáp bằng Tốt bảy, hai bên bày trận chậm rãi rồi mới giao tranh.',
       'The elephant opening answered by the seventh pawn: both sides set up their pieces calmly before any fighting.',
@@ -1394,7 +1366,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 29,
-    theme: 'Phi tượng đối Mã phải',
     description: say(
       'Phi tượng cục: Đen lên Mã trước rồi mới quyết định vị trí pháo. Đỏ củng cố cung tướng và đưa pháo lên bờ sông.',
       'The elephant opening: Black brings out a horse first and decides on the cannons later. Red steadies the palace and brings a cannon to the river bank.',
@@ -1420,7 +1391,6 @@ export const TOLVAREN_ITEMS: ItemSpec[] = [
   },
   {
     id: 30,
-    theme: 'Phi tượng đối pháo đầu',
     description: say(
       'Phi tượng cục: Đen đặt pháo đầu ngay. Đỏ lên Sĩ, đưa pháo sang đường bảy và ăn Tốt ba; Đen lấy thời gian đó để ra quân.',
       'The elephant opening met by a central cannon at once: Red steadies the palace, moves a cannon to the seventh file and takes the third-file pawn; Black uses the time to develop.',

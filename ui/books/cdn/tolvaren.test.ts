@@ -191,7 +191,9 @@ describe('the Tolvaren book', () => {
     for (const cuc of items) {
       const entry = index.cuc.find((c: { id: number }) => c.id === cuc.id);
       const chapter = index.chapters.find((c: { cuc: number[] }) => c.cuc.includes(cuc.id));
-      expect(cuc.title.startsWith(`${entry.title}: `)).toBe(true);
+      // the catalogue names what the game teaches after its number
+      expect(cuc.title).toBe(entry.title);
+      expect(entry.title).toMatch(/^\S.* \d+: \S/u);
       expect(cuc.chapterTitle).toBe(chapter.title);
     }
     const report = JSON.parse(readFileSync(join(repo, 'content/items-report.json'), 'utf8')).books.find((b: { key: string }) => b.key === 'vkr');
@@ -202,7 +204,6 @@ describe('the Tolvaren book', () => {
 describe('authoring checks', () => {
   const spec = (moves: ItemSpec['main']['moves'], result?: ItemSpec['main']['result']): ItemSpec => ({
     id: 1,
-    theme: 't',
     description: { vi: 'v', en: 'e', zh: 'z' },
     main: { moves, result },
   });

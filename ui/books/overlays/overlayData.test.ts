@@ -93,7 +93,7 @@ describe('localised labels', () => {
     expect(localizeItemLocation('vkr', 7, book, library, 'en', t)).toEqual({
       bookKey: 'vkr',
       itemId: 7,
-      itemTitle: 'Opposite cannons 1',
+      itemTitle: 'Opposite cannons 1: A greedy cannon and the double-cannon mate',
       bookTitle: 'Tolvaren',
       seriesTitle: 'Tolvaren',
       chapterTitle: 'Opposite cannons',

@@ -86,8 +86,8 @@ describe('item route', () => {
       'https://data.test/data/tolvaren/cuc-04.enc?v=3',
     ]);
     expect(useCatalogVisitStore.getState().lastByCatalog.vkr).toEqual({ itemBookKey: 'vkr', itemId: 3 });
-    // the catalogue title ("Thuận pháo 3") through the book's English overlay
-    expect(itemDisplayTitle('vkr', 3)).toBe('Thuận pháo 3');
+    // the catalogue title through the book's English overlay
+    expect(itemDisplayTitle('vkr', 3)).toBe('Thuận pháo 3: Xe đứng sau pháo bị bắn');
     expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3');
   });
 
