@@ -43,6 +43,8 @@ export default defineConfig({
           exclude: ['**/node_modules/**', 'dist/**'],
           fileParallelism: false,
           testTimeout: 60000,
+          // the files share one build of the interface
+          globalSetup: ['./e2e/shell/interfaceBuild.ts'],
         },
       },
     ],

@@ -9,14 +9,12 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, beforeAll } from 'vitest';
+import { afterAll, beforeAll, inject } from 'vitest';
 
 const run = promisify(execFile);
 export const UI_ROOT = fileURLToPath(new URL('../..', import.meta.url));
 
-/** Builds the interface with an optional deployment profile; returns the output folder. */
-export async function buildInterface(profile?: Record<string, unknown>): Promise<string> {
-  const out = mkdtempSync(join(tmpdir(), 'brenquist-ui-'));
+async function buildInto(out: string, profile?: Record<string, unknown>): Promise<void> {
   const env: NodeJS.ProcessEnv = { ...process.env, BRENQUIST_UI_OUT: out };
   if (profile) {
     const file = join(out, '..', `${out.split('/').pop()}-profile.json`);
@@ -24,6 +22,22 @@ export async function buildInterface(profile?: Record<string, unknown>): Promise
     env.BRENQUIST_DEPLOY_PROFILE = file;
   }
   await run(process.execPath, [join(UI_ROOT, 'node_modules/vite/bin/vite.js'), 'build', '--logLevel', 'error'], { cwd: UI_ROOT, env });
+}
+
+/** Builds the interface with another deployment profile into a temporary folder; returns the folder. */
+export async function buildInterface(profile: Record<string, unknown>): Promise<string> {
+  const out = mkdtempSync(join(tmpdir(), 'brenquist-ui-'));
+  await buildInto(out, profile);
+  return out;
+}
+
+/**
+ * The interface built with the deployment profile: built by the run's first file that asks, then shared
+ * by the others (the run's global set-up removes it at the end).
+ */
+export async function builtInterface(): Promise<string> {
+  const out = join(inject('interfaceBuildDir'), 'default');
+  if (!existsSync(join(out, 'index.html'))) await buildInto(out);
   return out;
 }
 
@@ -90,16 +104,14 @@ export interface ServedInterface {
   open(path: string, stored: Record<string, unknown>, viewport: { width: number; height: number }, prepare?: (page: Page) => Promise<void>): Promise<Page>;
 }
 
-/** Registers the file's set-up and tear-down: the interface built and served, and one chromium; filled once beforeAll has run. */
+/** Registers the file's set-up and tear-down: the interface served, and one chromium; filled once beforeAll has run. */
 export function servedInterface(): ServedInterface {
-  let out = '';
   let server: StaticServer | undefined;
   let browser: Browser | undefined;
   let context: BrowserContext | undefined;
 
   beforeAll(async () => {
-    out = await buildInterface();
-    server = await serve(out);
+    server = await serve(await builtInterface());
     browser = await chromium.launch(CHROMIUM);
     context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 800 } });
   }, 180_000);
@@ -107,7 +119,6 @@ export function servedInterface(): ServedInterface {
   afterAll(async () => {
     await browser?.close();
     await server?.close();
-    if (out) removeFolder(out);
   });
 
   return {

@@ -4,9 +4,8 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { CHROMIUM, buildInterface, defaultProfile, removeFolder, serve, type StaticServer } from './harness';
+import { CHROMIUM, buildInterface, builtInterface, defaultProfile, removeFolder, serve, type StaticServer } from './harness';
 
-let plainOut: string;
 let configuredOut: string;
 let plain: StaticServer;
 let configured: StaticServer;
@@ -32,12 +31,11 @@ async function skipFirstRun(page: Page) {
 }
 
 beforeAll(async () => {
-  plainOut = await buildInterface();
   configuredOut = await buildInterface({
     ...defaultProfile(),
     firebaseWebConfig: { ...(defaultProfile().firebaseWebConfig as object), apiKey: 'test-key', projectId: 'test-project', appId: '1:1:web:1' },
   });
-  plain = await serve(plainOut);
+  plain = await serve(await builtInterface());
   configured = await serve(configuredOut);
   browser = await chromium.launch(CHROMIUM);
 }, 120_000);
@@ -46,7 +44,6 @@ afterAll(async () => {
   await browser?.close();
   await plain?.close();
   await configured?.close();
-  if (plainOut) removeFolder(plainOut);
   if (configuredOut) removeFolder(configuredOut);
 });
 
