@@ -186,7 +186,15 @@ function rawShapeA(book, chapters) {
 }
 
 function qtbItems(manifest, book) {
-  return numberRepeats(book.names).map((zh, i) => ({ id: i + 1, zh, vi: hanViet(manifest, zh) }));
+  if (book.namesEn && book.namesEn.length !== book.names.length) throw new Error(`${book.key}: ${book.namesEn.length} English names for ${book.names.length} games`);
+  return numberRepeats(book.names).map((zh, i) => ({ id: i + 1, zh, vi: hanViet(manifest, zh), en: englishName(book.namesEn?.[i], zh) }));
+}
+
+/** The English name of a game with the number its Chinese name carries, e.g. "（2）" → " (2)". */
+function englishName(en, zh) {
+  if (en == null) return null;
+  const n = /（(\d+)）$/u.exec(zh);
+  return n ? `${en} (${n[1]})` : en;
 }
 
 function rawShapeB(manifest, book) {
@@ -246,9 +254,7 @@ function bookOverlay(manifest, book, chapters, locale) {
   if (book.shape === 'B') {
     put(`chapter.${book.volume}.title`, text(book.title, locale));
     if (book.handicap) put(`chapter.${book.volume}.handicap`, text(book.handicap, locale));
-    if (locale !== 'en') {
-      for (const it of qtbItems(manifest, book)) put(`item.${it.id}.title`, locale === 'zh' ? it.zh : toHant(it.zh));
-    }
+    for (const it of qtbItems(manifest, book)) put(`item.${it.id}.title`, locale === 'en' ? it.en : locale === 'zh' ? it.zh : toHant(it.zh));
     return o;
   }
   chapters.forEach((c, i) => {

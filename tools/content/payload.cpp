@@ -40,7 +40,41 @@ bool hidden(const fs::path& rel) {
   return false;
 }
 
+using Ordered = nlohmann::ordered_json;
+
+Ordered squares(const Ordered& s) {
+  if (!s.is_string() || s.get_ref<const std::string&>().size() != 4) throw std::runtime_error("packed squares are not four digits");
+  const std::string& t = s.get_ref<const std::string&>();
+  for (char c : t)
+    if (c < '0' || c > '9') throw std::runtime_error("packed squares are not four digits");
+  return Ordered::array({Ordered::array({t[0] - '0', t[1] - '0'}), Ordered::array({t[2] - '0', t[3] - '0'})});
+}
+
 }  // namespace
+
+std::string unpack_record_text(const std::string& text) {
+  Ordered record = Ordered::parse(text);
+  if (!record.is_object() || !record.contains("mainline") || !record["mainline"].is_object()) return text;
+  Ordered& moves = record["mainline"]["moves"];
+  if (!moves.is_array() || moves.empty() || !moves[0].is_array()) return text;
+  Ordered pairs = Ordered::array();
+  int step = 1;
+  for (const Ordered& p : moves) {
+    if (!p.is_array() || p.size() < 4 || p.size() > 5 || (p.size() == 5 && !p[4].is_object()))
+      throw std::runtime_error("a packed move pair is not [red, squares, black, squares, fields]");
+    Ordered pair = Ordered::object();
+    pair["step"] = step++;
+    pair["red"] = p[0];
+    pair["black"] = p[2];
+    if (!p[1].is_null()) pair["redFromTo"] = squares(p[1]);
+    if (!p[3].is_null()) pair["blackFromTo"] = squares(p[3]);
+    if (p.size() == 5)
+      for (const auto& [k, v] : p[4].items()) pair[k] = v;
+    pairs.push_back(std::move(pair));
+  }
+  moves = std::move(pairs);
+  return record.dump() + "\n";
+}
 
 std::optional<Key> key_from_hex(std::string_view hex) {
   if (hex.size() != 64) return std::nullopt;
@@ -181,8 +215,9 @@ BuildReport build_folder(const fs::path& source, const fs::path& out, const Key&
       std::string text(raw.begin(), raw.end());
       try {
         [[maybe_unused]] auto parsed = nlohmann::json::parse(text);
+        text = unpack_record_text(text);
       } catch (const std::exception& e) {
-        throw std::runtime_error(rel.string() + " is not JSON: " + e.what());
+        throw std::runtime_error(rel.string() + " is not a valid record: " + e.what());
       }
       fs::path target = out / rel;
       target.replace_extension(".enc");

@@ -41,9 +41,14 @@ Bytes read_bytes(const std::filesystem::path& p);
 // Writes a temporary file beside the target, flushes it and renames it over the target.
 void write_bytes_atomically(const std::filesystem::path& p, const Bytes& bytes, bool sync = true);
 
+// A game record whose main line is committed packed (move pairs as arrays [red, squares, black, squares,
+// other fields], squares as four digits, steps 1, 2, 3…) written out in full, as compact JSON ending in a
+// line break; any other JSON text is returned unchanged. Throws std::runtime_error on a malformed pair.
+std::string unpack_record_text(const std::string& text);
+
 // Builds the server's content folder from the authored sources: every "*.json" under the served top
-// folders (data, tts, pikafish, xiangqi-recognition) is checked to be JSON and enciphered to the same
-// relative path with ".enc"; other files there (audio, models) are copied as they are; everything else
+// folders (data, tts, pikafish, xiangqi-recognition) is checked to be JSON, unpacked (above) and enciphered
+// to the same relative path with ".enc"; other files there (audio, models) are copied as they are; everything else
 // (notes, hidden files) is left out. Returns the number of files written; throws std::runtime_error.
 struct BuildReport {
   std::size_t enciphered = 0;

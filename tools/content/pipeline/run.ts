@@ -15,6 +15,7 @@ import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
 import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from './voded';
 import { PRACTICE_BOOKS, practiceBooks } from './practice';
+import { masterGameBooks } from './masterGameBooks';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
@@ -370,8 +371,11 @@ function openingBooks(sources: string, reports: BookReport[], want: (k: string) 
 
 // ---- the opening database ----
 
-/** Games per session made for now (the other ids stay "not yet prepared"), to keep the data small. */
-const VODED_PER_SESSION = 3;
+/**
+ * Games per session made for now (three chapters; the other ids stay "not yet prepared"): about 2.6 KB of
+ * packed source a game, so the opening database stays near 13 MB.
+ */
+const VODED_PER_SESSION = 36;
 
 function openingDatabase(sources: string, reports: BookReport[]) {
   const manifest = JSON.parse(readFileSync(join(REPO, 'content/voded/manifest.json'), 'utf8'));
@@ -533,6 +537,7 @@ export async function main(args: string[]) {
   if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
   openingBooks(sources, reports, want);
   if (want('voded')) openingDatabase(sources, reports);
+  await masterGameBooks(sources, CONTENT_DATA, REPO, (size) => new EnginePool(engineAt, size), want, reports);
   const engineBooks = ['sat-pha:lien-tuong-sat', 'shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', 'sat-pha:qi-zi-gong-sha'];
   // Two engines at most: the machine is shared.
   const pool = new EnginePool(engineAt, 2);

@@ -7,6 +7,7 @@ import { vodedEncPath } from '../../../ui/books/cdn/dataPaths';
 import { BookOutput, addGame, describeMasterGame, emptyReport, type BookReport } from './books';
 import { emptyCommentSet, type CommentSet } from './comments';
 import type { SourceGame } from './sources';
+import { recordSourceText } from './packedRecord';
 
 export interface VodedSession {
   family: string;
@@ -120,7 +121,7 @@ export function writeVoded(contentData: string, output: VodedOutput): void {
     if (out.items.size === 0) continue;
     mkdirSync(dir, { recursive: true });
     for (const id of [...out.items.keys()].sort((a, b) => a - b)) {
-      writeFileSync(join(contentData, vodedItemFile(s.family, s.session, id)), `${JSON.stringify(out.items.get(id))}\n`);
+      writeFileSync(join(contentData, vodedItemFile(s.family, s.session, id)), recordSourceText(out.items.get(id)!));
     }
   }
   for (const [family, set] of families) {

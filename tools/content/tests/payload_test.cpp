@@ -161,6 +161,36 @@ TEST(ContentFolder, InvalidJsonStopsTheBuild) {
   EXPECT_THROW(build_folder(tmp.path / "src", tmp.path / "out", build_key()), std::runtime_error);
 }
 
+TEST(ContentFolder, PackedGameRecordsAreServedInFull) {
+  // Two pairs: Red and Black with squares, then Red alone with its comment and result after the squares.
+  const std::string packed =
+      R"({"id":2,"title":"甲 – 乙","mainline":{"label":"x","endsAtFigure":1,"moves":[["P2-5","7242","M8.7","7967"],)"
+      R"(["X1-2","8070",null,null,{"note":"将军。","result":"red-wins"}]]},"description":"d"})";
+  const std::string full =
+      R"({"id":2,"title":"甲 – 乙","mainline":{"label":"x","endsAtFigure":1,"moves":[{"step":1,"red":"P2-5","black":"M8.7",)"
+      R"("redFromTo":[[7,2],[4,2]],"blackFromTo":[[7,9],[6,7]]},{"step":2,"red":"X1-2","black":null,"redFromTo":[[8,0],[7,0]],)"
+      R"("note":"将军。","result":"red-wins"}]},"description":"d"})"
+      "\n";
+  EXPECT_EQ(unpack_record_text(packed), full);
+  // Records written in full, and other JSON, pass unchanged.
+  for (const std::string same : {full, std::string(R"({"a":[[1,2]]})"), std::string(R"({"mainline":{"moves":[]}})"), std::string("[1]")})
+    EXPECT_EQ(unpack_record_text(same), same);
+  // Malformed pairs stop the build.
+  for (const char* bad : {R"({"mainline":{"moves":[["P2-5","724","M8.7","7967"]]}})", R"({"mainline":{"moves":[["P2-5","7242"]]}})",
+                          R"({"mainline":{"moves":[["P2-5","72a2",null,null]]}})", R"({"mainline":{"moves":[["P2-5","7242",null,null,3]]}})"}) {
+    EXPECT_THROW(unpack_record_text(bad), std::runtime_error) << bad;
+    Tmp tmp;
+    write(tmp.path / "src/data/voded/thuan-phao/s02/bai-002.json", bad);
+    EXPECT_THROW(build_folder(tmp.path / "src", tmp.path / "out", build_key()), std::runtime_error) << bad;
+  }
+  Tmp tmp;
+  write(tmp.path / "src/data/voded/thuan-phao/s02/bai-002.json", packed);
+  build_folder(tmp.path / "src", tmp.path / "out", build_key());
+  auto served = decipher(read_bytes(tmp.path / "out/data/voded/thuan-phao/s02/bai-002.enc"), build_key());
+  ASSERT_TRUE(served.ok);
+  EXPECT_EQ(served.plaintext, full);
+}
+
 TEST(ContentFolder, TheAuthoredContentBuildsAndVerifies) {
   Tmp tmp;
   auto report = build_folder(BRENQUIST_CONTENT_SOURCE, tmp.path / "out", build_key());

@@ -22,6 +22,7 @@ import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Positi
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
 import { classifyOpening, sacrificeKind } from '../../../tools/content/pipeline/run';
 import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from '../../../tools/content/pipeline/voded';
+import { isPacked, unpackRecord } from '../../../tools/content/pipeline/packedRecord';
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url));
 const big5Mate = new Uint8Array(readFileSync(join(repo, 'ui/setup/import/__fixtures__/big5-mate-86.pgn')));
@@ -241,7 +242,12 @@ describe('content pipeline: opening database games by ECCO code', () => {
     try {
       const output = fillVoded(games, sessions, 3);
       writeVoded(dir, output);
-      const read = (path: string) => readCuc(JSON.parse(readFileSync(join(dir, path), 'utf8')));
+      // Written packed; read back as the content tool serves it.
+      const read = (path: string) => {
+        const committed = JSON.parse(readFileSync(join(dir, path), 'utf8'));
+        expect(isPacked(committed)).toBe(true);
+        return readCuc(unpackRecord(committed));
+      };
       // The game of May comes before the game of December.
       expect(read('voded/liet-phao/s02/bai-001.json').mainline.moves[1].black).toBe('M2.3');
       expect(read('voded/liet-phao/s02/bai-002.json').mainline.moves[1].black).toBe('M8.7');

@@ -1,5 +1,6 @@
 // @vitest-environment node
-// The content tool's output deciphers in the interface's decoder, and two packs of one file differ.
+// The content tool's output deciphers in the interface's decoder, and two packs of one file differ; game
+// records committed packed are served as the full records.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -7,6 +8,9 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, describe, expect, it } from 'vitest';
 import { decryptDataJson } from './payload';
+import { isPacked, recordSourceText, unpackRecord } from '../../../tools/content/pipeline/packedRecord';
+import { replay } from '../../board/rules/game';
+import { resolveStack, type Cuc } from '../study';
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url));
 
@@ -51,5 +55,31 @@ describe.skipIf(tool == null)('content tool output', () => {
     const made = JSON.parse(decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'quat-trung-bi', 'quyen-1', 'cuc-01.enc')))));
     expect(made).toEqual(JSON.parse(readFileSync(join(repo, 'content/data/quat-trung-bi/quyen-1/cuc-01.json'), 'utf8')));
     expect(JSON.parse(decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'quat-trung-bi', 'quyen-1', 'comments.en.enc')))))).toBeTypeOf('object');
+    // An opening-database game committed packed: served as the full record, which replays.
+    const packed = JSON.parse(readFileSync(join(repo, 'content/data/voded/thuan-phao/s02/bai-001.json'), 'utf8'));
+    expect(isPacked(packed)).toBe(true);
+    const served = decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'voded', 'thuan-phao', 's02', 'bai-001.enc'))));
+    expect(served).toBe(`${JSON.stringify(unpackRecord(packed))}\n`);
+    const game = JSON.parse(served) as Cuc;
+    const line = resolveStack(game, 0, [{ type: 'main' }]);
+    expect(replay(line.startState, line.moves).filter((e) => e.error)).toEqual([]);
+    expect(line.moves.length).toBe(packed.mainline.moves.length);
   }, 120_000);
+});
+
+describe('packed game records', () => {
+  const pair = (step: number, extra: object = {}) => ({ step, red: 'P2-5', black: 'M8.7', redFromTo: [[7, 2], [4, 2]], blackFromTo: [[7, 9], [6, 7]], ...extra });
+  const cuc = (moves: object[], extra: object = {}): Cuc => ({ id: 3, title: 't', mainline: { label: 't', endsAtFigure: 1, moves }, ...extra }) as Cuc;
+
+  it.each([
+    ['a plain game with comments and a result', cuc([pair(1), pair(2, { note: '将军。' }), { step: 3, red: 'X1-2', black: null, redFromTo: [[8, 0], [7, 0]], result: 'red-wins', comment: 'c' }]), true],
+    ['a line whose steps do not run 1, 2, 3', cuc([pair(1), pair(3)]), false],
+    ['a game with footnotes', cuc([pair(1, { footnotes: ['1'] })], { mainline: { label: 't', endsAtFigure: 1, moves: [pair(1)], footnotes: [{ id: '1', atStep: 1, moves: [] }] } }), false],
+    ['a pair whose fields come in another order', cuc([{ red: 'P2-5', step: 1, black: null }]), false],
+  ])('%s: packed %s, and read back as the same text', (_name, record, packs) => {
+    const text = recordSourceText(record);
+    expect(isPacked(JSON.parse(text))).toBe(packs);
+    expect(`${JSON.stringify(unpackRecord(JSON.parse(text)))}\n`).toBe(`${JSON.stringify(record)}\n`);
+    if (packs) expect(text.length).toBeLessThan(JSON.stringify(record).length * 0.7);
+  });
 });
