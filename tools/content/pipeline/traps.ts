@@ -112,28 +112,38 @@ function mistakePhrase(side: Side, before: number, after: number): Phrase {
   };
 }
 
-function lossPhrase(kind: 'sound' | 'dubious', loss: number): Phrase {
+/** The move before a mistake (sound, or a trick that worked), or a dubious move that was refuted. */
+function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
   const x = (Math.max(0, loss) / 100).toFixed(1);
-  return kind === 'sound'
-    ? {
-        zh: `设下陷阱：引擎认为此着稳健（与最佳着法相差不到${x}兵），对方的下一着却是失着。`,
-        'zh-Hant': `設下陷阱：引擎認為此著穩健（與最佳著法相差不到${x}兵），對方的下一著卻是失著。`,
-        vi: `Giăng bẫy: động cơ cho rằng nước này vững (kém nước tốt nhất chưa tới ${x} tốt), nhưng nước đáp của đối phương lại hỏng.`,
-        en: `The trap is set: the engine finds this move sound (within ${x} pawns of its best), yet the reply goes wrong.`,
-      }
-    : {
-        zh: `骗着：引擎评估此着比最佳着法差${x}兵，却暗藏机关。`,
-        'zh-Hant': `騙著：引擎評估此著比最佳著法差${x}兵，卻暗藏機關。`,
-        vi: `Nước lừa: động cơ chấm nước này kém nước tốt nhất ${x} tốt, nhưng ẩn chứa cạm bẫy.`,
-        en: `A tricky move: the engine rates it ${x} pawns below its best, but it hides a snare.`,
-      };
+  if (kind === 'sound') {
+    return {
+      zh: `设下陷阱：引擎认为此着稳健（与最佳着法相差不到${x}兵），对方的下一着却是失着。`,
+      'zh-Hant': `設下陷阱：引擎認為此著穩健（與最佳著法相差不到${x}兵），對方的下一著卻是失著。`,
+      vi: `Giăng bẫy: động cơ cho rằng nước này vững (kém nước tốt nhất chưa tới ${x} tốt), nhưng nước đáp của đối phương lại hỏng.`,
+      en: `The trap is set: the engine finds this move sound (within ${x} pawns of its best), yet the reply goes wrong.`,
+    };
+  }
+  if (kind === 'bait') {
+    return {
+      zh: `骗着：引擎评估此着比最佳着法差${x}兵，对方的下一着却是失着。`,
+      'zh-Hant': `騙著：引擎評估此著比最佳著法差${x}兵，對方的下一著卻是失著。`,
+      vi: `Nước lừa: động cơ chấm nước này kém nước tốt nhất ${x} tốt, vậy mà nước đáp của đối phương lại hỏng.`,
+      en: `A tricky move: the engine rates it ${x} pawns below its best, yet the reply goes wrong.`,
+    };
+  }
+  return {
+    zh: `疑问着：引擎评估此着比最佳着法差${x}兵。`,
+    'zh-Hant': `疑問著：引擎評估此著比最佳著法差${x}兵。`,
+    vi: `Nước đáng ngờ: động cơ chấm nước này kém nước tốt nhất ${x} tốt.`,
+    en: `A dubious move: the engine rates it ${x} pawns below its best.`,
+  };
 }
 
 const REFUTATION: Phrase = {
-  zh: '破解之着：正是引擎的首选，对方的骗着由此落空。',
-  'zh-Hant': '破解之著：正是引擎的首選，對方的騙著由此落空。',
-  vi: 'Nước phá: đúng là lựa chọn hàng đầu của động cơ, nước lừa của đối phương thành vô dụng.',
-  en: "The refutation: the engine's own first choice, and the trick comes to nothing.",
+  zh: '破解之着：正是引擎的首选。',
+  'zh-Hant': '破解之著：正是引擎的首選。',
+  vi: 'Nước phá: đúng là lựa chọn hàng đầu của động cơ.',
+  en: "The refutation: the engine's own first choice here.",
 };
 
 /** Adds a phrase to the comment of one half-move (1 = Red's first), keeping what the rules wrote there. */
@@ -158,7 +168,7 @@ export function annotateEvent(cuc: Cuc, set: CommentSet, scan: GameScan, event: 
     return;
   }
   const mover = moverOf(event.ply);
-  if (event.ply >= 2) annotate(cuc, set, event.ply - 1, lossPhrase(event.kind === 'trap' ? 'sound' : 'dubious', event.kind === 'trap' ? DUBIOUS_LOSS : loss(event.ply - 1)));
+  if (event.ply >= 2) annotate(cuc, set, event.ply - 1, event.kind === 'trap' ? lossPhrase('sound', DUBIOUS_LOSS) : lossPhrase('bait', loss(event.ply - 1)));
   annotate(cuc, set, event.ply, mistakePhrase(mover, view(scores[event.ply - 1], mover), view(scores[event.ply], mover)));
 }
 
