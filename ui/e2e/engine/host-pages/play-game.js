@@ -29,10 +29,7 @@ function pressSquare(uciSquare) {
 scenario({
   start: async () => {
     await waitFor('[data-testid="screen-home"]');
-    sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'setup', firstGates: gates.slice(), loads: 1 }));
-    location.assign('/play');
-    await sleep(60000);
-    return null;
+    return loadPage('/play', 'setup');
   },
   setup: async () => {
     await click('[data-testid="level-0"]');

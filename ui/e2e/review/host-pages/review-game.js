@@ -32,10 +32,7 @@ async function reviewDone(name) {
 scenario({
   start: async () => {
     await waitFor('[data-testid="screen-home"]');
-    sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: 'played', firstGates: gates.slice(), loads: 1 }));
-    location.assign('/game-review?id=1700000000000-10');
-    await sleep(60000);
-    return null;
+    return loadPage('/game-review?id=1700000000000-10', 'played');
   },
   played: async () => {
     await reviewDone('played');

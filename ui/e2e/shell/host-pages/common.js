@@ -48,6 +48,14 @@ new MutationObserver(noteGate).observe(document, {
 });
 noteGate();
 
+// Loads `path` as a new page: the script starts again there and carries on with step `next`.
+async function loadPage(path, next) {
+  sessionStorage.setItem('e2e-scenario', JSON.stringify({ step: next, firstGates: gates.slice(), loads: 1 }));
+  location.assign(path);
+  await sleep(60000);
+  return null;
+}
+
 async function scenario(steps) {
   const state = JSON.parse(sessionStorage.getItem('e2e-scenario') || '{"step":"start","firstGates":null,"loads":0}');
   state.loads += 1;
