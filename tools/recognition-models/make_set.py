@@ -3,7 +3,7 @@
     python3 tools/recognition-models/make_set.py OUT_DIR [--count N] [--seed S] [--train-skins] [--big]
 
 OUT_DIR/labels.json lists {file, kind ("screenshot" or "photo"), corners [[x, y] × 4], rows [10 strings]}.
-By default only the held-out skins are used. --big adds one 4000 × 3000 JPEG ("photo12mp").
+Positions are ones a set-up may hold, never mirrored. By default only the held-out skins are used. --big adds one 4000 × 3000 JPEG ("photo12mp").
 """
 import argparse
 import json
@@ -24,6 +24,7 @@ def main():
     ap.add_argument('--big', action='store_true')
     ap.add_argument('--quality', type=int, default=90)
     ap.add_argument('--kind', choices=['both', 'screenshot', 'photo'], default='both')
+    ap.add_argument('--max-side', type=int, help='scale each picture down to this longer side (small fixtures)')
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     rng = random.Random(a.seed)
@@ -31,16 +32,20 @@ def main():
     items = []
     for i in range(a.count):
         kind = ('photo' if i % 2 else 'screenshot') if a.kind == 'both' else a.kind
-        img, corners, grid = render.sample(skins, rng, photo=kind == 'photo')
+        img, corners, grid = render.sample(skins, rng, photo=kind == 'photo', legal=True)
+        if a.max_side and max(img.size) > a.max_side:
+            k = a.max_side / max(img.size)
+            img = img.resize((round(img.width * k), round(img.height * k)), Image.LANCZOS)
+            corners = corners * k
         name = f'{i:04d}-{kind}.jpg'
         img.save(os.path.join(a.out, name), 'JPEG', quality=a.quality)
-        items.append({'file': name, 'kind': kind, 'corners': corners.round(2).tolist(),
+        items.append({'file': name, 'kind': kind, 'size': list(img.size), 'corners': corners.round(2).tolist(),
                       'rows': [''.join(r) for r in grid]})
     if a.big:
-        img, corners, grid = render.sample(skins, rng, photo=True)
+        img, corners, grid = render.sample(skins, rng, photo=True, legal=True)
         sx, sy = 4000 / img.width, 3000 / img.height
         img.resize((4000, 3000), Image.BICUBIC).save(os.path.join(a.out, 'big-photo12mp.jpg'), 'JPEG', quality=90)
-        items.append({'file': 'big-photo12mp.jpg', 'kind': 'photo12mp',
+        items.append({'file': 'big-photo12mp.jpg', 'kind': 'photo12mp', 'size': [4000, 3000],
                       'corners': [[x * sx, y * sy] for x, y in corners.tolist()], 'rows': [''.join(r) for r in grid]})
     with open(os.path.join(a.out, 'labels.json'), 'w') as f:
         json.dump(items, f, indent=1)

@@ -57,8 +57,35 @@ class SkinCache:
         return self._p[key]
 
 
-def random_position(rng):
-    """A 10 × 9 grid of labels, Black at the top unless flipped; legal-looking piece placement."""
+def piece_style(rng, red):
+    """Disc and ink colours of a made-up piece skin for one side: light disc with coloured ink, or the
+    reverse (a red or dark disc with light ink), as some real skins have."""
+    light = [rng.uniform(200, 255), rng.uniform(185, 245), rng.uniform(150, 235)]
+    if red:
+        colour = [rng.uniform(150, 235), rng.uniform(10, 80), rng.uniform(10, 80)]
+    else:
+        colour = [rng.uniform(0, 70)] * 3
+        colour = [c + rng.uniform(-10, 25) for c in colour]
+    return (light, colour) if rng.random() < 0.5 else (colour, light)
+
+
+def recolour(piece, style):
+    """The piece with its disc and its ink (whatever differs from the disc's usual colour) painted anew,
+    keeping the shading."""
+    a = np.asarray(piece).astype(np.float32)
+    rgb, alpha = a[..., :3], a[..., 3]
+    opaque = alpha > 128
+    disc = np.median(rgb[opaque], axis=0)
+    ink = np.clip(np.linalg.norm(rgb - disc, axis=2) / 90 - 0.15, 0, 1)[..., None]
+    luma = rgb.mean(2, keepdims=True)
+    shade = (luma - np.median(luma[opaque])) * 0.35 * (1 - ink)
+    out = np.array(style[0]) * (1 - ink) + np.array(style[1]) * ink + shade
+    return Image.fromarray(np.dstack([np.clip(out, 0, 255), alpha]).astype(np.uint8), 'RGBA')
+
+
+def random_position(rng, legal=False, mirror=True):
+    """A 10 × 9 grid of labels, Black at the top unless flipped; kings, advisors and elephants on their
+    points; pawns anywhere now and then unless legal (then only where a set-up position allows them)."""
     grid = [['.'] * 9 for _ in range(10)]
     free = {(r, c) for r in range(10) for c in range(9)}
 
@@ -81,28 +108,37 @@ def random_position(rng):
                 if rng.random() > 0.25 + 0.75 * dense:
                     continue
                 if p == 'A':
-                    sq = [(r, c) for r, c in palace if (r + c) % 2 == (1 if red else 1)]
+                    sq = [(r, c) for r, c in palace if (r + c) % 2 == (0 if red else 1)]
                 elif p == 'B':
                     sq = [(r, c) for r in own for c in range(9) if r in ((5, 7, 9) if red else (0, 2, 4)) and c % 2 == 0]
                 elif p == 'P' and rng.random() < 0.6:
                     sq = [(6 if red else 3, c) for c in range(0, 9, 2)]
+                elif p == 'P' and legal:  # across the river, or on a home square
+                    sq = [(r, c) for r in range(10) for c in range(9)
+                          if (r <= 4 if red else r >= 5) or (r in ((5, 6) if red else (3, 4)) and c % 2 == 0)]
                 else:
                     sq = list(free)
                 put(p if red else p.lower(), sq)
     if rng.random() < 0.5:  # flipped view: Red at the top
         grid = [row[::-1] for row in grid[::-1]]
-    if rng.random() < 0.3:  # mirrored view
+    if mirror and rng.random() < 0.3:  # mirrored view
         grid = [row[::-1] for row in grid]
     return grid
 
 
-def draw_board(skins, rng, grid):
+def draw_board(skins, rng, grid, vary=False):
     board = skins.board(rng.choice(skins.boards)).copy()
+    if vary and rng.random() < 0.5:  # training only: other woods and prints: the board's colour and contrast vary
+        arr = np.asarray(board).astype(np.float32)
+        arr = (arr - arr.mean()) * rng.uniform(0.7, 1.3) + arr.mean() + np.array([rng.uniform(-25, 25) for _ in range(3)])
+        board = Image.fromarray(np.clip(arr, 0, 255).astype(np.uint8))
     pieces = rng.choice(skins.pieces)
     sx, sy = board.width / 1044, board.height / 1181
     x0, x1, y0, y1 = GRID[0] * sx, GRID[1] * sx, GRID[2] * sy, GRID[3] * sy
     cell = (x1 - x0) / 8
-    size = int(round(cell * rng.uniform(0.88, 1.0)))
+    styles = {side: piece_style(rng, side) for side in (True, False)} if vary and rng.random() < 0.35 else None
+    size = int(round(cell * rng.uniform(0.84, 1.02)))
+    wobble = cell * rng.uniform(0, 0.05)  # pieces not exactly on their points
     draw = ImageDraw.Draw(board, 'RGBA')
     if rng.random() < 0.4:  # last-move highlights
         for _ in range(2):
@@ -114,8 +150,11 @@ def draw_board(skins, rng, grid):
             label = grid[r][c]
             if label == '.':
                 continue
-            img = skins.piece(pieces, label).resize((size, size), Image.BILINEAR)
-            x, y = x0 + c * cell, y0 + r * (y1 - y0) / 9
+            img = skins.piece(pieces, label)
+            if styles:
+                img = recolour(img, styles[label.isupper()])
+            img = img.resize((size, size), Image.BILINEAR)
+            x, y = x0 + c * cell + rng.uniform(-wobble, wobble), y0 + r * (y1 - y0) / 9 + rng.uniform(-wobble, wobble)
             board.paste(img, (int(round(x - size / 2)), int(round(y - size / 2))), img)
     if rng.random() < 0.3:  # markers and an arrow
         for _ in range(rng.randrange(1, 4)):
@@ -154,10 +193,11 @@ def background(rng, w, h):
     return img
 
 
-def sample(skins, rng, photo=None):
-    """(RGB picture, corners 4 × 2 in picture pixels, grid of labels)."""
-    grid = random_position(rng)
-    board, bc = draw_board(skins, rng, grid)
+def sample(skins, rng, photo=None, vary=False, legal=False):
+    """(RGB picture, corners 4 × 2 in picture pixels, grid of labels); vary: more board colours
+    (training); legal: a position that a set-up may hold, never mirrored (evaluation)."""
+    grid = random_position(rng, legal, mirror=not legal)
+    board, bc = draw_board(skins, rng, grid, vary)
     if photo is None:
         photo = rng.random() < 0.5
     w, h = rng.randrange(400, 860), rng.randrange(380, 800)
@@ -201,24 +241,29 @@ def sample(skins, rng, photo=None):
 
 
 def pose_crop(img, corners):
-    """The host's pose crop: a square of 1.25 × the longer side centred on the picture, as 256 × 256."""
+    """The host's pose crop: a square of 1.25 × the longer side centred on the picture, as 256 × 256.
+
+    The host samples crop pixel u at picture pixel k·u + x0 (pixel indices); PIL samples at pixel centres,
+    hence the half-pixel terms."""
     w, h = img.size
     side = 1.25 * max(w, h)
     x0, y0 = w / 2 - side / 2, h / 2 - side / 2
     k = side / 256
-    crop = img.transform((256, 256), Image.AFFINE, (k, 0, x0, 0, k, y0), Image.BILINEAR)
+    crop = img.transform((256, 256), Image.AFFINE, (k, 0, x0 + 0.5 - 0.5 * k, 0, k, y0 + 0.5 - 0.5 * k), Image.BILINEAR)
     return crop, (corners - [x0, y0]) / k
 
 
 def layout_crop(img, corners, rng=None, jitter=0.0):
-    """The host's layout input: the board rectified so that the corners land on the fixed grid, 280 × 315."""
+    """The host's layout input: the board rectified so that the corners land on the fixed grid, 280 × 315.
+
+    The host warps to a 450 × 500 board (corners at 50 … 400, 50 … 450), cuts the 400 × 450 window at
+    (25, 25) and resizes it by 0.7 with pixel-centre mapping; the same map, in PIL's pixel-centre terms."""
     c = corners.copy()
     if rng is not None and jitter:
         cell = np.linalg.norm(c[1] - c[0]) / 8
         c += np.array([[rng.uniform(-jitter, jitter) * cell for _ in range(2)] for _ in range(4)])
-    # canonical 400 × 450 crop: corners at (25, 25) … (375, 425); scaled by 0.7 to 280 × 315
-    target = np.array([[25, 25], [375, 25], [25, 425], [375, 425]], dtype=np.float64) * 0.7
-    Hi = homography(target, c)
+    target = (np.array([[25, 25], [375, 25], [25, 425], [375, 425]], dtype=np.float64) + 0.5) * 0.7
+    Hi = homography(target, c + 0.5)
     Hi /= Hi[2, 2]
     return img.transform((280, 315), Image.PERSPECTIVE, tuple(Hi.flatten()[:8]), Image.BILINEAR)
 

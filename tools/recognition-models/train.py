@@ -1,12 +1,15 @@
-"""Trains the pose and layout models on rendered boards and exports them to ONNX.
+"""Trains the pose or the layout model on the shards of draw.py and exports it to ONNX.
 
-    python3 tools/recognition-models/train.py OUT_DIR [--samples N] [--minutes M]
+    python3 tools/recognition-models/train.py CACHE_DIR[,CACHE_DIR...] OUT_DIR --model pose|layout [--minutes M] [--threads T]
 
-Writes OUT_DIR/4_v6-0301.onnx (pose: [1,3,256,256] -> x bins [1,4,512], y bins [1,4,512]) and
-OUT_DIR/nano_v3-0319.onnx (layout: [1,3,315,280] -> [1,90,16] class values).
+Writes OUT_DIR/4_v6-0301.onnx (pose: [1,3,256,256] -> x bins [1,4,512], y bins [1,4,512]) or
+OUT_DIR/nano_v3-0319.onnx (layout: [1,3,315,280] -> [1,90,16] class values), and the weights as
+OUT_DIR/pose.pt or OUT_DIR/layout.pt (--init continues from such a file). Shards that draw.py adds while
+training runs are picked up.
 """
 import argparse
-import multiprocessing as mp
+import glob
+import math
 import os
 import random
 import time
@@ -16,54 +19,57 @@ import torch
 import torch.nn as nn
 import torch.nn.functional as F
 
-import render
-
-MEAN = np.array([123.675, 116.28, 103.53], dtype=np.float32)
-STD = np.array([58.395, 57.12, 57.375], dtype=np.float32)
-
-
-def to_tensor(img):
-    a = (np.asarray(img, dtype=np.float32) - MEAN) / STD
-    return a.transpose(2, 0, 1)
+MEAN = torch.tensor([123.675, 116.28, 103.53]).view(1, 3, 1, 1)
+STD = torch.tensor([58.395, 57.12, 57.375]).view(1, 3, 1, 1)
+POSE_FILE, LAYOUT_FILE = '4_v6-0301.onnx', 'nano_v3-0319.onnx'
 
 
-def make_batch(args):
-    seed, count, held_out = args
-    rng = random.Random(seed)
-    skins = render.SkinCache(held_out)
-    out = []
-    for _ in range(count):
-        img, corners, grid = render.sample(skins, rng)
-        crop, cc = render.pose_crop(img, corners)
-        layouts = [np.asarray(render.layout_crop(img, corners, rng, j)) for j in (0.0, 0.12)]
-        out.append((np.asarray(crop), cc.astype(np.float32), layouts, render.grid_classes(grid)))
-    return out
+def normalise(u8):
+    """[N, H, W, 3] uint8 -> [N, 3, H, W] float, the host's normalisation."""
+    return (u8.permute(0, 3, 1, 2).float() - MEAN) / STD
 
 
 def conv(ci, co, s=1, d=1):
     return nn.Sequential(nn.Conv2d(ci, co, 3, s, d, dilation=d, bias=False), nn.BatchNorm2d(co), nn.ReLU(inplace=True))
 
 
+def pointwise(ci, co):
+    return nn.Sequential(nn.Conv2d(ci, co, 1, bias=False), nn.BatchNorm2d(co), nn.ReLU(inplace=True))
+
+
 class Pose(nn.Module):
-    """Heatmaps at 1/16 of the crop; the expected position of each keypoint, spread into SimCC bins."""
+    """Heat maps at 1/8 of the crop (32 × 32) from an encoder with a short decoder; each keypoint's
+    position is the expectation under its map, spread into SimCC bins for the host."""
 
     def __init__(self):
         super().__init__()
-        self.body = nn.Sequential(nn.AvgPool2d(2), conv(3, 16, 2), conv(16, 32, 2), conv(32, 32), conv(32, 48, 2),
-                                  conv(48, 48, d=2), conv(48, 48, d=4), conv(48, 48, d=6), nn.Conv2d(48, 4, 1))
-        g = (torch.arange(16, dtype=torch.float32) + 0.5) * 16 - 0.5  # heatmap cell centres, crop pixels
-        self.register_buffer('g', g)
+        self.s64 = nn.Sequential(conv(3, 16, 2), conv(16, 32, 2))
+        self.s32 = conv(32, 48, 2)
+        self.s16 = conv(48, 64, 2)
+        self.s8 = nn.Sequential(conv(64, 96, 2), conv(96, 96, d=2), conv(96, 96, d=4))
+        self.up16 = nn.Sequential(pointwise(96 + 64, 64), conv(64, 64))
+        self.up32 = pointwise(64 + 48, 32)
+        self.head = nn.Conv2d(32, 4, 3, 1, 1)
+        self.register_buffer('g', (torch.arange(32, dtype=torch.float32) + 0.5) * 8 - 0.5)
         self.register_buffer('bins', torch.arange(512, dtype=torch.float32) / 2)
 
+    def maps(self, x):
+        a32 = self.s32(self.s64(x))
+        a16 = self.s16(a32)
+        a8 = self.s8(a16)
+        u16 = self.up16(torch.cat([F.interpolate(a8, scale_factor=2.0, mode='nearest'), a16], 1))
+        u32 = self.up32(torch.cat([F.interpolate(u16, scale_factor=2.0, mode='nearest'), a32], 1))
+        return self.head(u32)  # [B, 4, 32, 32]
+
     def expect(self, x):
-        h = self.body(x)  # [B,4,16,16]
+        h = self.maps(x)
         p = F.softmax(h.flatten(2), dim=2).view_as(h)
         mx = (p.sum(2) * self.g).sum(2)
         my = (p.sum(3) * self.g).sum(2)
-        return p, mx, my
+        return h, p, mx, my
 
     def forward(self, x):
-        p, mx, my = self.expect(x)
+        _, p, mx, my = self.expect(x)
         mass = (F.avg_pool2d(p, 3, 1, 1) * 9).flatten(2).max(2).values  # probability near the peak
         c = torch.sqrt(mass.clamp(min=1e-6)).unsqueeze(2)
         bx = c * torch.exp(-((self.bins - mx.unsqueeze(2)) ** 2) / 2)
@@ -71,122 +77,210 @@ class Pose(nn.Module):
         return bx, by
 
 
-PATCH = 28  # pixels around an intersection of the 280 × 315 layout input (a cell is about 31)
+PATCH = 36  # pixels around an intersection of the 280 × 315 layout input (a cell is about 31)
 
 
-def patch_index():
-    """Flat indices into a 315 × 280 plane of the 90 patches, intersection by intersection."""
-    idx = []
+def patch_origins():
+    """Top-left pixel of the patch of each intersection, rows first: [90, 2] as (y, x)."""
+    out = []
     for r in range(10):
         for c in range(9):
-            x = int(round((25 + 43.75 * c) * 0.7)) - PATCH // 2
-            y = int(round((25 + r * 400 / 9) * 0.7)) - PATCH // 2
-            for dy in range(PATCH):
-                for dx in range(PATCH):
-                    idx.append(min(max(y + dy, 0), 314) * 280 + min(max(x + dx, 0), 279))
-    return torch.tensor(idx, dtype=torch.int64)
+            # intersection at board-crop pixel (25 + 43.75 c, 25 + r 400 / 9); layout pixel = (p + 0.5) 0.7 - 0.5
+            x = (25 + 43.75 * c + 0.5) * 0.7 - 0.5
+            y = (25 + r * 400 / 9 + 0.5) * 0.7 - 0.5
+            out.append((int(round(y)) - PATCH // 2, int(round(x)) - PATCH // 2))
+    return torch.tensor(out, dtype=torch.int64)
+
+
+def patch_index(origins, shift=None):
+    """Flat indices into a 315 × 280 plane: [n, PATCH * PATCH], edges repeated."""
+    o = origins if shift is None else origins + shift
+    r = torch.arange(PATCH)
+    ys = (o[:, :1] + r).clamp(0, 314)
+    xs = (o[:, 1:] + r).clamp(0, 279)
+    return (ys[:, :, None] * 280 + xs[:, None, :]).flatten(1)
 
 
 class Cell(nn.Module):
     def __init__(self):
         super().__init__()
-        self.net = nn.Sequential(conv(3, 16, 2), conv(16, 32, 2), conv(32, 64, 2), nn.Flatten(),
-                                 nn.Linear(64 * 16, 96), nn.ReLU(inplace=True), nn.Linear(96, 16))
+        self.net = nn.Sequential(conv(3, 16, 2), conv(16, 32, 2), conv(32, 64), conv(64, 64, 2), nn.Flatten(),
+                                 nn.Dropout(0.2), nn.Linear(64 * 25, 128), nn.ReLU(inplace=True), nn.Linear(128, 16))
 
     def forward(self, x):
         return self.net(x)
 
 
 class LayoutNet(nn.Module):
-    """The patch around each of the 90 intersections, classified into 16 classes by one small network."""
+    """The patch around each of the 90 intersections, classified into 16 classes by one small network.
+    The outputs are class probabilities, so that the interface's confidence limit (0.5) means something."""
 
-    def __init__(self, cell=None):
+    def __init__(self):
         super().__init__()
-        self.cell = cell or Cell()
-        self.register_buffer('idx', patch_index())
+        self.cell = Cell()
+        self.register_buffer('idx', patch_index(patch_origins()).flatten())
 
     def forward(self, x):
         b = x.shape[0]
         p = x.flatten(2)[:, :, self.idx].view(b, 3, 90, PATCH, PATCH).transpose(1, 2).reshape(b * 90, 3, PATCH, PATCH)
-        return self.cell(p).view(b, 90, 16)
+        return F.softmax(self.cell(p), dim=1).view(b, 90, 16)
 
 
-def train_pose(data, minutes):
+class Shards:
+    """The cache's arrays of some keys, shard by shard; refresh() picks up shards that draw.py has added."""
+
+    def __init__(self, folder, keys):
+        self.folder, self.keys, self.seen, self.parts = folder, keys, set(), []
+
+    def refresh(self):
+        paths = [p for folder in self.folder.split(',') for p in glob.glob(os.path.join(folder, 'shard-*[0-9].npz'))]
+        for path in sorted(paths):
+            if path not in self.seen:
+                with np.load(path) as z:
+                    self.parts.append({k: torch.from_numpy(z[k]) for k in self.keys})
+                self.seen.add(path)
+        return sum(len(p[self.keys[0]]) for p in self.parts)
+
+    def take(self, n):
+        """n random samples: a dict of stacked arrays."""
+        picks = [(random.randrange(len(self.parts)),) for _ in range(n)]
+        picks = [(s, random.randrange(len(self.parts[s][self.keys[0]]))) for (s,) in picks]
+        return {k: torch.stack([self.parts[s][k][i] for s, i in picks]) for k in self.keys}
+
+
+def colour_jitter(x):
+    n = x.shape[0]
+    x = x * (0.75 + 0.5 * torch.rand(n, 1, 1, 1)) + 0.4 * (torch.rand(n, 1, 1, 1) - 0.5)
+    return x + 0.15 * (torch.rand(n, 3, 1, 1) - 0.5)
+
+
+def lr_at(t, lr):
+    return lr * (0.02 + 0.98 * 0.5 * (1 + math.cos(math.pi * min(t, 1.0))))
+
+
+def train_pose(cache, minutes, init):
     model = Pose()
+    if init:
+        model.load_state_dict(torch.load(init))
     opt = torch.optim.AdamW(model.parameters(), 2e-3, weight_decay=1e-4)
-    xs = torch.tensor(np.stack([to_tensor(d[0]) for d in data]))
-    ys = torch.tensor(np.stack([d[1] for d in data]))
-    end, step = time.time() + minutes * 60, 0
-    total = None
-    while time.time() < end:
-        idx = torch.randint(0, len(xs), (32,))
-        x, y = xs[idx], ys[idx]
-        if random.random() < 0.5:  # brightness/contrast jitter on the normalised tensor
-            x = x * (0.8 + 0.4 * torch.rand(32, 1, 1, 1)) + 0.3 * (torch.rand(32, 3, 1, 1) - 0.5)
-        p, mx, my = model.expect(x)
-        loss = (mx - y[..., 0]).abs().mean() + (my - y[..., 1]).abs().mean()
+    shards = Shards(cache, ['pose', 'pose_xy'])
+    start, step, total, err = time.time(), 0, None, None
+    gy, gx = torch.meshgrid(model.g, model.g, indexing='ij')
+    while True:
+        t = (time.time() - start) / (minutes * 60)
+        if t >= 1:
+            break
+        if step % 200 == 0:
+            print('pose samples', shards.refresh(), flush=True) if step else shards.refresh()
+        for group in opt.param_groups:
+            group['lr'] = lr_at(t, 2e-3)
+        batch = shards.take(32)
+        x = normalise(batch['pose'])
+        y = batch['pose_xy'].clone()
+        if random.random() < 0.5:  # left-right mirror: keypoints 0 <-> 1, 2 <-> 3
+            x, y = x.flip(3), y[:, [1, 0, 3, 2]]
+            y[..., 0] = 255 - y[..., 0]
+        if random.random() < 0.5:  # upside down: keypoints 0 <-> 2, 1 <-> 3
+            x, y = x.flip(2), y[:, [2, 3, 0, 1]]
+            y[..., 1] = 255 - y[..., 1]
+        x = colour_jitter(x)
+        h, p, mx, my = model.expect(x)
+        l1 = (mx - y[..., 0]).abs().mean() + (my - y[..., 1]).abs().mean()
+        # a peaked map: cross-entropy against a narrow bell at the true corner (keeps the confidence high)
+        d2 = (gx - y[..., 0, None, None]) ** 2 + (gy - y[..., 1, None, None]) ** 2
+        target = torch.softmax((-d2 / (2 * 6.0 ** 2)).flatten(2), 2)
+        ce = -(target * F.log_softmax(h.flatten(2), 2)).sum(2).mean()
+        loss = l1 + 2.0 * ce
         opt.zero_grad()
         loss.backward()
         opt.step()
         step += 1
+        e = (torch.hypot(mx - y[..., 0], my - y[..., 1])).mean().item()
+        err = e if err is None else 0.98 * err + 0.02 * e
         total = loss.item() if total is None else 0.98 * total + 0.02 * loss.item()
-        if step % 20 == 0:
-            print(f'pose step {step} loss(px) {total:.2f}', flush=True)
+        if step % 50 == 0:
+            print(f'pose step {step} loss {total:.3f} corner error (crop px) {err:.2f}', flush=True)
     return model.eval()
 
 
-def train_layout(data, minutes):
+def train_layout(cache, minutes, init):
     layout = LayoutNet()
+    if init:
+        layout.load_state_dict(torch.load(init))
     model = layout.cell
     opt = torch.optim.AdamW(model.parameters(), 2e-3, weight_decay=1e-4)
-    boards = torch.tensor(np.stack([to_tensor(l) for d in data for l in d[2]]))
-    idx = layout.idx
-    xs = boards.flatten(2)[:, :, idx].view(len(boards), 3, 90, PATCH, PATCH).transpose(1, 2).reshape(-1, 3, PATCH, PATCH)
-    del boards
-    ys = torch.tensor(np.stack([d[3].reshape(-1) for d in data for _ in d[2]])).reshape(-1)
-    end, step, total = time.time() + minutes * 60, 0, None
-    while time.time() < end:
-        i = torch.randint(0, len(xs), (256,))
-        x = xs[i] * (0.8 + 0.4 * torch.rand(256, 1, 1, 1)) + 0.3 * (torch.rand(256, 3, 1, 1) - 0.5)
+    shards = Shards(cache, ['boards', 'classes'])
+    origins = patch_origins()
+    start, step, total, acc = time.time(), 0, None, None
+    while True:
+        t = (time.time() - start) / (minutes * 60)
+        if t >= 1:
+            break
+        if step % 200 == 0:
+            print('layout samples', shards.refresh(), flush=True) if step else shards.refresh()
+        for group in opt.param_groups:
+            group['lr'] = lr_at(t, 2e-3)
+        batch = shards.take(24)
+        # 16 intersections of each of 24 boards, pieces picked more often than the many empty points
+        cls = batch['classes'].view(24, 90)
+        pick = torch.multinomial((cls > 1).float() + 0.6, 16, replacement=False)  # [24, 16]
+        planes = batch['boards'][torch.arange(24), torch.randint(0, 2, (24,))].reshape(24, -1, 3)
+        cell = pick.reshape(-1)
+        idx = patch_index(origins[cell], torch.randint(-2, 3, (len(cell), 2))).view(24, -1)  # [24, 16*P*P]
+        x = torch.gather(planes, 1, idx[:, :, None].expand(-1, -1, 3)).view(len(cell), PATCH, PATCH, 3)
+        x = colour_jitter(normalise(x))
+        grey = torch.rand(len(cell)) < 0.1  # colourless photographs
+        x[grey] = x[grey].mean(1, keepdim=True).expand(-1, 3, -1, -1)
+        y = cls.gather(1, pick).reshape(-1)
         out = model(x)
-        loss = F.cross_entropy(out, ys[i])
+        loss = F.cross_entropy(out, y, label_smoothing=0.02)
         opt.zero_grad()
         loss.backward()
         opt.step()
         step += 1
+        a = (out.argmax(1) == y).float().mean().item()
+        acc = a if acc is None else 0.98 * acc + 0.02 * a
         total = loss.item() if total is None else 0.98 * total + 0.02 * loss.item()
-        if step % 20 == 0:
-            acc = (out.argmax(1) == ys[i]).float().mean().item()
-            print(f'layout step {step} loss {total:.4f} batch squares {acc:.4f}', flush=True)
+        if step % 50 == 0:
+            print(f'layout step {step} loss {total:.4f} batch points right {acc:.4f}', flush=True)
     return layout.eval()
 
 
 def export(model, shape, path, outputs):
     torch.onnx.export(model, torch.zeros(shape), path, opset_version=17, input_names=['input'],
                       output_names=outputs, do_constant_folding=True)
-    print('wrote', path, os.path.getsize(path), 'bytes')
+    print('wrote', path, os.path.getsize(path), 'bytes', flush=True)
 
 
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument('cache')
     ap.add_argument('out')
-    ap.add_argument('--samples', type=int, default=2400)
-    ap.add_argument('--minutes', type=float, default=6.0, help='training time of each model')
+    ap.add_argument('--model', choices=['pose', 'layout'], required=True)
+    ap.add_argument('--minutes', type=float, default=25.0)
+    ap.add_argument('--threads', type=int, default=3, help='the machine is shared: 3 at most')
+    ap.add_argument('--init', help='weights to start from (pose.pt or layout.pt)')
+    ap.add_argument('--export', action='store_true', help='only export the weights of --init')
     ap.add_argument('--seed', type=int, default=7)
     a = ap.parse_args()
-    torch.set_num_threads(3)  # the machine is shared
+    torch.set_num_threads(a.threads)
     torch.manual_seed(a.seed)
     random.seed(a.seed)
     os.makedirs(a.out, exist_ok=True)
-    t = time.time()
-    jobs = [(a.seed * 1000 + i, a.samples // 24, False) for i in range(24)]
-    with mp.Pool(3) as pool:
-        data = [s for part in pool.imap_unordered(make_batch, jobs) for s in part]
-    print(f'{len(data)} samples in {time.time() - t:.0f} s', flush=True)
-    layout = train_layout(data, a.minutes)
-    export(layout, (1, 3, 315, 280), os.path.join(a.out, 'nano_v3-0319.onnx'), ['logits'])
-    pose = train_pose(data, a.minutes)
-    export(pose, (1, 3, 256, 256), os.path.join(a.out, '4_v6-0301.onnx'), ['simcc_x', 'simcc_y'])
+    if a.export:
+        model = (Pose() if a.model == 'pose' else LayoutNet()).eval()
+        model.load_state_dict(torch.load(a.init))
+        name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), ['simcc_x', 'simcc_y']) if a.model == 'pose'
+                                else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
+        export(model, shape, os.path.join(a.out, name), outputs)
+    elif a.model == 'pose':
+        model = train_pose(a.cache, a.minutes, a.init)
+        torch.save(model.state_dict(), os.path.join(a.out, 'pose.pt'))
+        export(model, (1, 3, 256, 256), os.path.join(a.out, POSE_FILE), ['simcc_x', 'simcc_y'])
+    else:
+        model = train_layout(a.cache, a.minutes, a.init)
+        torch.save(model.state_dict(), os.path.join(a.out, 'layout.pt'))
+        export(model, (1, 3, 315, 280), os.path.join(a.out, LAYOUT_FILE), ['probabilities'])
 
 
 if __name__ == '__main__':

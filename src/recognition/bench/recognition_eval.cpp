@@ -1,7 +1,9 @@
-// recognition_eval <pose.onnx> <layout.onnx> <set folder>: runs the whole recognition of every picture
-// of a rendered set (tools/recognition-models/make_set.py writes one, with labels.json) and prints, per
-// kind of picture: boards fully correct, squares correct, corner error and time per picture.
-// A square labelled "x" counts as empty, as the interface reads it.
+// recognition_eval <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]: runs the whole recognition of
+// every picture of a rendered set (tools/recognition-models/make_set.py writes one, with labels.json) and
+// prints, per kind of picture: boards fully correct, squares correct, corner error and time per picture,
+// all on the raw grid. A square labelled "x" counts as empty, as the interface reads it. With a fourth
+// argument, every picture's truth and reply go there, one JSON object a line, for the interface's
+// post-processing (tools/recognition-models/postprocessed.mjs).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,8 +43,8 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <pose.onnx> <layout.onnx> <set folder>\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]\n", argv[0]);
     return 2;
   }
   const fs::path set = argv[3];
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
   }
   const auto labels = nlohmann::json::parse(lf);
   std::map<std::string, Tally> tallies;
+  std::ofstream replies;
+  if (argc == 5) replies.open(argv[4]);
   // the first call loads both sessions: keep it out of the times
   if (!labels.empty()) (void)recognize_xiangqi_board_sync(read_bytes(set / labels[0]["file"].get<std::string>()), argv[1], argv[2]);
   for (const auto& item : labels) {
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
     Tally& t = tallies[item["kind"].get<std::string>()];
     ++t.pictures;
     auto r = recognize_xiangqi_board_sync(bytes, argv[1], argv[2]);
+    if (replies.is_open()) {
+      nlohmann::ordered_json line{{"file", item["file"]}, {"kind", item["kind"]}, {"rows", item["rows"]}};
+      line["reply"] = r ? *r : nlohmann::ordered_json(nullptr);
+      line["error"] = r ? std::string() : r.error();
+      replies << line.dump() << "\n";
+    }
     if (!r) {
       ++t.failed;
       t.squares += 90;

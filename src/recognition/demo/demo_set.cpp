@@ -105,10 +105,10 @@ bool place_trained_models(const std::filesystem::path& from, const std::filesyst
   const std::array<std::pair<const char*, uint64_t>, 2> models = {{{rec::kPoseModelFile, kPoseSize},
                                                                     {rec::kLayoutModelFile, kLayoutSize}}};
   for (const auto& [name, size] : models)
-    if (!std::filesystem::is_regular_file(from / name) || std::filesystem::file_size(from / name) >= size) return false;
+    if (!std::filesystem::is_regular_file(from / name) || std::filesystem::file_size(from / name) > size) return false;
   for (const auto& [name, size] : models) {
     std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
-    otm::pad_model_to(dir / name, size);
+    if (std::filesystem::file_size(dir / name) < size) otm::pad_model_to(dir / name, size);
   }
   return true;
 }

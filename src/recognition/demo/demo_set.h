@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include <brenquist/deploy_profile.h>
+
 namespace brenquist::recognition::demo {
 
-// The published sizes of the two model files (the interface asks the host for exactly these).
-inline constexpr uint64_t kPoseSize = 10704184;
-inline constexpr uint64_t kLayoutSize = 31101356;
+// The published sizes of the two model files, from the deployment profile (the interface asks the host
+// for exactly these).
+inline constexpr uint64_t kPoseSize = deploy::kRecognitionPoseSize;
+inline constexpr uint64_t kLayoutSize = deploy::kRecognitionLayoutSize;
 inline constexpr const char* kDemoBoardFile = "demo-board.png";
 
 // The position the layout stand-in always reports, top row of the photograph first (Black at the top).
@@ -21,8 +24,9 @@ inline const std::array<std::string, 10> kDemoRows = {"r.bakab.r", ".........", 
 // Writes the two padded stand-ins and demo-board.png into `dir`.
 void write_demo_set(const std::filesystem::path& dir);
 
-// When `from` holds both trained models, copies them into `dir` over the stand-ins, padded to the
-// published sizes (the interface asks for exactly those). Returns whether it did.
+// When `from` holds both trained models, no larger than the published sizes, copies them into `dir` over
+// the stand-ins, padded to those sizes where they are smaller (the interface asks for exactly those
+// sizes). Returns whether it did.
 bool place_trained_models(const std::filesystem::path& from, const std::filesystem::path& dir);
 
 }  // namespace brenquist::recognition::demo

@@ -1,9 +1,11 @@
 // The trained recognition models (tools/recognition-models/models): they load in the host, answer in the
-// shapes the pipeline decodes, and take the stand-ins' place on the local data server.
+// shapes the pipeline decodes, take the stand-ins' place on the local data server, and are the files the
+// deployment profile describes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "cdn/https_client.h"
 #include "cdn/testing/tls_test_server.h"
 #include "fixtures.h"
 #include "recognition/demo/demo_set.h"
@@ -50,13 +52,27 @@ TEST_F(TrainedModels, TakeTheStandInsPlaceAtThePublishedSizes) {
   ASSERT_TRUE(demo::place_trained_models(kDir / "models", dir.path()));
   EXPECT_EQ(fs::file_size(dir.path() / kPoseModelFile), demo::kPoseSize);
   EXPECT_EQ(fs::file_size(dir.path() / kLayoutModelFile), demo::kLayoutSize);
-  // the padded copy is still the trained model: it answers like the original
+  // the served copy (padded where the profile publishes a larger file) still answers like the original
   Tensor in{{1, 3, kPoseSize, kPoseSize}, std::vector<float>(3 * kPoseSize * kPoseSize, 0.5f)};
   auto a = run_onnx(pose, "pose", in);
   auto b = run_onnx((dir.path() / kPoseModelFile).string(), "pose", in);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ((*a)[0].data, (*b)[0].data);
   EXPECT_FALSE(demo::place_trained_models(dir.path() / "nothing-here", dir.path()));
+}
+
+TEST_F(TrainedModels, AreTheFilesTheProfileDescribes) {
+  // a digest the profile lists belongs to a file of the published size: the committed model, served as it is
+  const auto digests = cdn::shipped_net_config().file_digests;
+  for (const auto& [path, size] : {std::pair{pose, demo::kPoseSize}, std::pair{layout, demo::kLayoutSize}}) {
+    const std::string name = fs::path(path).filename().string();
+    const auto listed = digests.find(name);
+    if (listed == digests.end()) continue;
+    EXPECT_EQ(fs::file_size(path), size) << name;
+    auto sha = cdn::file_sha256_hex(path);
+    ASSERT_TRUE(sha) << sha.error();
+    EXPECT_EQ(*sha, listed->second) << name << ": retrained? put its size and digest into deploy/profile.json";
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { haveDataServer, startDataServer } from '../content/dataServer';
 import { bundlePageScript, hostCheck } from '../shell/hostCheck';
 import { TEST_HOST, exited } from '../shell/xvfb';
+import { RECOGNITION_LAYOUT_SIZE, RECOGNITION_POSE_SIZE } from '../../setup/recognition/models';
 
 const PAGE = fileURLToPath(new URL('./host-pages/recognize.js', import.meta.url));
 const PROBE = fileURLToPath(new URL('./modelProbe.ts', import.meta.url));
@@ -102,8 +103,8 @@ describe.skipIf(!host.ready || !haveDataServer)('recognition models from the loc
       expect(run.results.phasesAgain).toEqual(['ready', 'checking', 'ready']);
       const folder = join(data, 'app.brenquist.desktop', 'xiangqi-recognition');
       expect(run.results.paths).toEqual({ posePath: join(folder, '4_v6-0301.onnx'), layoutPath: join(folder, 'nano_v3-0319.onnx') });
-      expect(statSync(join(folder, '4_v6-0301.onnx')).size).toBe(10704184);
-      expect(statSync(join(folder, 'nano_v3-0319.onnx')).size).toBe(31101356);
+      expect(statSync(join(folder, '4_v6-0301.onnx')).size).toBe(RECOGNITION_POSE_SIZE);
+      expect(statSync(join(folder, 'nano_v3-0319.onnx')).size).toBe(RECOGNITION_LAYOUT_SIZE);
     } finally {
       await server.stop();
     }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   MODELS_READY_FLAG,
   RECOGNITION_LAYOUT_SIZE,
@@ -150,5 +150,27 @@ describe('error keys', () => {
     ['clipboard_empty now', 'boardSetup.recognize.failed'],
   ])('%j shows %s', (text, key) => {
     expect(recognitionErrorKey(text)).toBe(key);
+  });
+});
+
+describe('published sizes and digests', () => {
+  const load = async (profile: Record<string, unknown>) => {
+    vi.resetModules();
+    vi.doMock('@deploy/profile.json', () => ({ default: { dataGatewayOrigin: 'https://data.test', ...profile } }));
+    try {
+      return await import('./models');
+    } finally {
+      vi.doUnmock('@deploy/profile.json');
+    }
+  };
+  const sha = (c: string) => c.repeat(64);
+
+  it.each([
+    ['the profile names the files', { fileSizes: { '4_v6-0301.onnx': 1234, 'nano_v3-0319.onnx': 5678 }, fileDigests: { '4_v6-0301.onnx': sha('a'), 'nano_v3-0319.onnx': sha('b') } }, [1234, 5678, sha('a'), sha('b')]],
+    ['the profile names none', {}, [10704184, 31101356, sha('0'), sha('0')]],
+    ['malformed entries are not taken', { fileSizes: { '4_v6-0301.onnx': -1, 'nano_v3-0319.onnx': '5678' }, fileDigests: { '4_v6-0301.onnx': 'A'.repeat(64) } }, [10704184, 31101356, sha('0'), sha('0')]],
+  ])('%s', async (_name, profile, [pose, layout, poseSha, layoutSha]) => {
+    const m = await load(profile);
+    expect([m.RECOGNITION_POSE_SIZE, m.RECOGNITION_LAYOUT_SIZE, m.RECOGNITION_POSE_SHA256, m.RECOGNITION_LAYOUT_SHA256]).toEqual([pose, layout, poseSha, layoutSha]);
   });
 });

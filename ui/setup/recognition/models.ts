@@ -6,17 +6,28 @@ import { DATA_GATEWAY_ORIGIN } from '../../shell/remote/dataOrigin';
 
 export const RECOGNITION_POSE_FILENAME = '4_v6-0301.onnx';
 export const RECOGNITION_LAYOUT_FILENAME = 'nano_v3-0319.onnx';
-export const RECOGNITION_POSE_SIZE = 10704184;
-export const RECOGNITION_LAYOUT_SIZE = 31101356;
+// The sizes and digests of the files as this deployment publishes them (its profile's "fileSizes" and
+// "fileDigests"), else those of the first published files.
+const published = profile as { fileSizes?: Record<string, unknown>; fileDigests?: Record<string, unknown> };
+const publishedSize = (name: string, fallback: number): number => {
+  const size = published.fileSizes?.[name];
+  return typeof size === 'number' && Number.isSafeInteger(size) && size > 0 ? size : fallback;
+};
+const publishedDigest = (name: string): string => {
+  const digest = published.fileDigests?.[name];
+  return typeof digest === 'string' && /^[0-9a-f]{64}$/.test(digest) ? digest : '0'.repeat(64);
+};
+export const RECOGNITION_POSE_SIZE = publishedSize(RECOGNITION_POSE_FILENAME, 10704184);
+export const RECOGNITION_LAYOUT_SIZE = publishedSize(RECOGNITION_LAYOUT_FILENAME, 31101356);
 export const RECOGNITION_R2_DIR = `${DATA_GATEWAY_ORIGIN}/xiangqi-recognition`;
 export const RECOGNITION_POSE_DOWNLOAD_URL = `${RECOGNITION_R2_DIR}/${RECOGNITION_POSE_FILENAME}`;
 export const RECOGNITION_LAYOUT_DOWNLOAD_URL = `${RECOGNITION_R2_DIR}/${RECOGNITION_LAYOUT_FILENAME}`;
 const MODEL_HUB_REPO = `${String((profile as { modelHubOrigin?: string }).modelHubOrigin ?? '').replace(/\/+$/, '')}/brenquist/xiangqi-recognition`;
 export const RECOGNITION_POSE_HF_URL = `${MODEL_HUB_REPO}/resolve/main/onnx/pose/${RECOGNITION_POSE_FILENAME}`;
 export const RECOGNITION_LAYOUT_HF_URL = `${MODEL_HUB_REPO}/resolve/main/onnx/layout_recognition/${RECOGNITION_LAYOUT_FILENAME}`;
-/** Expected digests of the published files; nothing compares a file with them. */
-export const RECOGNITION_POSE_SHA256 = '0'.repeat(64);
-export const RECOGNITION_LAYOUT_SHA256 = '0'.repeat(64);
+/** Expected digests of the published files; nothing here compares a file with them (the host's download does). */
+export const RECOGNITION_POSE_SHA256 = publishedDigest(RECOGNITION_POSE_FILENAME);
+export const RECOGNITION_LAYOUT_SHA256 = publishedDigest(RECOGNITION_LAYOUT_FILENAME);
 
 export const MODELS_READY_FLAG = 'xiangqi-recognition-models-ready';
 

@@ -1,0 +1,63 @@
+"""Draws training samples once into shards on disk, so that training epochs cost no drawing.
+
+    python3 tools/recognition-models/draw.py CACHE_DIR [--samples N] [--workers 3] [--seed S]
+
+Each shard CACHE_DIR/shard-SSSSS.npz (SHARD samples) holds:
+  pose      [n, 256, 256, 3] uint8   the host's pose crop of the picture
+  pose_xy   [n, 4, 2] float32        the four grid corners in crop pixels
+  boards    [n, 2, 315, 280, 3] uint8 the host's layout input, rectified from corners moved by up to
+                                       SMALL and LARGE of a cell (the pose model's error)
+  classes   [n, 10, 9] int64          the class index of each intersection
+Shards already present are kept, so a run can be stopped and continued.
+"""
+import argparse
+import multiprocessing as mp
+import os
+import random
+
+import numpy as np
+
+import render
+
+SHARD = 40
+SMALL, LARGE = 0.05, 0.22
+
+
+def draw_shard(args):
+    path, seed = args
+    rng = random.Random(seed)
+    skins = render.SkinCache(False)
+    pose, xy, boards, classes = [], [], [], []
+    for _ in range(SHARD):
+        img, corners, grid = render.sample(skins, rng, vary=True)
+        crop, cc = render.pose_crop(img, corners)
+        pose.append(np.asarray(crop))
+        xy.append(cc.astype(np.float32))
+        boards.append(np.stack([np.asarray(render.layout_crop(img, corners, rng, j)) for j in (SMALL, LARGE)]))
+        classes.append(render.grid_classes(grid))
+    tmp = path + '.tmp.npz'
+    np.savez(tmp, pose=np.stack(pose), pose_xy=np.stack(xy), boards=np.stack(boards), classes=np.stack(classes))
+    os.replace(tmp, path)
+    return path
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('out')
+    ap.add_argument('--samples', type=int, default=4000)
+    ap.add_argument('--workers', type=int, default=3)
+    ap.add_argument('--seed', type=int, default=7)
+    a = ap.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    jobs = []
+    for i in range(-(-a.samples // SHARD)):
+        path = os.path.join(a.out, f'shard-{i:05d}.npz')
+        if not os.path.exists(path):
+            jobs.append((path, a.seed * 100003 + i))
+    with mp.Pool(a.workers) as pool:
+        for n, path in enumerate(pool.imap_unordered(draw_shard, jobs), 1):
+            print(f'{n}/{len(jobs)} {path}', flush=True)
+
+
+if __name__ == '__main__':
+    main()
