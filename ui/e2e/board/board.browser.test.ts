@@ -3,7 +3,7 @@
 // loopback. Screenshots are written to a temporary folder (printed) for a person to look at; the checks
 // below cover what can be measured: skin image conformance, click mapping in real layout, sketch
 // gestures with a real mouse, and the board picture keeping its pieces, in chromium and in WebKitGTK
-// (the desktop host's web view, driven by webkit_page.py under a virtual display), where the move
+// (the desktop host's web view, driven by webkit_page.py under one virtual display), where the move
 // sounds are also played to their end.
 
 import { execFile } from 'node:child_process';
@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 import { screenshotDir, previewPage } from '../shell/preview';
+import { startXvfb, type Xvfb } from '../shell/xvfb';
 
 const shotDir = screenshotDir('brenquist-board-screens');
 const preview = previewPage('e2e/board/index.html', { viewport: { width: 1400, height: 1000 }, deviceScaleFactor: 1 });
@@ -176,11 +177,17 @@ describe('board test page in chromium', () => {
     await page.close();
   }, 60_000);
 
+  // one virtual display for the file's WebKitGTK runs, started by the first
+  let xvfb: Promise<Xvfb | undefined> | undefined;
+  afterAll(async () => (await xvfb)?.stop());
+
   /** Runs a page function in WebKitGTK under a virtual display and returns its report. */
   async function inWebKit(query: string, ready: string, call: string, pngOut?: string): Promise<unknown> {
-    const args = ['-a', '-s', '-screen 0 1280x1024x24 -nolisten tcp', '/usr/bin/python3', join(__dirname, 'webkit_page.py')];
-    args.push(`${preview.url}?${query}`, ready, call, ...(pngOut ? [pngOut] : []));
-    const { stdout } = await promisify(execFile)('/usr/bin/xvfb-run', args, { timeout: 90_000 });
+    xvfb ??= startXvfb();
+    const display = (await xvfb)?.display;
+    if (!display) throw new Error('Xvfb did not start');
+    const args = [join(__dirname, 'webkit_page.py'), `${preview.url}?${query}`, ready, call, ...(pngOut ? [pngOut] : [])];
+    const { stdout } = await promisify(execFile)('/usr/bin/python3', args, { timeout: 90_000, env: { ...process.env, DISPLAY: display } });
     return JSON.parse(stdout.trim().split('\n').at(-1)!);
   }
 
