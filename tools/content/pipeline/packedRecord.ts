@@ -35,13 +35,19 @@ function unpackPair(p: PackedPair, index: number): MovePair {
 }
 
 /** Whether a record's main line is written packed: its pairs are arrays. */
-export const isPacked = (record: { mainline?: { moves?: unknown[] } }): boolean => Array.isArray(record.mainline?.moves?.[0]);
+export const isPacked = (record: { mainline?: { moves?: unknown } }): boolean => Array.isArray(record.mainline?.moves) && Array.isArray(record.mainline.moves[0]);
 
 /** The full record of a packed one (the same as the content tool's expansion). */
 export function unpackRecord(record: unknown): Cuc {
   const r = record as Cuc & { mainline: { moves: unknown[] } };
   if (!isPacked(r)) return r;
   return { ...r, mainline: { ...r.mainline, moves: (r.mainline.moves as PackedPair[]).map(unpackPair) } };
+}
+
+/** The full text of a committed record, packed or not (what the content tool serves, less its line break). */
+export function fullRecordText(committed: string): string {
+  const value: unknown = JSON.parse(committed);
+  return value !== null && typeof value === 'object' && isPacked(value as Cuc) ? JSON.stringify(unpackRecord(value)) : committed;
 }
 
 /** The text to commit for a record: packed when that gives back the same text, else in full. */

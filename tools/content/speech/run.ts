@@ -12,6 +12,7 @@ import { getLibrary, supportsCommentTts } from '../../../ui/books/catalog/librar
 import type { CommentOverlay } from '../../../ui/books/comments/prose';
 import { COMMENT_TTS_LOCALES } from '../../../ui/books/speech/spoken';
 import { parseCucJson } from '../../../ui/books/study/cuc';
+import { fullRecordText } from '../pipeline/packedRecord';
 import { itemClips, uiClips, type Clip } from './clips';
 import { SPEECH_VOICES, eachLimited, espeakVersion, record, recordingPath } from './voice';
 
@@ -64,7 +65,7 @@ export function bookClips(content: string, bookKey: string): { items: number; cl
     if (!match) continue;
     let cuc;
     try {
-      cuc = parseCucJson(readFileSync(join(dir, name), 'utf8'));
+      cuc = parseCucJson(fullRecordText(readFileSync(join(dir, name), 'utf8')));
     } catch {
       // the viewer cannot open it either: no clips
       unreadable.push(join(bookDataDir(bookKey), name));

@@ -9,7 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { itemClips, uiClips, type Clip } from '../../../tools/content/speech/clips';
-import { makeSpeech } from '../../../tools/content/speech/run';
+import { bookClips, makeSpeech } from '../../../tools/content/speech/run';
+import { isPacked, recordSourceText } from '../../../tools/content/pipeline/packedRecord';
 import { commentTtsPath } from '../cdn';
 import { localizeCuc } from '../comments/localizeCuc';
 import type { CommentOverlay } from '../comments/prose';
@@ -146,6 +147,37 @@ function wavHeader(bytes: Buffer) {
     dataStart: data + 8,
   };
 }
+
+describe('spoken comments: committed items', () => {
+  it('reads an item committed packed as the full record it stands for', () => {
+    const root = mkdtempSync(join(tmpdir(), 'brenquist-speech-packed-'));
+    try {
+      const dir = join(root, 'data', 'fan-gong-ma-zhuan-ji');
+      mkdirSync(dir, { recursive: true });
+      const game: Cuc = {
+        id: 3,
+        title: 't',
+        mainline: {
+          label: 't',
+          endsAtFigure: 1,
+          moves: [
+            { step: 1, red: 'P2-5', black: 'M2.3', redFromTo: [[7, 2], [4, 2]], blackFromTo: [[1, 9], [2, 7]], note: '炮二平五，中炮开局。' },
+            { step: 2, red: 'M2.3', black: null, redFromTo: [[7, 0], [6, 2]], comment: '结果：红胜（对局记录）。' },
+          ],
+        },
+      };
+      const packed = recordSourceText(JSON.parse(JSON.stringify(game)));
+      expect(isPacked(JSON.parse(packed))).toBe(true);
+      writeFileSync(join(dir, 'bai-003.json'), packed);
+      const read = bookClips(root, 'fan-gong-ma-zhuan-ji');
+      expect(read.unreadable).toEqual([]);
+      expect(read.clips).toEqual(itemClips('fan-gong-ma-zhuan-ji', 3, readCuc(JSON.parse(JSON.stringify(game))), {}));
+      expect(read.clips.length).toBeGreaterThan(0);
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+});
 
 describe.skipIf(!haveEspeak)('spoken comments: the recordings', () => {
   const root = mkdtempSync(join(tmpdir(), 'brenquist-speech-'));
