@@ -3,8 +3,8 @@
 // in the host's model folder, the painted board picture is on the clipboard, and the editor's "From
 // photo" → "Paste image" → crop "Done" fills the editor with the position the stand-ins report.
 //
-// A second check downloads the stand-ins from the local data server through the interface's model
-// manager, two callers sharing one download.
+// A second check downloads the trained models from the local data server through the interface's model
+// manager, two callers sharing one download, checked against the profile's sizes and digests.
 //
 // Needs the test build of the host and `recognition-demo` (both in <build>/bin) and xclip; the download
 // check also the local data server (nginx and the development CA).
@@ -22,6 +22,7 @@ import { RECOGNITION_LAYOUT_SIZE, RECOGNITION_POSE_SIZE } from '../../setup/reco
 const PAGE = fileURLToPath(new URL('./host-pages/recognize.js', import.meta.url));
 const PROBE = fileURLToPath(new URL('./modelProbe.ts', import.meta.url));
 const DEMO = join(dirname(TEST_HOST), 'recognition-demo');
+const MODELS = fileURLToPath(new URL('../../../tools/recognition-models/models', import.meta.url));
 
 // What the layout stand-in reports, turned to the editor's orientation (Red at the bottom).
 const DEMO_PLACEMENT = 'r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/4P4/P1P3P1P/1C2C2N1/9/RNBAKAB1R';
@@ -82,7 +83,8 @@ async function takeShotWhenReady(out: string, display: string, file: string): Pr
 describe.skipIf(!host.ready || !haveDataServer)('recognition models from the local data server', () => {
   it('two callers share one download with progress; the files land under their names and sizes', async () => {
     const site = join(host.root, 'site');
-    execFileSync(DEMO, [join(site, 'xiangqi-recognition')]);
+    // the trained models, whose sizes and digests the deployment profile publishes
+    execFileSync(DEMO, [join(site, 'xiangqi-recognition'), MODELS]);
     const server = await startDataServer(site, join(host.root, 'server'));
     try {
       // the probe and everything it imports, built against a profile naming this server
