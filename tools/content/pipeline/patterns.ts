@@ -2,7 +2,7 @@
 // the check and which hold the king's escape squares), the material of an endgame, and the kind of a
 // middlegame's winning move. All of them read the board with the project's rules only.
 
-import { REASON, isMoveLegal, isInCheck, legalMovesFor } from '../../../ui/board/rules/legality';
+import { REASON, isMoveLegal, isMoveLegalForPlay, isInCheck, legalMovesFor } from '../../../ui/board/rules/legality';
 import { cloneBoard, getSquare, otherSide, setSquare, type Board, type Coord, type Piece, type PieceType, type Side } from '../../../ui/board/rules/model';
 import type { MateProof } from './mate';
 import { playLine, playUci, type Position } from './record';
@@ -328,7 +328,8 @@ export function techniqueOf(pos: Position, uci: string): Technique {
   const piece = getSquare(pos.board, move.from.col, move.from.row)!;
   const taken = getSquare(pos.board, move.to.col, move.to.row);
   const after = move.after.board;
-  const attackersOfTarget = pieces(after, enemy).filter((e) => reaches(after, e, move.to) && isMoveLegal(after, e, move.to, enemy).ok);
+  // Only captures the rules allow in play count: a pinned piece cannot take.
+  const attackersOfTarget = pieces(after, enemy).filter((e) => isMoveLegalForPlay(after, e, move.to, enemy).ok);
   const cheapest = attackersOfTarget.reduce((m, e) => Math.min(m, VALUE[e.piece.type]), Infinity);
   const gain = taken ? VALUE[taken.type] : 0;
   const exposed = attackersOfTarget.length > 0 && (cheapest < VALUE[piece.type] || !defended(after, move.to, mover)) && VALUE[piece.type] - gain >= 2;

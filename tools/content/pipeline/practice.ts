@@ -16,9 +16,10 @@ import { bookDataDir } from '../../../ui/books/cdn/dataPaths';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
-const MASTERS = 'Dataset/對局/大師對局/以棋手分類';
+/** The master-game folders, in the order their games are taken (the second adds games the first lacks). */
+const MASTERS = ['Dataset/對局/大師對局/以棋手分類', 'Dataset/對局/大師對局/以賽事分類'];
 
-export const PRACTICE_BOOKS = ['sat-pha:sha-zhao-da-quan', 'zhong-ju-miao-shou-300', 'shi-yong-can-ju-1', 'shi-yong-can-ju-2'];
+export const PRACTICE_BOOKS = ['sat-pha:sha-zhao-da-quan', 'zhong-ju-miao-shou-300', 'shi-yong-can-ju-1', 'shi-yong-can-ju-2', 'jian-yi-sheng-shi'];
 
 /** Position part of a FEN (placement and side), the key under which books share positions. */
 const posKey = (fen: string) => fen.split(' ').slice(0, 2).join(' ');
@@ -47,6 +48,8 @@ function progress(what: string, done: number, total: number) {
 export interface MasterGame {
   game: SourceGame;
   ucis: string[];
+  /** Index of its folder in MASTERS. */
+  part: number;
 }
 
 let masterCache: MasterGame[] | null = null;
@@ -56,8 +59,8 @@ function masterGames(sources: string): MasterGame[] {
   if (masterCache) return masterCache;
   const seen = new Set<string>();
   const out: MasterGame[] = [];
-  const list = files(join(sources, MASTERS));
-  list.forEach((f, i) => {
+  const list = MASTERS.flatMap((m, part) => files(join(sources, m)).map((f) => ({ f, part })));
+  list.forEach(({ f, part }, i) => {
     progress('master games read', i + 1, list.length);
     const game = load(f);
     if (!game || game.mainStopped) return;
@@ -65,7 +68,7 @@ function masterGames(sources: string): MasterGame[] {
     const key = `${posKey(game.fen)}|${ucis.join(' ')}`;
     if (ucis.length < 20 || seen.has(key)) return;
     seen.add(key);
-    out.push({ game, ucis });
+    out.push({ game, ucis, part });
   });
   masterCache = out;
   return out;
@@ -237,11 +240,76 @@ interface EndgameStart {
   chapter: number;
 }
 
+/** A master game's ending as the item `id` of a chapter; false when it is used, a duplicate or unconfirmed. */
+async function endgameItem(out: BookOutput, pool: EnginePool, s: EndgameStart, chapter: CatalogBook['chapters'][number], id: number, used: Set<string>, mustWin?: (fen: string) => Promise<boolean>): Promise<boolean> {
+  const book = out.book;
+  const moves = playLine(positionFromFen(s.master.game.fen), s.master.ucis.slice(0, s.ply))!;
+  const fen = s.ply === 0 ? s.master.game.fen : fenOf(moves[moves.length - 1].after);
+  if (used.has(posKey(fen))) return false;
+  if (mustWin && !(await mustWin(fen))) return false;
+  const rest = s.master.ucis.slice(s.ply);
+  let tree: SourceGame['tree'] = [];
+  for (let i = rest.length - 1; i >= 0; i--) tree = [{ uci: rest[i], children: tree }];
+  const game: SourceGame = { ...s.master.game, fen, tree };
+  const item = book.items.find((x) => x.id === id)!;
+  if (!addGame(out, game, { id, title: item.title, chapterTitle: chapter.title }, false)) return false;
+  const cuc = out.items.get(id)!;
+  await verifyResult(cuc, game, pool, out);
+  if (!cuc.mainline.moves.some((p) => p.result)) {
+    // Kept only with a result the engine or the rules confirm.
+    out.items.delete(id);
+    out.report.dropped.unproven += 1;
+    out.report.filled = out.items.size;
+    return false;
+  }
+  used.add(posKey(fen));
+  const h = s.master.game.headers;
+  const w = s.winner === 'red';
+  cuc.description = record(out.comments, {
+    zh: `${w ? '红' : '黑'}方取胜的实战残局：${h.Red ?? '?'} 对 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
+    'zh-Hant': `${w ? '紅' : '黑'}方取勝的實戰殘局：${h.Red ?? '?'} 對 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
+    vi: `Tàn cuộc thực chiến, bên ${w ? 'Đỏ' : 'Đen'} thắng: ${h.Red ?? '?'} gặp ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
+    en: `An endgame from play that ${w ? 'Red' : 'Black'} won: ${h.Red ?? '?'} against ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
+  });
+  return true;
+}
+
+const JIAN_YI = 'jian-yi-sheng-shi';
+
+/**
+ * Simple wins from play (the second chapter of the simple-wins book): endings of the same kind not used by
+ * the two volumes, where the winner keeps at most two rooks, horses and cannons, the loser at most one, and the
+ * engine already scores the start as won (at least 500 centipawns at depth 12).
+ */
+async function simpleWins(starts: EndgameStart[], pool: EnginePool, reports: BookReport[], used: Set<string>) {
+  const book = readCatalogBook(REPO, JIAN_YI);
+  const out = new BookOutput(book, emptyReport(JIAN_YI, 'CC BY dataset, master games (對局/大師對局): decisive endings already won at their start; chapter 1 (textbook positions) has no source', book.items.length));
+  const chapter = book.chapters[1];
+  const won = async (fen: string) => {
+    const answer = await pool.with((search) => search(fen, 12));
+    return answer.mate != null ? answer.mate > 0 : (answer.cp ?? 0) >= 500;
+  };
+  let next = 0;
+  for (const s of starts) {
+    if (next >= chapter.ids.length) break;
+    const pos = positionFromFen(s.master.game.fen);
+    const moves = playLine(pos, s.master.ucis.slice(0, s.ply))!;
+    const at = s.ply === 0 ? pos : moves[moves.length - 1].after;
+    const mine = forceOf(at.board, s.winner);
+    const theirs = forceOf(at.board, s.winner === 'red' ? 'black' : 'red');
+    if (mine.X + mine.M + mine.P > 2 || theirs.X + theirs.M + theirs.P > 1) continue;
+    if (await endgameItem(out, pool, s, chapter, chapter.ids[next], used, won)) next += 1;
+  }
+  recount(out);
+  writeBook(CONTENT_DATA, out);
+  reports.push(out.report);
+}
+
 const VOLUME_KEYS = { 1: 'shi-yong-can-ju-1', 2: 'shi-yong-can-ju-2' } as const;
 
 async function practicalEndgames(sources: string, pool: EnginePool, reports: BookReport[], want: (k: string) => boolean) {
   const volumes = ([1, 2] as const).filter((v) => want(VOLUME_KEYS[v]));
-  if (volumes.length === 0) return;
+  if (volumes.length === 0 && !want(JIAN_YI)) return;
   const starts: EndgameStart[] = [];
   const games = masterGames(sources);
   games.forEach((master, i) => {
@@ -251,46 +319,20 @@ async function practicalEndgames(sources: string, pool: EnginePool, reports: Boo
     const found = endgameStart(positionFromFen(master.game.fen), master.ucis, winner);
     if (found) starts.push({ master, winner, ...found });
   });
-  const used = usedPositions(['shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju']);
+  const used = usedPositions(['shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', ...(volumes.length < 2 ? [VOLUME_KEYS[1], VOLUME_KEYS[2]] : [])]);
+  // The first folder's games first, then the shortest endings (easiest to follow), then in file order.
+  const length = (s: EndgameStart) => s.master.ucis.length - s.ply;
+  starts.sort((a, b) => a.master.part - b.master.part || length(a) - length(b));
   for (const volume of volumes) {
     const key = VOLUME_KEYS[volume];
     const book = readCatalogBook(REPO, key);
-    const out = new BookOutput(book, emptyReport(key, 'CC BY dataset, master games (對局/大師對局/以棋手分類): the endgame each decisive game ended in, by material', book.items.length));
+    const out = new BookOutput(book, emptyReport(key, 'CC BY dataset, master games (對局/大師對局, by player, then by event): the endgame each decisive game ended in, by material', book.items.length));
     for (const chapter of book.chapters) {
-      // Shortest endings first (easiest to follow), then in file order.
-      const list = starts.filter((s) => s.volume === volume && s.chapter === chapter.n).sort((a, b) => a.master.ucis.length - a.ply - (b.master.ucis.length - b.ply));
+      const list = starts.filter((s) => s.volume === volume && s.chapter === chapter.n);
       let next = 0;
       for (const s of list) {
         if (next >= chapter.ids.length) break;
-        const moves = playLine(positionFromFen(s.master.game.fen), s.master.ucis.slice(0, s.ply))!;
-        const fen = s.ply === 0 ? s.master.game.fen : fenOf(moves[moves.length - 1].after);
-        if (used.has(posKey(fen))) continue;
-        const rest = s.master.ucis.slice(s.ply);
-        let tree: SourceGame['tree'] = [];
-        for (let i = rest.length - 1; i >= 0; i--) tree = [{ uci: rest[i], children: tree }];
-        const game: SourceGame = { ...s.master.game, fen, tree };
-        const id = chapter.ids[next];
-        const item = book.items.find((x) => x.id === id)!;
-        if (!addGame(out, game, { id, title: item.title, chapterTitle: chapter.title }, false)) continue;
-        const cuc = out.items.get(id)!;
-        await verifyResult(cuc, game, pool, out);
-        if (!cuc.mainline.moves.some((p) => p.result)) {
-          // Kept only with a result the engine or the rules confirm.
-          out.items.delete(id);
-          out.report.dropped.unproven += 1;
-          out.report.filled = out.items.size;
-          continue;
-        }
-        used.add(posKey(fen));
-        const h = s.master.game.headers;
-        const w = s.winner === 'red';
-        cuc.description = record(out.comments, {
-          zh: `${w ? '红' : '黑'}方取胜的实战残局：${h.Red ?? '?'} 对 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
-          'zh-Hant': `${w ? '紅' : '黑'}方取勝的實戰殘局：${h.Red ?? '?'} 對 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
-          vi: `Tàn cuộc thực chiến, bên ${w ? 'Đỏ' : 'Đen'} thắng: ${h.Red ?? '?'} gặp ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
-          en: `An endgame from play that ${w ? 'Red' : 'Black'} won: ${h.Red ?? '?'} against ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
-        });
-        next += 1;
+        if (await endgameItem(out, pool, s, chapter, chapter.ids[next], used)) next += 1;
       }
     }
     // Results counted by the verification; the report keeps only what was published.
@@ -298,6 +340,7 @@ async function practicalEndgames(sources: string, pool: EnginePool, reports: Boo
     writeBook(CONTENT_DATA, out);
     reports.push(out.report);
   }
+  if (want(JIAN_YI)) await simpleWins(starts, pool, reports, used);
 }
 
 function recount(out: BookOutput) {

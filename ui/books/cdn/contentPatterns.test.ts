@@ -82,6 +82,8 @@ describe('content patterns: the technique of a winning move', () => {
     ['taking an elephant', '2bak4/9/9/9/2R6/9/9/9/9/3K5 w', 'c5c9', 'break-defences'],
     ['pinning a horse to its rook', '4k4/9/9/9/4n2r1/9/9/9/9/R2K5 w', 'a0a5', 'pin'],
     ['rook for rook', '3k5/9/3n5/9/R3r4/9/9/9/9/5K3 w', 'a5e5', 'exchange'],
+    // The only piece that could take the cannon is a horse pinned to its king: nothing is given up.
+    ['a cannon next to a pinned horse', '4k4/9/4n4/9/C8/9/4R4/9/9/3K5 w', 'a5d5', 'quiet'],
   ])('%s', (_name, fen, uci, technique) => {
     expect(techniqueOf(positionFromFen(fen), uci)).toBe(technique);
   });
