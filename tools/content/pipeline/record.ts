@@ -151,6 +151,7 @@ function buildLine(
     }
     return { moves };
   }
+  // Numbered once the record is whole (numberFootnotes).
   const id = '1';
   last.footnotes = [id];
   const footnote: Footnote = { id, atStep, side: fork.at.side, variants };
@@ -210,6 +211,7 @@ export function buildRecord(
   const source = options.variations ? tree : stripAlternatives(tree);
   const line = buildLine(start, source, 1, 0, counts);
   if (!line) return { ok: false, reason: 'unplayable' };
+  numberFootnotes(line);
   const cuc: Cuc = {
     id: meta.id,
     title: meta.title,
@@ -219,6 +221,28 @@ export function buildRecord(
     mainline: { label: meta.title, endsAtFigure: 1, moves: line.moves, ...(line.footnotes ? { footnotes: line.footnotes } : {}) },
   };
   return { ok: true, record: { cuc, mainUcis, counts } };
+}
+
+/**
+ * Numbers a line's footnotes and those nested in them 1, 2, 3… in the order they are written (a footnote
+ * before the footnotes inside its variants), so that no two footnotes of a record share an id; the pairs
+ * that name them are renamed with them. The viewer tells a footnote inside a fork from the fork itself
+ * only by its id.
+ */
+export function numberFootnotes(line: { moves: MovePair[]; footnotes?: Footnote[] }): void {
+  let next = 1;
+  const number = (moves: MovePair[], footnotes: Footnote[] | undefined) => {
+    const ids = new Map<string | number, string>();
+    for (const fn of footnotes ?? []) {
+      const id = String(next++);
+      ids.set(fn.id, id);
+      fn.id = id;
+      for (const v of fn.variants ?? []) number(v.moves, v.footnotes);
+      if (fn.moves) number(fn.moves, fn.footnotes);
+    }
+    for (const pair of moves) if (pair.footnotes) pair.footnotes = pair.footnotes.map((id) => ids.get(id) ?? id);
+  };
+  number(line.moves, line.footnotes);
 }
 
 function stripAlternatives(tree: readonly MoveTreeNode[]): MoveTreeNode[] {

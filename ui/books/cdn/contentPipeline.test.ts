@@ -8,11 +8,13 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { isInCheck, legalMovesFor } from '../../board/rules/legality';
+import { INITIAL_FEN } from '../../board/rules/fen';
 import { initialBoard } from '../../board/rules/model';
 import { moveToUci } from '../../board/rules/uci';
 import type { MoveTreeNode } from '../../setup/import';
 import { writeXqf } from '../../setup/import/testWriters';
 import { readCuc, resolveStack, type Cuc, type ViewFrame } from '../study';
+import { lineCount, readAll } from '../study/testing';
 import { replay } from '../../board/rules/game';
 import { BookOutput, addGame, emptyReport, finalPair, type CatalogBook } from '../../../tools/content/pipeline/books';
 import { emptyCommentSet, commentRecord } from '../../../tools/content/pipeline/comments';
@@ -75,6 +77,26 @@ describe('content pipeline: records from sources', () => {
     expect(out.report.droppedAlternatives).toBe(1);
     expect(viewerLines(cuc).map((l) => l.halves)).toEqual([1, 2, 2]);
     expect(verifyRecord(cuc)).toEqual([]);
+  });
+
+  it('numbers nested forks apart, in the order written, so that the viewer opens every line', () => {
+    const node = (uci: string, children: MoveTreeNode[] = []): MoveTreeNode => ({ uci, children });
+    // a fork at Black's first move, and another inside each of its variants
+    const horse = node('b9c7', [node('b0c2', [node('h9g7'), node('a9a8')])]);
+    const cannon = node('h7e7', [node('b0c2', [node('b9c7'), node('h9g7')])]);
+    const built = buildRecord(INITIAL_FEN, [node('h2e2', [horse, cannon])], { id: 1, title: 'Bài 1' }, { strict: true, variations: true });
+    const cuc = readCuc(JSON.parse(JSON.stringify(built.ok && built.record.cuc)));
+    const fork = cuc.mainline.footnotes![0];
+    const inner = fork.variants!.map((v) => [v.moves.at(-1)!.footnotes, v.footnotes!.map((f) => f.id)]);
+    expect([cuc.mainline.moves[0].footnotes, [fork.id]]).toEqual([['1'], ['1']]);
+    expect(inner).toEqual([
+      [['2'], ['2']],
+      [['3'], ['3']],
+    ]);
+    const { stacks, problems } = readAll(cuc);
+    expect(problems).toEqual([]);
+    expect(stacks).toHaveLength(lineCount(cuc));
+    expect(lineCount(cuc)).toBe(7);
   });
 
   it('drops and counts a game whose main line cannot be played, and a repeated game', () => {

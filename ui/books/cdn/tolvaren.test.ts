@@ -9,19 +9,8 @@ import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { isCheckmated } from '../../board/rules/legality';
 import { localizeCuc } from '../comments/localizeCuc';
-import {
-  MAIN_STACK,
-  choiceTarget,
-  deriveCucView,
-  floatingCommentForStack,
-  lineReplay,
-  readCuc,
-  stacksEqual,
-  type Cuc,
-  type Footnote,
-  type FrameStack,
-  type MovePair,
-} from '../study';
+import { MAIN_STACK, deriveCucView, floatingCommentForStack, readCuc, type Cuc, type Footnote, type MovePair } from '../study';
+import { lineCount, readAll } from '../study/testing';
 import { AuthoringError, buildItem, note, type ItemSpec } from '../../../tools/content/showcase/author';
 import { buildTolvaren } from '../../../tools/content/showcase/make';
 import { emptyCommentSet } from '../../../tools/content/pipeline/comments';
@@ -34,32 +23,6 @@ const items: Cuc[] = files.filter((f) => /^cuc-\d+\.json$/u.test(f)).map((f) => 
 const sets: Record<string, Record<string, string>> = Object.fromEntries(
   ['vi', 'en', 'zh-Hant'].map((l) => [l, JSON.parse(readFileSync(join(dir, `comments.${l}.json`), 'utf8'))]),
 );
-
-/** Every line a reader can reach, walked as the viewer walks it: each step, then every choice offered. */
-function readAll(cuc: Cuc): { stacks: FrameStack[]; halves: number; problems: string[] } {
-  const seen: FrameStack[] = [];
-  const problems: string[] = [];
-  let halves = 0;
-  const visit = (stack: FrameStack, from: number) => {
-    if (seen.some((s) => stacksEqual(s, stack))) return;
-    seen.push(stack);
-    const first = deriveCucView(cuc, 0, stack, from);
-    const replayed = lineReplay(first.resolved);
-    if (replayed.some((e) => e.error)) problems.push(`${JSON.stringify(stack)}: a half-move does not replay`);
-    if (replayed.length !== first.maxStep) problems.push(`${JSON.stringify(stack)}: ${replayed.length} of ${first.maxStep} replayed`);
-    halves += first.maxStep;
-    for (let step = from; step <= first.maxStep; step++) {
-      const view = deriveCucView(cuc, 0, stack, step);
-      if (step > 0 && !view.currentMove) problems.push(`${JSON.stringify(stack)} step ${step}: no move shown`);
-      for (const choice of view.branchChoices) {
-        const target = choiceTarget(cuc, 0, stack, choice);
-        visit(target.stack, target.step);
-      }
-    }
-  };
-  visit(MAIN_STACK, 0);
-  return { stacks: seen, halves, problems };
-}
 
 function allPairs(cuc: Cuc): MovePair[] {
   const out: MovePair[] = [];
@@ -135,8 +98,7 @@ describe('the Tolvaren book', () => {
     const { stacks, halves, problems } = readAll(cuc);
     expect(problems).toEqual([]);
     // every footnote variant, plain footnote and method is reached
-    const lines = 1 + allFootnotes(cuc).reduce((n, { footnote }) => n + (footnote.variants?.length ?? 1), 0) + (cuc.methods?.length ?? 0);
-    expect(stacks.length).toBe(lines);
+    expect(stacks.length).toBe(lineCount(cuc));
     expect(halves).toBeGreaterThan(0);
   });
 
