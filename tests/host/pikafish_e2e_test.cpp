@@ -81,7 +81,11 @@ TEST(HostEngine, RealHostRunsTheRealEngineAndExchangesUciLines) {
   ASSERT_FALSE(output.empty());
   EXPECT_EQ(output[0], "info string EvalFile -> pikafish.nnue");
   bool loaded = false;
-  for (const auto& line : output) loaded = loaded || line == "info string EvalFile pikafish.nnue loaded";
+  // The line may go on with what the file holds, e.g. " (network …)".
+  for (const auto& line : output) {
+    const std::string text = line.get<std::string>();
+    loaded = loaded || text.rfind("info string EvalFile pikafish.nnue loaded", 0) == 0;
+  }
   EXPECT_TRUE(loaded) << output;
   EXPECT_EQ(r["events"]["errors"], json::array());
   fs::remove_all(root);
