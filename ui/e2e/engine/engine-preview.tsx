@@ -13,6 +13,7 @@ import { installFakeEngine } from '../../engine/client/testing/fakeEngine';
 import '../../app/stores';
 import { HistoryScreen } from '../../engine/history/HistoryScreen';
 import { PlayScreen } from '../../engine/play/screen/PlayScreen';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const params = new URLSearchParams(window.location.search);
 const scenario = params.get('scenario') ?? 'setup';
@@ -20,7 +21,7 @@ const scenario = params.get('scenario') ?? 'setup';
 const envelope = (state: unknown, version: number) => JSON.stringify({ state, version });
 const FEN0 = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
 const kv: Record<string, string> = {
-  'locale-preference': envelope({ preference: params.get('lang') ?? 'vi', hasChosenLocale: true, hasSeenAppIntro: true }, 2),
+  'locale-preference': JSON.stringify(finishedFirstRun(params.get('lang') ?? 'vi')),
 };
 if (scenario === 'game') {
   kv['play-preferences'] = envelope({ preferences: { engineSides: { red: false, black: true }, depth: 2, coach: true } }, 10);

@@ -11,6 +11,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { pageErrors, servedInterface } from '../shell/harness';
 import { screenshotDir } from '../shell/preview';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const shotDir = screenshotDir('brenquist-library-screens');
 const WIDE = { width: 1100, height: 800 };
@@ -46,7 +47,7 @@ const MANY_DUE = Object.fromEntries(Array.from({ length: 150 }, (_, i) => [`sat-
 /** A fresh page whose stored state is `seed`, opened at `path`. */
 async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
   const entries: Record<string, unknown> = {
-    'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
+    'locale-preference': finishedFirstRun(seed.lang),
     'theme-preference': { state: { preference: seed.theme }, version: 0 },
     onboarding: { state: { seenBookGuides: Object.fromEntries((seed.seenGuides ?? []).map((k) => [k, true])) }, version: 0 },
     'catalog-last-visit': {

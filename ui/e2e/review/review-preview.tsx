@@ -16,6 +16,7 @@ import { installFakeEngine } from '../../engine/client/testing/fakeEngine';
 import { reviewGame } from '../../engine/review/reviewModel';
 import '../../app/stores';
 import { GameReviewScreen } from '../../engine/review/GameReviewScreen';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const REVIEW_MOVES = 'h2e2 h9g7 h0g2 i9h9 i0h0 b9c7 g3g4 c6c5 b0c2 b7a7 a0b0 a9b9 b2b6 g6g5 e3e4 f9e8 h0h6 c9e7 d0e1 h9h8';
 
@@ -27,10 +28,7 @@ const moves = REVIEW_MOVES.split(' ');
 const redView = (ply: number) => (ply >= 12 ? 420 + ply * 10 : Math.round(140 * Math.sin(ply / 2.2)));
 
 const engine = installFakeEngine();
-engine.host.kv.set(
-  'locale-preference',
-  JSON.stringify({ state: { preference: params.get('lang') ?? 'vi', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 }),
-);
+engine.host.kv.set('locale-preference', JSON.stringify(finishedFirstRun(params.get('lang') ?? 'vi')));
 engine.onGo = ({ position }) => {
   const played = position.includes(' moves ') ? position.split(' moves ')[1].split(' ') : [];
   const ply = played.length;

@@ -4,18 +4,14 @@
 
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { servedInterface } from '../shell/harness';
-
-const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
+import { servedInterface, skipFirstRun } from '../shell/harness';
 
 const app = servedInterface();
 let page: Page;
 
 beforeAll(async () => {
   page = app.context.pages()[0] ?? (await app.context.newPage());
-  await page.addInitScript((value) => {
-    if (!window.localStorage.getItem('brenquist\\locale-preference')) window.localStorage.setItem('brenquist\\locale-preference', value);
-  }, ONBOARDED);
+  await skipFirstRun(page);
 });
 
 const square = (col: number, row: number) => page.locator(`[data-square="${col},${row}"]`);

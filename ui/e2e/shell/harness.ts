@@ -10,6 +10,7 @@ import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { afterAll, beforeAll, inject } from 'vitest';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const run = promisify(execFile);
 export const UI_ROOT = fileURLToPath(new URL('../..', import.meta.url));
@@ -87,6 +88,13 @@ export const CHROMIUM = {
 
 export function removeFolder(path: string): void {
   rmSync(path, { recursive: true, force: true });
+}
+
+/** Marks the first run done (in English) before any script of the page runs, unless the page's storage has a choice. */
+export async function skipFirstRun(page: Page): Promise<void> {
+  await page.addInitScript((value) => {
+    if (!window.localStorage.getItem('brenquist\\locale-preference')) window.localStorage.setItem('brenquist\\locale-preference', value);
+  }, JSON.stringify(finishedFirstRun('en')));
 }
 
 /** The page errors of a page opened by `ServedInterface.open`. */

@@ -12,6 +12,7 @@ import { build } from 'vite';
 import { afterAll, beforeAll, expect } from 'vitest';
 import { REPO, buildContentFolder, haveDataServer, startDataServer, type RunningDataServer } from '../content/dataServer';
 import { haveTestHost, runTestHost, startXvfb, type HostRun, type Xvfb } from './xvfb';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const COMMON = fileURLToPath(new URL('./host-pages/common.js', import.meta.url));
 /** The data server's port in the deployment profile: the interface built into the host fetches from it. */
@@ -28,10 +29,6 @@ function portTaken(port: number): Promise<boolean> {
     socket.once('error', () => resolve(false));
   });
 }
-
-/** The stored locale choice of a finished first run (language chosen, intro seen). */
-export const onboarded = (lang: string) =>
-  JSON.stringify({ state: { preference: lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
 
 export interface HostCheckOptions {
   /** Names the temporary folder. */
@@ -138,7 +135,7 @@ export function hostCheck({ name, needs = true, content, setUp }: HostCheckOptio
       expect(xvfb, 'Xvfb did not start').toBeDefined();
       const dataHome = join(root, data);
       const kvDir = join(dataHome, 'app.brenquist.desktop', 'kv');
-      const stored = Object.entries(locale ? { 'locale-preference': onboarded(locale), ...kv } : kv);
+      const stored = Object.entries(locale ? { 'locale-preference': JSON.stringify(finishedFirstRun(locale)), ...kv } : kv);
       if (stored.length) mkdirSync(kvDir, { recursive: true });
       for (const [key, value] of stored) writeFileSync(join(kvDir, `${key}.json`), value);
       const script = join(root, basename(page));

@@ -4,14 +4,12 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { CHROMIUM, buildInterface, builtInterface, defaultProfile, removeFolder, serve, type StaticServer } from './harness';
+import { CHROMIUM, buildInterface, builtInterface, defaultProfile, removeFolder, serve, skipFirstRun, type StaticServer } from './harness';
 
 let configuredOut: string;
 let plain: StaticServer;
 let configured: StaticServer;
 let browser: Browser;
-
-const ONBOARDED = JSON.stringify({ state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 });
 
 /** Runs `run` on a page of a fresh context (its own storage), in English. */
 async function withBrowser(run: (page: Page) => Promise<void>): Promise<void> {
@@ -21,13 +19,6 @@ async function withBrowser(run: (page: Page) => Promise<void>): Promise<void> {
   } finally {
     await context.close();
   }
-}
-
-/** Marks the first run done before any script of the page runs. */
-async function skipFirstRun(page: Page) {
-  await page.addInitScript((value) => {
-    if (!window.localStorage.getItem('brenquist\\locale-preference')) window.localStorage.setItem('brenquist\\locale-preference', value);
-  }, ONBOARDED);
 }
 
 beforeAll(async () => {

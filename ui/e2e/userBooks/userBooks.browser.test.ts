@@ -11,6 +11,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { UI_ROOT, pageErrors, removeFolder, servedInterface } from '../shell/harness';
 import { screenshotDir } from '../shell/preview';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const shotDir = screenshotDir('brenquist-user-book-screens');
 const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
@@ -72,7 +73,7 @@ const SEEDED_BOOK = {
 
 async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
   const entries: Record<string, unknown> = {
-    'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
+    'locale-preference': finishedFirstRun(seed.lang),
     'theme-preference': { state: { preference: seed.theme }, version: 0 },
     ...(seed.books ? { 'user-books': seed.books } : {}),
   };

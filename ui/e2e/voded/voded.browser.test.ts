@@ -13,6 +13,7 @@ import { encryptDataPayload } from '../../books/cdn/payload';
 import { FORK_ITEM } from '../../books/study/__fixtures__/forkItem';
 import { pageErrors, servedInterface } from '../shell/harness';
 import { screenshotDir } from '../shell/preview';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const shotDir = screenshotDir('brenquist-voded-screens');
 const WIDE = { width: 1100, height: 800 };
@@ -40,7 +41,7 @@ async function routeData(page: Page, requests: string[]) {
 
 async function open(path: string, seed: Seed, viewport = WIDE, requests: string[] = []): Promise<Page> {
   const entries: Record<string, unknown> = {
-    'locale-preference': { state: { preference: seed.lang, hasChosenLocale: true, hasSeenAppIntro: true }, version: 2 },
+    'locale-preference': finishedFirstRun(seed.lang),
     'theme-preference': { state: { preference: seed.theme }, version: 0 },
     'voded-last-visit': { state: { lastOpeningSlug: null, lastSessionByOpening: {}, lastBySession: {}, ...seed.visits }, version: 0 },
   };
