@@ -1,10 +1,12 @@
 // @vitest-environment node
-// Board recognition in the real desktop host under Xvfb: the stand-in models (real names and sizes) lie
-// in the host's model folder, the painted board picture is on the clipboard, and the editor's "From
-// photo" → "Paste image" → crop "Done" fills the editor with the position the stand-ins report.
+// Board recognition in the real desktop host under Xvfb: the trained models (tools/recognition-models/
+// models, at the published sizes) lie in the host's model folder, and a few rendered boards
+// (recognition-boards/: skins held out of training and skins seen in training) go onto the clipboard one
+// after another; for each, the editor's "From photo" → "Paste image" → crop "Done" fills the editor with
+// exactly that position.
 //
-// A second check downloads the trained models from the local data server through the interface's model
-// manager, two callers sharing one download, checked against the profile's sizes and digests.
+// A second check downloads the stand-ins from the local data server through the interface's model
+// manager, two callers sharing one download.
 //
 // Needs the test build of the host and `recognition-demo` (both in <build>/bin) and xclip; the download
 // check also the local data server (nginx and the development CA).
@@ -13,64 +15,99 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, openSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { haveDataServer, startDataServer } from '../content/dataServer';
 import { bundlePageScript, hostCheck } from '../shell/hostCheck';
 import { TEST_HOST, exited } from '../shell/xvfb';
+import { boardToPlacement } from '../../board/rules/fen';
 import { RECOGNITION_LAYOUT_SIZE, RECOGNITION_POSE_SIZE } from '../../setup/recognition/models';
+import { processRecognizeReply } from '../../setup/recognition/postprocess';
 
 const PAGE = fileURLToPath(new URL('./host-pages/recognize.js', import.meta.url));
 const PROBE = fileURLToPath(new URL('./modelProbe.ts', import.meta.url));
 const DEMO = join(dirname(TEST_HOST), 'recognition-demo');
 const MODELS = fileURLToPath(new URL('../../../tools/recognition-models/models', import.meta.url));
+const MODEL_FILES = ['4_v6-0301.onnx', 'nano_v3-0319.onnx'];
+const BOARDS_DIR = fileURLToPath(new URL('./recognition-boards', import.meta.url));
 
-// What the layout stand-in reports, turned to the editor's orientation (Red at the bottom).
-const DEMO_PLACEMENT = 'r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/4P4/P1P3P1P/1C2C2N1/9/RNBAKAB1R';
+interface RenderedBoard {
+  file: string;
+  size: [number, number];
+  rows: string[];
+}
+const BOARDS: RenderedBoard[] = JSON.parse(readFileSync(join(BOARDS_DIR, 'boards.json'), 'utf8'));
+/** The editor's placement of a rendered board's truth, through the same post-processing as a reply. */
+const placementOf = (rows: string[]) => boardToPlacement(processRecognizeReply({ layout: rows.map((r) => [...r]) }).board);
 
 const host = hostCheck({
   name: 'recognition-host',
-  needs: existsSync(DEMO) && existsSync('/usr/bin/xclip'),
-  setUp: (root) => execFileSync(DEMO, [join(root, 'demo')]),
-});
-let xclip: ChildProcess | undefined;
-
-afterAll(async () => {
-  if (xclip) {
-    xclip.kill('SIGTERM');
-    await exited(xclip, 5_000);
-  }
+  needs: existsSync(DEMO) && existsSync('/usr/bin/xclip') && MODEL_FILES.every((f) => existsSync(join(MODELS, f))),
+  // the files as the local data server serves them: the trained models at the published sizes
+  setUp: (root) => execFileSync(DEMO, [join(root, 'served'), MODELS]),
 });
 
 describe.skipIf(!host.ready)('recognition in the desktop host', () => {
-  it('a pasted painted board runs through the stand-in models and fills the editor', async () => {
+  it('pasted rendered boards run through the trained models and fill the editor with exactly their positions', async () => {
     const root = host.root;
     const app = join(root, 'data', 'app.brenquist.desktop');
     mkdirSync(join(app, 'xiangqi-recognition'), { recursive: true });
-    for (const name of ['4_v6-0301.onnx', 'nano_v3-0319.onnx']) copyFileSync(join(root, 'demo', name), join(app, 'xiangqi-recognition', name));
-
-    // xclip serves the picture from the clipboard until it is ended
-    xclip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', join(root, 'demo', 'demo-board.png')], {
-      env: { ...process.env, DISPLAY: host.display },
-      stdio: ['ignore', openSync('/dev/null', 'w'), openSync('/dev/null', 'w')],
-    });
+    for (const name of MODEL_FILES) copyFileSync(join(root, 'served', name), join(app, 'xiangqi-recognition', name));
 
     const picture = process.env.BRENQUIST_SCREENSHOT_DIR;
     const out = join(root, 'out.jsonl');
+    const clipboard = serveWantedBoards(out, host.display);
     const shot = picture ? takeShotWhenReady(out, host.display, join(picture, 'host-recognized.png')) : undefined;
-    const run = await host.run({ page: PAGE, locale: 'en', out, limitMs: 120_000 });
+    const prelude = `const BOARD_SIZES = ${JSON.stringify(BOARDS.map((b) => b.size))};`;
+    const run = await host.run({ page: PAGE, prelude, locale: 'en', out, limitMs: 300_000 });
+    await clipboard.stop();
     await shot;
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
     expect(run.results.before).toBe('4k4/9/9/9/9/9/9/9/9/4K4');
-    expect(run.results.after).toBe(DEMO_PLACEMENT);
-    expect(run.results.message).toBeNull();
+    expect(run.results.after).toEqual(BOARDS.map((b) => placementOf(b.rows)));
     expect(run.results.flag).toBe('1');
-  }, 200_000);
+  }, 400_000);
 });
+
+/** Puts the board the page asks for ({type: "want", index}) on the clipboard, until stopped. */
+function serveWantedBoards(out: string, display: string): { stop: () => Promise<void> } {
+  let xclip: ChildProcess | undefined;
+  let served = -1;
+  let stopped = false;
+  const quit = async () => {
+    if (!xclip) return;
+    xclip.kill('SIGTERM');
+    await exited(xclip, 5_000);
+    xclip = undefined;
+  };
+  const loop = (async () => {
+    while (!stopped) {
+      const lines = existsSync(out) ? readFileSync(out, 'utf8').split('\n') : [];
+      const wants = lines.filter((l) => l.includes('"want"')).map((l) => (JSON.parse(l) as { index: number }).index);
+      const wanted = wants.length ? wants[wants.length - 1] : -1;
+      if (wanted >= 0 && wanted !== served) {
+        await quit();
+        xclip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/jpeg', '-i', join(BOARDS_DIR, BOARDS[wanted].file)], {
+          env: { ...process.env, DISPLAY: display },
+          stdio: ['ignore', openSync('/dev/null', 'w'), openSync('/dev/null', 'w')],
+        });
+        served = wanted;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await quit();
+  })();
+  return {
+    stop: async () => {
+      stopped = true;
+      await loop;
+    },
+  };
+}
 
 /** Takes a picture of the display once the page reports it is ready for one (only when asked for). */
 async function takeShotWhenReady(out: string, display: string, file: string): Promise<void> {
-  for (let waited = 0; waited < 110_000; waited += 200) {
+  for (let waited = 0; waited < 300_000; waited += 200) {
     if (existsSync(out) && readFileSync(out, 'utf8').includes('ready_for_picture')) {
       await new Promise((r) => setTimeout(r, 1000)); // the window's next frames
       execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: display } });
@@ -83,7 +120,6 @@ async function takeShotWhenReady(out: string, display: string, file: string): Pr
 describe.skipIf(!host.ready || !haveDataServer)('recognition models from the local data server', () => {
   it('two callers share one download with progress; the files land under their names and sizes', async () => {
     const site = join(host.root, 'site');
-    // the trained models, whose sizes and digests the deployment profile publishes
     execFileSync(DEMO, [join(site, 'xiangqi-recognition'), MODELS]);
     const server = await startDataServer(site, join(host.root, 'server'));
     try {
