@@ -115,8 +115,10 @@ describe('localised labels', () => {
     expect(label).toBe(`Quất Trung Bí · Quyển 1: Đắc tiên · ${stored.itemTitle}`);
     const volume = resolveItemLocation('qtb:1', 2)!;
     const overlays = { 'qtb:1': await loadCatalogOverlay('qtb:1', 'en') };
+    // With the volume's overlay the game's own English title replaces the stored one.
     expect(localizeGameSourceLabel(volume, overlays, library, 'en', t)).toBe(
-      `The Secret in the Tangerine · Volume 1: Moving first · ${volume.itemTitle}`,
+      'The Secret in the Tangerine · Volume 1: Moving first · ' +
+        'Same-side cannons: crossing rook breaks the straight rook when he brings out his horse first, giving up a horse',
     );
   });
 });
