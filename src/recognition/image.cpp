@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,7 +148,24 @@ Outcome<std::vector<uint8_t>> encode_png(const uint8_t* pixels, uint32_t w, uint
 
 // ---- JPEG ----------------------------------------------------------------------------------------
 
-Outcome<RgbImage> decode_jpeg(std::span<const uint8_t> bytes) {
+// The smallest reduced scale of the decoder that keeps the longer side at min_longer or more and the
+// shorter side at 2 or more; 1/1 when none does (or min_longer is 0).
+tjscalingfactor reduced_scale(int w, int h, uint32_t min_longer) {
+  tjscalingfactor best{1, 1};
+  if (min_longer == 0) return best;
+  int count = 0;
+  const tjscalingfactor* factors = tjGetScalingFactors(&count);
+  auto scaled = [](int side, tjscalingfactor f) { return (int64_t(side) * f.num + f.denom - 1) / f.denom; };
+  for (int i = 0; factors && i < count; ++i) {
+    const tjscalingfactor f = factors[i];
+    if (f.num <= 0 || f.denom <= 0 || f.num >= f.denom) continue;  // only reductions
+    if (scaled(std::max(w, h), f) < int64_t(min_longer) || scaled(std::min(w, h), f) < 2) continue;
+    if (int64_t(f.num) * best.denom < int64_t(best.num) * f.denom) best = f;
+  }
+  return best;
+}
+
+Outcome<ReducedImage> decode_jpeg(std::span<const uint8_t> bytes, uint32_t min_longer) {
   tjhandle tj = tjInitDecompress();
   if (!tj) return fail(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
   std::unique_ptr<void, int (*)(tjhandle)> guard(tj, tjDestroy);
@@ -158,13 +176,15 @@ Outcome<RgbImage> decode_jpeg(std::span<const uint8_t> bytes) {
     return fail(std::string("JPEG: ") + tjGetErrorStr2(tj));
   if (w <= 0 || h <= 0) return fail("JPEG: image has no pixels");
   if (auto s = check_size(uint64_t(w), uint64_t(h)); !s) return s.failure();
-  RgbImage img{uint32_t(w), uint32_t(h)};
-  if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), img.pixels.data(), w, w * 3, h,
-                    TJPF_RGB, TJFLAG_ACCURATEDCT) != 0) {
+  const tjscalingfactor f = reduced_scale(w, h, min_longer);
+  const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
+  ReducedImage out{RgbImage(uint32_t(sw), uint32_t(sh)), uint32_t(w), uint32_t(h)};
+  if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out.image.pixels.data(), sw,
+                    sw * 3, sh, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0) {
     // A warning (for example a truncated scan) still leaves a usable picture.
     if (tjGetErrorCode(tj) != TJERR_WARNING) return fail(std::string("JPEG: ") + tjGetErrorStr2(tj));
   }
-  return img;
+  return out;
 }
 
 Outcome<std::vector<uint8_t>> encode_jpeg(const RgbImage& image, int quality) {
@@ -293,12 +313,24 @@ ImageFormat sniff_format(std::span<const uint8_t> b) {
 Outcome<RgbImage> decode_image(std::span<const uint8_t> bytes) {
   switch (sniff_format(bytes)) {
     case ImageFormat::Png: return decode_png(bytes);
-    case ImageFormat::Jpeg: return decode_jpeg(bytes);
+    case ImageFormat::Jpeg: {
+      auto r = decode_jpeg(bytes, 0);
+      if (!r) return r.failure();
+      return std::move(r->image);
+    }
     case ImageFormat::Webp: return decode_webp(bytes);
     case ImageFormat::Tiff: return decode_tiff(bytes);
     case ImageFormat::Unknown: break;
   }
   return fail(bytes.empty() ? "empty image data" : "unsupported image format");
+}
+
+Outcome<ReducedImage> decode_image_reduced(std::span<const uint8_t> bytes, uint32_t min_longer_side) {
+  if (sniff_format(bytes) == ImageFormat::Jpeg) return decode_jpeg(bytes, min_longer_side);
+  auto whole = decode_image(bytes);
+  if (!whole) return whole.failure();
+  const uint32_t w = whole->width, h = whole->height;
+  return ReducedImage{std::move(*whole), w, h};
 }
 
 Outcome<std::vector<uint8_t>> encode_png_rgba(const uint8_t* rgba, uint32_t width, uint32_t height) {

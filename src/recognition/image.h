@@ -35,6 +35,17 @@ ImageFormat sniff_format(std::span<const uint8_t> bytes);
 // The error is the decoder's message (callers put "image_unreadable: " before it).
 Outcome<RgbImage> decode_image(std::span<const uint8_t> bytes);
 
+// A picture decoded at a reduced scale, with the size of the whole picture in the file.
+struct ReducedImage {
+  RgbImage image;
+  uint32_t full_width = 0, full_height = 0;
+};
+// Decodes like decode_image, except that a JPEG large enough is decoded at the smallest of the JPEG
+// decoder's reduced scales (7/8 down to 1/8, filtered in the DCT, far cheaper than a full decode) that
+// keeps its longer side at `min_longer_side` pixels or more and its shorter side at 2 or more. Other
+// formats, and JPEGs no reduced scale fits, come out whole.
+Outcome<ReducedImage> decode_image_reduced(std::span<const uint8_t> bytes, uint32_t min_longer_side);
+
 // Encodes 8-bit RGBA (width × 4 × height bytes) as PNG.
 Outcome<std::vector<uint8_t>> encode_png_rgba(const uint8_t* rgba, uint32_t width, uint32_t height);
 // Encodes 8-bit RGB as PNG.

@@ -7,6 +7,10 @@
 
 #include "recognition/onnx_session.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brenquist::recognition {
 
 namespace {
@@ -38,6 +42,32 @@ Rgb sample_rgb(const RgbImage& img, double x, double y) {
   return {out[0], out[1], out[2]};
 }
 
+namespace {
+// One result row of the resize from its two interpolated source rows: upper + (lower − upper)·fy for
+// each of the n values, rounded and clamped as to_byte does (two values at a time where SSE2 is there).
+void blend_rows(const double* upper, const double* lower, double fy, uint8_t* out, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128d f = _mm_set1_pd(fy), lo = _mm_setzero_pd(), hi = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  // Two values as 32-bit integers in lanes 0 and 1 (lanes 2 and 3 zero). The clamp to [0, 255] gives
+  // to_byte's result at both ends; inside, truncation plus one when the exact fraction is ≥ 0.5.
+  auto two = [&](size_t at) {
+    const __m128d u = _mm_loadu_pd(upper + at), l = _mm_loadu_pd(lower + at);
+    const __m128d v = _mm_min_pd(_mm_max_pd(_mm_add_pd(u, _mm_mul_pd(_mm_sub_pd(l, u), f)), lo), hi);
+    const __m128i i = _mm_cvttpd_epi32(v);
+    const __m128d up = _mm_cmpge_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(i)), half);
+    return _mm_sub_epi32(i, _mm_move_epi64(_mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0))));
+  };
+  for (; k + 8 <= n; k += 8) {
+    const __m128i a = _mm_unpacklo_epi64(two(k), two(k + 2)), b = _mm_unpacklo_epi64(two(k + 4), two(k + 6));
+    const __m128i words = _mm_packs_epi32(a, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+  }
+#endif
+  for (; k < n; ++k) out[k] = to_byte(upper[k] + (lower[k] - upper[k]) * fy);
+}
+}  // namespace
+
 Outcome<RgbImage> resize_bilinear(const RgbImage& img, uint32_t new_width, uint32_t new_height) {
   if (new_width == 0 || new_height == 0) return RgbImage{};
   if (img.width <= 1 || img.height <= 1)
@@ -47,33 +77,55 @@ Outcome<RgbImage> resize_bilinear(const RgbImage& img, uint32_t new_width, uint3
   const double scale_x = double(img.width) / double(new_width);
   const double scale_y = double(img.height) / double(new_height);
   // The clamp keeps every sample strictly inside the source (0 ≤ s < side − 1), so each sample is
-  // sample_rgb's interior case; the column positions are worked out once per column.
-  std::vector<uint32_t> col_x0(new_width);
+  // sample_rgb's interior case, computed with the same expressions in the same order: per channel
+  // top = p00 + (p10 − p00)·fx, bottom = p01 + (p11 − p01)·fx, then top + (bottom − top)·fy.
+  // The column positions are worked out once per resize, and the horizontal step once per source row:
+  // `upper` and `lower` hold rows y0 and y0 + 1 interpolated at every result column, and neighbouring
+  // result rows often share a source row.
+  std::vector<size_t> col_x(new_width);
   std::vector<double> col_fx(new_width);
   for (uint32_t i = 0; i < new_width; ++i) {
-    double sx = std::clamp(scale_x * (i + 0.5) - 0.5, 0.0, max_x);
-    double fl = std::floor(sx);
-    col_x0[i] = uint32_t(fl);
+    const double sx = std::clamp(scale_x * (i + 0.5) - 0.5, 0.0, max_x);
+    const double fl = std::floor(sx);
+    col_x[i] = size_t(fl) * 3;
     col_fx[i] = sx - fl;
   }
+  const size_t n = size_t(new_width) * 3;
+  std::vector<double> buffers(2 * n);
+  double* upper = buffers.data();
+  double* lower = upper + n;
+  int64_t upper_y = -1, lower_y = -1;
+  auto interpolate_row = [&](uint32_t y, double* dst) {
+    const uint8_t* row = img.at(0, y);
+    for (uint32_t i = 0; i < new_width; ++i) {
+      const uint8_t* p = row + col_x[i];
+      const double fx = col_fx[i];
+      double* d = dst + size_t(i) * 3;
+      for (int ch = 0; ch < 3; ++ch) {
+        const double p0 = p[ch], p1 = p[3 + ch];
+        d[ch] = p0 + (p1 - p0) * fx;
+      }
+    }
+  };
   for (uint32_t j = 0; j < new_height; ++j) {
     const double sy = std::clamp(scale_y * (j + 0.5) - 0.5, 0.0, max_y);
     const double fly = std::floor(sy);
-    const auto y0 = uint32_t(fly);
+    const auto y0 = int64_t(fly);
     const double fy = sy - fly;
-    const uint8_t* row0 = img.at(0, y0);
-    const uint8_t* row1 = img.at(0, y0 + 1);
-    uint8_t* o = out.at(0, j);
-    for (uint32_t i = 0; i < new_width; ++i, o += 3) {
-      const size_t x = size_t(col_x0[i]) * 3;
-      const double fx = col_fx[i];
-      for (int ch = 0; ch < 3; ++ch) {
-        const double p00 = row0[x + ch], p10 = row0[x + 3 + ch], p01 = row1[x + ch], p11 = row1[x + 3 + ch];
-        const double top = p00 + (p10 - p00) * fx;
-        const double bottom = p01 + (p11 - p01) * fx;
-        o[ch] = to_byte(top + (bottom - top) * fy);
+    if (upper_y != y0) {
+      if (lower_y == y0) {
+        std::swap(upper, lower);
+        std::swap(upper_y, lower_y);
+      } else {
+        interpolate_row(uint32_t(y0), upper);
+        upper_y = y0;
       }
     }
+    if (lower_y != y0 + 1) {
+      interpolate_row(uint32_t(y0 + 1), lower);
+      lower_y = y0 + 1;
+    }
+    blend_rows(upper, lower, fy, out.at(0, j), n);
   }
   return out;
 }
@@ -118,10 +170,21 @@ Outcome<std::vector<double>> gauss_jordan(std::vector<double> m, int n) {
 
 Size downscaled_size(uint32_t w, uint32_t h) {
   uint32_t longer = std::max(w, h);
-  if (longer < 1601) return {w, h};
+  if (longer < kDownscaleFrom) return {w, h};
   double s = 1600.0 / double(longer);
   auto side = [&](uint32_t v) { return uint32_t(std::max(1.0, std::round(double(v) * s))); };
   return {side(w), side(h)};
+}
+
+Outcome<RgbImage> decode_downscaled(std::span<const uint8_t> image_bytes) {
+  // A large JPEG is decoded at a reduced scale that still calls for the downscale, and then resized to
+  // the size the whole picture downscales to.
+  auto decoded = decode_image_reduced(image_bytes, kDownscaleFrom);
+  if (!decoded) return fail("image_unreadable: " + decoded.error());
+  const Size s = downscaled_size(decoded->full_width, decoded->full_height);
+  RgbImage& img = decoded->image;
+  if (s.width == img.width && s.height == img.height) return std::move(img);
+  return resize_bilinear(img, s.width, s.height);
 }
 
 Outcome<RgbImage> downscale(RgbImage img) {
@@ -297,9 +360,7 @@ Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uin
   using nlohmann::ordered_json;
   const auto started = std::chrono::steady_clock::now();
 
-  auto decoded = decode_image(image_bytes);
-  if (!decoded) return fail("image_unreadable: " + decoded.error());
-  auto scaled = downscale(std::move(*decoded));
+  auto scaled = decode_downscaled(image_bytes);
   if (!scaled) return scaled.failure();
   const RgbImage& img = *scaled;
 

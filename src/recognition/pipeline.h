@@ -55,9 +55,16 @@ Outcome<std::vector<double>> gauss_jordan(std::vector<double> m, int n);
 struct Size {
   uint32_t width = 0, height = 0;
 };
+// Pictures whose longer side is this many pixels or more are downscaled to 1600 on that side.
+inline constexpr uint32_t kDownscaleFrom = 1601;
 // The size after the downscale (the same size when the longer side is 1600 or less).
 Size downscaled_size(uint32_t w, uint32_t h);
 Outcome<RgbImage> downscale(RgbImage img);
+// Decodes the bytes and downscales the picture: the image every later step works on, of the size
+// downscaled_size gives for the whole picture. A large JPEG is decoded at a reduced scale first (see
+// decode_image_reduced), so its pixels are filtered rather than sampled from the full-size picture.
+// A decoder's error comes back as "image_unreadable: " + its message.
+Outcome<RgbImage> decode_downscaled(std::span<const uint8_t> image_bytes);
 
 // The affine map of the pose crop (crop = A · image), with its inverse.
 struct Affine {

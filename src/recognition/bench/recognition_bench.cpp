@@ -71,13 +71,19 @@ int main(int argc, char** argv) {
               uintmax_t(fs::file_size(layout)));
 
   RgbImage decoded, scaled, crop, board, small;
+  ReducedImage reduced;
   Affine aff{};
   Homography hom{};
   std::vector<Tensor> pose_out, layout_out;
-  const double t_decode = median_ms(runs, [&] { decoded = must(decode_image(jpeg), "decode"); });
+  const double t_decode_full = median_ms(runs, [&] { decoded = must(decode_image(jpeg), "decode"); });
+  const double t_decode_reduced =
+      median_ms(runs, [&] { reduced = must(decode_image_reduced(jpeg, kDownscaleFrom), "reduced decode"); });
   const Size target = downscaled_size(decoded.width, decoded.height);
-  const double t_down =
+  const double t_down_full =
       median_ms(runs, [&] { scaled = must(resize_bilinear(decoded, target.width, target.height), "downscale"); });
+  const double t_down_reduced = median_ms(
+      runs, [&] { scaled = must(resize_bilinear(reduced.image, target.width, target.height), "downscale"); });
+  const double t_decode = median_ms(runs, [&] { scaled = must(decode_downscaled(jpeg), "decode + downscale"); });
   const double t_crop = median_ms(runs, [&] {
     aff = must(pose_affine(scaled.width, scaled.height), "affine");
     crop = pose_crop(scaled, aff);
@@ -100,10 +106,22 @@ int main(int argc, char** argv) {
   });
   CellFeatures f{};
   const double t_features = median_ms(runs, [&] { f = cell_features(board); });
+  // The whole call on the same JPEG (the stand-in pose model's corners decide how far it gets).
+  std::string whole_reply;
+  const double t_whole = median_ms(runs, [&] {
+    auto r = recognize_xiangqi_board_sync(jpeg, pose, layout);
+    whole_reply = r ? "a grid" : r.error();
+  });
 
   std::printf("%-44s %10s\n", "stage", "ms");
-  std::printf("%-44s %10.2f\n", "decode 12 MP JPEG (4000x3000)", t_decode);
-  std::printf("%-44s %10.2f\n", "downscale to 1600x1200", t_down);
+  std::printf("%-44s %10.2f\n", "decode 12 MP JPEG in full (4000x3000)", t_decode_full);
+  std::printf("%-44s %10.2f\n", "downscale of the full decode to 1600x1200", t_down_full);
+  char reduced_label[64];
+  std::snprintf(reduced_label, sizeof reduced_label, "decode at reduced scale (%ux%u)", reduced.image.width,
+                reduced.image.height);
+  std::printf("%-44s %10.2f\n", reduced_label, t_decode_reduced);
+  std::printf("%-44s %10.2f\n", "downscale of that to 1600x1200", t_down_reduced);
+  std::printf("%-44s %10.2f\n", "decode + downscale as recognition does", t_decode);
   std::printf("%-44s %10.2f\n", "pose crop 256x256 (affine solve + sampling)", t_crop);
   std::printf("%-44s %10.2f\n", "pose inference (first call, with load)", t_pose_load);
   std::printf("%-44s %10.2f\n", "pose inference (cached session)", t_pose);
@@ -112,7 +130,8 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10.2f\n", "layout resize 280x315 + inference (cached)", t_layout);
   std::printf("%-44s %10.2f\n", "cell features", t_features);
   std::printf("%-44s %10.2f\n", "total of the cached stages",
-              t_decode + t_down + t_crop + t_pose + t_warp + t_layout + t_features);
+              t_decode + t_crop + t_pose + t_warp + t_layout + t_features);
+  std::printf("%-44s %10.2f (reply: %s)\n", "whole recognition of the JPEG", t_whole, whole_reply.c_str());
   std::printf("(checksum %.3f)\n", f.luma[0][0] + layout_out[0].data[0] + pose_out[0].data[0]);
   fs::remove_all(dir);
   return 0;

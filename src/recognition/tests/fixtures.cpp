@@ -34,6 +34,24 @@ RgbImage pattern(uint32_t w, uint32_t h) {
   return img;
 }
 
+RgbImage scene(uint32_t w, uint32_t h) {
+  RgbImage img(w, h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = img.at(x, y);
+      if (x % 90 < 3 || y % 90 < 3) {
+        p[0] = p[1] = p[2] = 30;
+        continue;
+      }
+      p[0] = uint8_t(60 + (x * 150) / w);
+      p[1] = uint8_t(200 - (y * 150) / h);
+      p[2] = uint8_t(90 + ((x + y) * 100) / (w + h));
+    }
+  for (uint32_t cy = 45; cy < h; cy += 180)
+    for (uint32_t cx = 45; cx < w; cx += 180) disc(img, cx, cy, 30, {220, 30, 30});
+  return img;
+}
+
 std::vector<uint8_t> png_rgb(const RgbImage& img) { return *encode_png_rgb(img); }
 
 namespace {

@@ -16,6 +16,10 @@ RgbImage solid(uint32_t w, uint32_t h, Rgb c);
 // Every pixel different: r = 40·x + 7, g = 30·y + 11, b = 5·(x + y) + 200 (mod 256).
 RgbImage pattern(uint32_t w, uint32_t h);
 
+// A photo-like picture: smooth colour gradients crossed by dark lines 3 pixels wide every 90 pixels,
+// with red discs between them.
+RgbImage scene(uint32_t w, uint32_t h);
+
 std::vector<uint8_t> png_rgb(const RgbImage& img);
 std::vector<uint8_t> png_rgba(const RgbImage& img, uint8_t alpha);
 std::vector<uint8_t> jpeg(const RgbImage& img, int quality = 95);

@@ -110,22 +110,67 @@ TEST(ResizeBilinear, PixelCentresAndClamp) {
   EXPECT_TRUE(empty->pixels.empty());
 }
 
-// The resize equals sampling each pixel-centre point with sample_rgb, clamped inside the source.
+// The resize equals sampling each pixel-centre point with sample_rgb, clamped inside the source, to
+// the last bit: downscales by integer and other ratios (those of the downscale after a reduced JPEG
+// decode among them), upscales, and a side of two pixels.
 TEST(ResizeBilinear, EqualsSamplingEveryClampedCentre) {
-  RgbImage src(37, 23);
+  struct Case {
+    uint32_t w, h, nw, nh;
+  } cases[] = {
+      {37, 23, 16, 9},    {37, 23, 80, 50},  {37, 23, 37, 23},   {37, 23, 5, 61},  {2, 2, 5, 3},
+      {3, 2, 1, 1},       {2, 9, 7, 4},      {200, 150, 160, 120}, {183, 141, 160, 122},
+      {250, 33, 160, 21}, {400, 300, 160, 120}, {101, 7, 13, 3},
+  };
   uint32_t seed = 7;
-  for (auto& b : src.pixels) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-  for (auto [nw, nh] : {std::pair{16u, 9u}, std::pair{80u, 50u}, std::pair{37u, 23u}, std::pair{5u, 61u}}) {
+  for (const auto& c : cases) {
+    RgbImage src(c.w, c.h);
+    for (auto& b : src.pixels) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    auto got = resize_bilinear(src, c.nw, c.nh);
+    ASSERT_TRUE(got.ok()) << got.error();
+    ASSERT_EQ(got->width, c.nw);
+    ASSERT_EQ(got->height, c.nh);
+    const double max_x = double(c.w) - 1.000001, max_y = double(c.h) - 1.000001;
+    for (uint32_t j = 0; j < c.nh; ++j)
+      for (uint32_t i = 0; i < c.nw; ++i) {
+        double sx = std::clamp(double(c.w) / c.nw * (i + 0.5) - 0.5, 0.0, max_x);
+        double sy = std::clamp(double(c.h) / c.nh * (j + 0.5) - 0.5, 0.0, max_y);
+        Rgb want = sample_rgb(src, sx, sy);
+        const uint8_t* p = got->at(i, j);
+        ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want)
+            << c.w << "x" << c.h << " to " << c.nw << "x" << c.nh << " at " << i << "," << j;
+      }
+  }
+}
+
+// Values that land on or next to a half, and at both ends of the byte range, round as sample_rgb does.
+TEST(ResizeBilinear, RoundsAtHalvesAndEndsAsSampling) {
+  RgbImage src(8, 8);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      uint8_t* p = src.at(x, y);
+      p[0] = (x + y) % 2 ? 255 : 0;  // every sample between 0 and 255
+      p[1] = uint8_t(x % 2 + 100);    // halves between 100 and 101
+      p[2] = y % 3 ? 255 : 254;
+    }
+  for (auto [nw, nh] : {std::pair{16u, 16u}, std::pair{4u, 4u}, std::pair{3u, 5u}, std::pair{24u, 9u}}) {
     auto got = resize_bilinear(src, nw, nh);
     ASSERT_TRUE(got.ok());
     for (uint32_t j = 0; j < nh; ++j)
       for (uint32_t i = 0; i < nw; ++i) {
-        double sx = std::clamp(37.0 / nw * (i + 0.5) - 0.5, 0.0, 37 - 1.000001);
-        double sy = std::clamp(23.0 / nh * (j + 0.5) - 0.5, 0.0, 23 - 1.000001);
+        double sx = std::clamp(8.0 / nw * (i + 0.5) - 0.5, 0.0, 8 - 1.000001);
+        double sy = std::clamp(8.0 / nh * (j + 0.5) - 0.5, 0.0, 8 - 1.000001);
         Rgb want = sample_rgb(src, sx, sy);
         const uint8_t* p = got->at(i, j);
         ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want) << nw << "x" << nh << " at " << i << "," << j;
       }
+  }
+}
+
+TEST(ResizeBilinear, OnePixelSideIsRefused) {
+  for (auto [w, h] : {std::pair{1u, 5u}, std::pair{5u, 1u}, std::pair{1u, 1u}}) {
+    auto r = resize_bilinear(solid(w, h, {1, 2, 3}), 3, 3);
+    ASSERT_FALSE(r.ok()) << w << "x" << h;
+    EXPECT_NE(r.error().find(std::to_string(w) + "x" + std::to_string(h)), std::string::npos) << r.error();
   }
 }
 

@@ -126,6 +126,61 @@ TEST(ImageDecode, DamagedFilesNeverCrash) {
   }
 }
 
+// A large JPEG comes out at the smallest of the decoder's reduced scales (n/8) that keeps the longer
+// side at 1601 or more and the shorter at 2 or more; other JPEGs, and other formats, in full.
+TEST(ImageDecode, ReducedScaleOfLargeJpegs) {
+  struct Case {
+    uint32_t w, h, ew, eh;
+  } cases[] = {
+      {1600, 900, 1600, 900},   // no reduction keeps 1601
+      {1828, 600, 1828, 600},   // 7/8 would give 1600
+      {1829, 600, 1601, 525},   // 7/8
+      {600, 1829, 525, 1601},   //
+      {3400, 2600, 1700, 1300}, // 1/2 (3/8 would give 1275)
+      {6000, 800, 2250, 300},   // 3/8
+      {3300, 2, 2063, 2},       // 5/8: 1/2 would leave one row
+      {3200, 1, 3200, 1},       // every reduction leaves one row
+  };
+  for (const auto& c : cases) {
+    auto got = decode_image_reduced(jpeg(scene(c.w, c.h), 90), 1601);
+    ASSERT_TRUE(got.ok()) << got.error();
+    EXPECT_EQ(got->image.width, c.ew) << c.w << "x" << c.h;
+    EXPECT_EQ(got->image.height, c.eh) << c.w << "x" << c.h;
+    EXPECT_EQ(got->image.pixels.size(), size_t(c.ew) * c.eh * 3);
+    EXPECT_EQ(got->full_width, c.w);
+    EXPECT_EQ(got->full_height, c.h);
+  }
+  // Without a minimum a JPEG is decoded whole, and so is every other format.
+  const RgbImage wide = scene(2000, 40);
+  auto whole = decode_image_reduced(jpeg(wide, 90), 0);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole->image.width, 2000u);
+  auto png = decode_image_reduced(png_rgb(wide), 1601);
+  ASSERT_TRUE(png.ok()) << png.error();
+  expect_same_pixels(png->image, wide);
+  EXPECT_EQ(png->full_width, 2000u);
+  EXPECT_EQ(png->full_height, 40u);
+}
+
+// A damaged large JPEG reads at a reduced scale as it reads in full: a truncated scan still gives a
+// picture, a cut header the same error text.
+TEST(ImageDecode, DamagedLargeJpegReducedAsInFull) {
+  const std::vector<uint8_t> bytes = jpeg(scene(3400, 2600), 90);
+  for (auto [keep, readable] : {std::pair{bytes.size() / 2, true}, std::pair{size_t(100), false}}) {
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(keep));
+    auto full = decode_image(cut);
+    auto reduced = decode_image_reduced(cut, 1601);
+    ASSERT_EQ(full.ok(), readable) << keep;
+    ASSERT_EQ(reduced.ok(), readable) << keep << ": " << (readable ? reduced.error() : full.error());
+    if (readable) {
+      EXPECT_EQ(reduced->image.width, 1700u) << keep;
+      EXPECT_EQ(reduced->full_width, 3400u) << keep;
+    } else {
+      EXPECT_EQ(reduced.error(), full.error()) << keep;
+    }
+  }
+}
+
 TEST(ImageDecode, JpegOfFlatColoursIsClose) {
   RgbImage src = solid(16, 16, {200, 40, 90});
   auto got = decode_image(jpeg(src, 100));

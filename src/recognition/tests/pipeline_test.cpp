@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "cdn/testing/tls_test_server.h"
 #include "fixtures.h"
 #include "recognition/onnx_session.h"
@@ -14,6 +17,88 @@ using namespace fixtures;
 
 const std::array<std::string, 10> kBoard = {"rnbakabnr", ".........", ".c.....c.", "p.p.p.p.p", "....x....",
                                             ".........", "P.P.P.P.P", ".C.....C.", ".........", "RNBAKABNR"};
+
+// The full decode resized to the size the picture downscales to: the image before reduced decoding.
+RgbImage full_decode_downscaled(const std::vector<uint8_t>& bytes) {
+  RgbImage full = *decode_image(bytes);
+  Size s = downscaled_size(full.width, full.height);
+  if (s.width == full.width && s.height == full.height) return full;
+  return *resize_bilinear(full, s.width, s.height);
+}
+
+// The mean absolute difference of two images of one size, over all bytes, and over the bytes of pixels
+// whose 3 × 3 neighbourhood in `b` is flat (no channel varies by more than 4): away from edges.
+struct Difference {
+  double all, flat;
+};
+Difference mean_abs_difference(const RgbImage& a, const RgbImage& b) {
+  uint64_t sum = 0, flat_sum = 0, flat_count = 0;
+  for (uint32_t y = 0; y < b.height; ++y)
+    for (uint32_t x = 0; x < b.width; ++x) {
+      bool flat = x > 0 && y > 0 && x + 1 < b.width && y + 1 < b.height;
+      for (int ch = 0; ch < 3 && flat; ++ch) {
+        int lo = 255, hi = 0;
+        for (uint32_t yy = y - 1; yy <= y + 1; ++yy)
+          for (uint32_t xx = x - 1; xx <= x + 1; ++xx) lo = std::min<int>(lo, b.at(xx, yy)[ch]), hi = std::max<int>(hi, b.at(xx, yy)[ch]);
+        flat = hi - lo <= 4;
+      }
+      for (int ch = 0; ch < 3; ++ch) {
+        const uint64_t d = uint64_t(std::abs(int(a.at(x, y)[ch]) - int(b.at(x, y)[ch])));
+        sum += d;
+        if (flat) flat_sum += d, flat_count += 1;
+      }
+    }
+  return {double(sum) / double(b.pixels.size()), flat_count ? double(flat_sum) / double(flat_count) : 0.0};
+}
+
+// A large JPEG decoded at a reduced scale and then resized has the size the whole picture downscales
+// to, and pixels close to those of the full decode resized: filtered instead of sampled, they differ
+// at edges (a mean under 4 levels on a picture crossed by thin dark lines) and hardly elsewhere (under
+// 0.5 where the picture is flat). A JPEG no reduction fits comes out exactly as before.
+TEST(DecodeDownscaled, LargeJpegsMatchTheFullDecodeDownscaled) {
+  struct Case {
+    uint32_t w, h;
+    bool exact;
+  } cases[] = {{3400, 2600, false}, {2600, 3400, false}, {6000, 800, false}, {1829, 600, false},
+               {1828, 600, true},   {1601, 900, true},   {1600, 900, true}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = jpeg(scene(c.w, c.h), 90);
+    auto got = decode_downscaled(bytes);
+    ASSERT_TRUE(got.ok()) << got.error();
+    const RgbImage want = full_decode_downscaled(bytes);
+    ASSERT_EQ(got->width, want.width) << c.w << "x" << c.h;
+    ASSERT_EQ(got->height, want.height) << c.w << "x" << c.h;
+    const Difference d = mean_abs_difference(*got, want);
+    if (c.exact) {
+      EXPECT_EQ(got->pixels, want.pixels) << c.w << "x" << c.h;
+    } else {
+      EXPECT_LT(d.all, 4.0) << c.w << "x" << c.h;
+      EXPECT_LT(d.flat, 0.5) << c.w << "x" << c.h;
+    }
+  }
+}
+
+// Thin pictures and damaged files give what the full decode gives.
+TEST(DecodeDownscaled, ThinAndTruncatedJpegs) {
+  auto thin = decode_downscaled(jpeg(scene(3300, 2), 90));
+  ASSERT_TRUE(thin.ok()) << thin.error();
+  EXPECT_EQ(thin->width, 1600u);
+  EXPECT_EQ(thin->height, 1u);
+  auto one_row = decode_downscaled(jpeg(scene(3200, 1), 90));
+  ASSERT_FALSE(one_row.ok());
+  EXPECT_NE(one_row.error().find("3200x1"), std::string::npos) << one_row.error();
+
+  std::vector<uint8_t> bytes = jpeg(scene(3400, 2600), 90);
+  bytes.resize(bytes.size() / 2);
+  auto cut = decode_downscaled(bytes);
+  ASSERT_TRUE(cut.ok()) << cut.error();
+  EXPECT_EQ(cut->width, 1600u);
+  EXPECT_EQ(cut->height, 1224u);
+  bytes.resize(100);
+  auto header = decode_downscaled(bytes);
+  ASSERT_FALSE(header.ok());
+  EXPECT_EQ(header.error(), "image_unreadable: " + decode_image(bytes).error());
+}
 
 class Pipeline : public ::testing::Test {
  protected:
@@ -113,6 +198,34 @@ TEST_F(Pipeline, CornersReferToTheDownscaledImage) {
     }
     EXPECT_GT((*r)["cellRedness"][4][4].get<double>(), 0.2) << w;
   }
+}
+
+// A board in a 3400 × 2600 JPEG (decoded at a reduced scale): the corners are those of the downscaled
+// picture, and the grids are those the full decode would give.
+TEST_F(Pipeline, BoardInALargeJpegReadsAsFromTheFullDecode) {
+  const std::array<int, 4> xb = {170, 340, 170, 340}, yb = {150, 150, 360, 360};
+  const std::vector<std::pair<int, int>> red = {{0, 0}, {4, 4}, {9, 8}, {2, 7}};
+  BoardPhoto photo = board_photo(3400, 2600, xb, yb, red);
+  const std::vector<uint8_t> bytes = jpeg(photo.image, 90);
+  auto r = recognize_xiangqi_board_sync(bytes, pose_model("pose.onnx", xb, yb), layout);
+  ASSERT_TRUE(r.ok()) << r.error();
+  auto aff = pose_affine(1600, 1224);
+  for (int k = 0; k < 4; ++k) {
+    Pt want = aff->inverse(xb[k] / 2.0, yb[k] / 2.0);
+    EXPECT_NEAR((*r)["corners"][k]["x"].get<double>(), want.x, 1e-9);
+    EXPECT_NEAR((*r)["corners"][k]["y"].get<double>(), want.y, 1e-9);
+  }
+  const CellFeatures full =
+      cell_features(board_crop(warp_board(full_decode_downscaled(bytes), *board_homography(photo.corners))));
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 9; ++col) {
+      EXPECT_EQ((*r)["layout"][row][col].get<std::string>(), std::string(1, kBoard[row][col]));
+      const double redness = (*r)["cellRedness"][row][col].get<double>();
+      const bool painted = std::find(red.begin(), red.end(), std::pair{row, col}) != red.end();
+      EXPECT_EQ(redness > 0.3, painted) << row << "," << col << ": " << redness;
+      EXPECT_NEAR(redness, full.redness[row][col], 0.02) << row << "," << col;
+      EXPECT_NEAR((*r)["cellLuma"][row][col].get<double>(), full.luma[row][col], 2.0) << row << "," << col;
+    }
 }
 
 TEST_F(Pipeline, ErrorTexts) {
