@@ -148,8 +148,10 @@ Outcome<std::vector<uint8_t>> encode_png(const uint8_t* pixels, uint32_t w, uint
 
 // ---- JPEG ----------------------------------------------------------------------------------------
 
-// The smallest reduced scale of the decoder that keeps the longer side at min_longer or more and the
-// shorter side at 2 or more; 1/1 when none does (or min_longer is 0).
+// The smallest of the decoder's reduced scales 1/2, 1/4 and 1/8 that keeps the longer side at
+// min_longer or more and the shorter side at 2 or more; 1/1 when none does (or min_longer is 0).
+// Those three have fast transforms; the decoder's other reductions (3/8, 5/8, 3/4, 7/8) take longer
+// than a full decode.
 tjscalingfactor reduced_scale(int w, int h, uint32_t min_longer) {
   tjscalingfactor best{1, 1};
   if (min_longer == 0) return best;
@@ -158,7 +160,7 @@ tjscalingfactor reduced_scale(int w, int h, uint32_t min_longer) {
   auto scaled = [](int side, tjscalingfactor f) { return (int64_t(side) * f.num + f.denom - 1) / f.denom; };
   for (int i = 0; factors && i < count; ++i) {
     const tjscalingfactor f = factors[i];
-    if (f.num <= 0 || f.denom <= 0 || f.num >= f.denom) continue;  // only reductions
+    if (f.num != 1 || (f.denom != 2 && f.denom != 4 && f.denom != 8)) continue;
     if (scaled(std::max(w, h), f) < int64_t(min_longer) || scaled(std::min(w, h), f) < 2) continue;
     if (int64_t(f.num) * best.denom < int64_t(best.num) * f.denom) best = f;
   }

@@ -40,10 +40,10 @@ struct ReducedImage {
   RgbImage image;
   uint32_t full_width = 0, full_height = 0;
 };
-// Decodes like decode_image, except that a JPEG large enough is decoded at the smallest of the JPEG
-// decoder's reduced scales (7/8 down to 1/8, filtered in the DCT, far cheaper than a full decode) that
-// keeps its longer side at `min_longer_side` pixels or more and its shorter side at 2 or more. Other
-// formats, and JPEGs no reduced scale fits, come out whole.
+// Decodes like decode_image, except that a JPEG large enough is decoded at the smallest of the scales
+// 1/2, 1/4 and 1/8 (done by the decoder's reduced inverse DCT, so filtered, and cheaper than a full
+// decode) that keeps its longer side at `min_longer_side` pixels or more and its shorter side at 2 or
+// more. Other formats, and JPEGs no reduced scale fits, come out whole.
 Outcome<ReducedImage> decode_image_reduced(std::span<const uint8_t> bytes, uint32_t min_longer_side);
 
 // Encodes 8-bit RGBA (width × 4 × height bytes) as PNG.

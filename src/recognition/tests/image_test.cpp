@@ -126,20 +126,22 @@ TEST(ImageDecode, DamagedFilesNeverCrash) {
   }
 }
 
-// A large JPEG comes out at the smallest of the decoder's reduced scales (n/8) that keeps the longer
-// side at 1601 or more and the shorter at 2 or more; other JPEGs, and other formats, in full.
+// A large JPEG comes out at the smallest of the scales 1/2, 1/4 and 1/8 that keeps the longer side at
+// 1601 or more and the shorter at 2 or more; other JPEGs, and other formats, in full.
 TEST(ImageDecode, ReducedScaleOfLargeJpegs) {
   struct Case {
     uint32_t w, h, ew, eh;
   } cases[] = {
       {1600, 900, 1600, 900},   // no reduction keeps 1601
-      {1828, 600, 1828, 600},   // 7/8 would give 1600
-      {1829, 600, 1601, 525},   // 7/8
-      {600, 1829, 525, 1601},   //
-      {3400, 2600, 1700, 1300}, // 1/2 (3/8 would give 1275)
-      {6000, 800, 2250, 300},   // 3/8
-      {3300, 2, 2063, 2},       // 5/8: 1/2 would leave one row
-      {3200, 1, 3200, 1},       // every reduction leaves one row
+      {3200, 600, 3200, 600},   // 1/2 would give 1600
+      {3201, 600, 1601, 300},   // 1/2
+      {600, 3201, 300, 1601},   //
+      {3400, 2600, 1700, 1300}, //
+      {6000, 800, 3000, 400},   //
+      {6500, 800, 1625, 200},   // 1/4
+      {6500, 3, 3250, 2},       // 1/2: 1/4 would leave one row
+      {3300, 2, 3300, 2},       // 1/2 would leave one row
+      {6600, 1, 6600, 1},       // every reduction leaves one row
   };
   for (const auto& c : cases) {
     auto got = decode_image_reduced(jpeg(scene(c.w, c.h), 90), 1601);

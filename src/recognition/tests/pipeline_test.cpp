@@ -52,15 +52,16 @@ Difference mean_abs_difference(const RgbImage& a, const RgbImage& b) {
 }
 
 // A large JPEG decoded at a reduced scale and then resized has the size the whole picture downscales
-// to, and pixels close to those of the full decode resized: filtered instead of sampled, they differ
-// at edges (a mean under 4 levels on a picture crossed by thin dark lines) and hardly elsewhere (under
-// 0.5 where the picture is flat). A JPEG no reduction fits comes out exactly as before.
+// to, and pixels close to those of the full decode resized. Filtered instead of sampled, they differ at
+// the edges of the picture's thin dark lines (a mean of about 2.5 levels at the scale 1/2, 6.4 at 1/4,
+// where the lines shrink below a pixel) and hardly anywhere else (under 0.5 where the picture is flat).
+// A JPEG no reduction fits comes out exactly as before.
 TEST(DecodeDownscaled, LargeJpegsMatchTheFullDecodeDownscaled) {
   struct Case {
     uint32_t w, h;
-    bool exact;
-  } cases[] = {{3400, 2600, false}, {2600, 3400, false}, {6000, 800, false}, {1829, 600, false},
-               {1828, 600, true},   {1601, 900, true},   {1600, 900, true}};
+    double max_mean;  // 0: the very same pixels
+  } cases[] = {{3400, 2600, 3}, {2600, 3400, 3}, {6000, 800, 3}, {3201, 600, 3}, {6500, 800, 7},
+               {3200, 600, 0},  {1601, 900, 0},  {1600, 900, 0}};
   for (const auto& c : cases) {
     const std::vector<uint8_t> bytes = jpeg(scene(c.w, c.h), 90);
     auto got = decode_downscaled(bytes);
@@ -68,25 +69,25 @@ TEST(DecodeDownscaled, LargeJpegsMatchTheFullDecodeDownscaled) {
     const RgbImage want = full_decode_downscaled(bytes);
     ASSERT_EQ(got->width, want.width) << c.w << "x" << c.h;
     ASSERT_EQ(got->height, want.height) << c.w << "x" << c.h;
-    const Difference d = mean_abs_difference(*got, want);
-    if (c.exact) {
+    if (c.max_mean == 0) {
       EXPECT_EQ(got->pixels, want.pixels) << c.w << "x" << c.h;
-    } else {
-      EXPECT_LT(d.all, 4.0) << c.w << "x" << c.h;
-      EXPECT_LT(d.flat, 0.5) << c.w << "x" << c.h;
+      continue;
     }
+    const Difference d = mean_abs_difference(*got, want);
+    EXPECT_LT(d.all, c.max_mean) << c.w << "x" << c.h;
+    EXPECT_LT(d.flat, 0.5) << c.w << "x" << c.h;
   }
 }
 
 // Thin pictures and damaged files give what the full decode gives.
 TEST(DecodeDownscaled, ThinAndTruncatedJpegs) {
-  auto thin = decode_downscaled(jpeg(scene(3300, 2), 90));
+  auto thin = decode_downscaled(jpeg(scene(6500, 3), 90));
   ASSERT_TRUE(thin.ok()) << thin.error();
   EXPECT_EQ(thin->width, 1600u);
   EXPECT_EQ(thin->height, 1u);
-  auto one_row = decode_downscaled(jpeg(scene(3200, 1), 90));
+  auto one_row = decode_downscaled(jpeg(scene(6600, 1), 90));
   ASSERT_FALSE(one_row.ok());
-  EXPECT_NE(one_row.error().find("3200x1"), std::string::npos) << one_row.error();
+  EXPECT_NE(one_row.error().find("6600x1"), std::string::npos) << one_row.error();
 
   std::vector<uint8_t> bytes = jpeg(scene(3400, 2600), 90);
   bytes.resize(bytes.size() / 2);
