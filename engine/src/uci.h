@@ -19,7 +19,7 @@ namespace xq {
 inline constexpr const char* ENGINE_NAME = "Brenquist XQ 1.0";
 inline constexpr const char* ENGINE_AUTHOR = "the Brenquist developers";
 // Whether the network of the EvalFile evaluates by default (the EvalNetwork option).
-inline constexpr bool DEFAULT_USE_NETWORK = false;
+inline constexpr bool DEFAULT_USE_NETWORK = true;
 
 class UciEngine {
  public:

@@ -1,9 +1,10 @@
 // Training positions for the evaluation network from our own self-play: each game opens with a
 // few random legal moves, then both sides play the best move of a fixed-depth search with the
 // hand-crafted evaluation. Every position searched is written with the search's score and the
-// game's result.
+// game's result. With an EvalFile that holds a network, the network evaluates instead (the second
+// round: the network labels the positions of its own games).
 //
-//   xq_gen_data <output> [games=1000] [depth=7] [seed=1]
+//   xq_gen_data <output> [games=1000] [depth=7] [seed=1] [evalfile]
 //
 // Records of 50 bytes, appended to <output>:
 //   45 bytes  the board, two squares a byte (low nibble first), square index rank * 9 + file,
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -59,7 +62,7 @@ int scoreFromInfo(const std::string& line, bool* ok) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: xq_gen_data <output> [games=1000] [depth=7] [seed=1]\n");
+    std::fprintf(stderr, "usage: xq_gen_data <output> [games=1000] [depth=7] [seed=1] [evalfile]\n");
     return 2;
   }
   const std::string outPath = argv[1];
@@ -73,6 +76,19 @@ int main(int argc, char** argv) {
   }
   std::mt19937 rng(seed);
   xq::Evaluator eval;
+  if (argc > 5) {
+    std::ifstream in(argv[5], std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    xq::EvalFile file;
+    std::string error;
+    if (!xq::decodeEvalFile(bytes, &file, &error)) {
+      std::fprintf(stderr, "%s: %s\n", argv[5], error.c_str());
+      return 1;
+    }
+    eval.set(file.params);
+    eval.setNetwork(file.network);
+    std::printf("evaluation: %s\n", file.network ? file.network->description.c_str() : "hand-tuned");
+  }
   xq::Searcher searcher;
   searcher.setEvaluator(&eval);
   searcher.setHash(16);
