@@ -41,6 +41,9 @@ size_t TranspositionTable::resize(size_t mb) {
     size_t bytes = mb * 1024 * 1024;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p != MAP_FAILED) {
+      // Huge pages where the system allows them: a search into a fresh (or just cleared) table then
+      // faults in 2 MB at a time instead of 4 KB, which otherwise costs more than the search itself.
+      madvise(p, bytes, MADV_HUGEPAGE);
       table_ = static_cast<Bucket*>(p);
       bytes_ = bytes;
       buckets_ = bytes / sizeof(Bucket);
@@ -54,9 +57,12 @@ size_t TranspositionTable::resize(size_t mb) {
 }
 
 void TranspositionTable::clear() {
-  // Giving the pages back makes them read as zero again: the cost follows the pages the searches
-  // touched, not the table's size, and untouched pages are never brought in.
-  if (table_ && madvise(table_, bytes_, MADV_DONTNEED) != 0) std::memset(static_cast<void*>(table_), 0, bytes_);
+  // Tables up to 1 GB are zeroed in place (a few tens of milliseconds for the usual sizes), so the
+  // pages stay in memory and the next search does not pay for faulting them in again. Larger ones
+  // give their pages back, which makes them read as zero at once whatever the table's size.
+  constexpr size_t ZERO_IN_PLACE = size_t(1) << 30;
+  if (table_ && (bytes_ <= ZERO_IN_PLACE || madvise(table_, bytes_, MADV_DONTNEED) != 0))
+    std::memset(static_cast<void*>(table_), 0, bytes_);
   generation_ = 0;
 }
 
