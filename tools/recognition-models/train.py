@@ -158,7 +158,7 @@ def lr_at(t, lr):
     return lr * (0.02 + 0.98 * 0.5 * (1 + math.cos(math.pi * min(t, 1.0))))
 
 
-def train_pose(cache, minutes, init):
+def train_pose(cache, minutes, init, peak_lr):
     model = Pose()
     if init:
         model.load_state_dict(torch.load(init))
@@ -173,7 +173,7 @@ def train_pose(cache, minutes, init):
         if step % 200 == 0:
             print('pose samples', shards.refresh(), flush=True) if step else shards.refresh()
         for group in opt.param_groups:
-            group['lr'] = lr_at(t, 2e-3)
+            group['lr'] = lr_at(t, peak_lr)
         batch = shards.take(32)
         x = normalise(batch['pose'])
         y = batch['pose_xy'].clone()
@@ -203,7 +203,7 @@ def train_pose(cache, minutes, init):
     return model.eval()
 
 
-def train_layout(cache, minutes, init):
+def train_layout(cache, minutes, init, peak_lr):
     layout = LayoutNet()
     if init:
         layout.load_state_dict(torch.load(init))
@@ -219,7 +219,7 @@ def train_layout(cache, minutes, init):
         if step % 200 == 0:
             print('layout samples', shards.refresh(), flush=True) if step else shards.refresh()
         for group in opt.param_groups:
-            group['lr'] = lr_at(t, 2e-3)
+            group['lr'] = lr_at(t, peak_lr)
         batch = shards.take(24)
         # 16 intersections of each of 24 boards, pieces picked more often than the many empty points
         cls = batch['classes'].view(24, 90)
@@ -261,6 +261,7 @@ def main():
     ap.add_argument('--threads', type=int, default=3, help='the machine is shared: 3 at most')
     ap.add_argument('--init', help='weights to start from (pose.pt or layout.pt)')
     ap.add_argument('--export', action='store_true', help='only export the weights of --init')
+    ap.add_argument('--lr', type=float, default=2e-3, help='the peak learning rate (lower to refine --init weights)')
     ap.add_argument('--seed', type=int, default=7)
     a = ap.parse_args()
     torch.set_num_threads(a.threads)
@@ -274,11 +275,11 @@ def main():
                                 else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
         export(model, shape, os.path.join(a.out, name), outputs)
     elif a.model == 'pose':
-        model = train_pose(a.cache, a.minutes, a.init)
+        model = train_pose(a.cache, a.minutes, a.init, a.lr)
         torch.save(model.state_dict(), os.path.join(a.out, 'pose.pt'))
         export(model, (1, 3, 256, 256), os.path.join(a.out, POSE_FILE), ['simcc_x', 'simcc_y'])
     else:
-        model = train_layout(a.cache, a.minutes, a.init)
+        model = train_layout(a.cache, a.minutes, a.init, a.lr)
         torch.save(model.state_dict(), os.path.join(a.out, 'layout.pt'))
         export(model, (1, 3, 315, 280), os.path.join(a.out, LAYOUT_FILE), ['probabilities'])
 
