@@ -57,10 +57,10 @@ size_t TranspositionTable::resize(size_t mb) {
 }
 
 void TranspositionTable::clear() {
-  // Tables up to 1 GB are zeroed in place (a few tens of milliseconds for the usual sizes), so the
+  // Tables up to 256 MB are zeroed in place (a few tens of milliseconds for the usual sizes), so the
   // pages stay in memory and the next search does not pay for faulting them in again. Larger ones
   // give their pages back, which makes them read as zero at once whatever the table's size.
-  constexpr size_t ZERO_IN_PLACE = size_t(1) << 30;
+  constexpr size_t ZERO_IN_PLACE = size_t(256) << 20;
   if (table_ && (bytes_ <= ZERO_IN_PLACE || madvise(table_, bytes_, MADV_DONTNEED) != 0))
     std::memset(static_cast<void*>(table_), 0, bytes_);
   generation_ = 0;
