@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "eval.h"
@@ -44,11 +42,9 @@ static void searchFixed(Searcher& s, const Evaluator& e, const std::string& fen,
 // evaluates). Without a path the built-in parameters evaluate.
 static bool loadEvaluator(Evaluator& e, int argc, char** argv, int index) {
   if (argc <= index) return true;
-  std::ifstream in(argv[index], std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EvalFile file;
   std::string error;
-  if (!decodeEvalFile(bytes, &file, &error)) {
+  if (!readEvalFile(argv[index], &file, &error)) {
     std::printf("%s: %s\n", argv[index], error.c_str());
     return false;
   }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace xq {
 
@@ -200,6 +203,27 @@ bool decodeParams(const std::vector<uint8_t>& bytes, std::vector<int32_t>* param
   if (!decodeEvalFile(bytes, &file, error)) return false;
   *params = std::move(file.params);
   return true;
+}
+
+bool readEvalFile(const std::string& path, EvalFile* out, std::string* error) {
+  std::vector<uint8_t> bytes;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *error = "cannot be read";
+    return false;
+  }
+  try {
+    std::ifstream f(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (!f && !f.eof()) {
+      *error = "cannot be read";
+      return false;
+    }
+  } catch (const std::exception&) {
+    *error = "cannot be read";
+    return false;
+  }
+  return decodeEvalFile(bytes, out, error);
 }
 
 bool decodeEvalFile(const std::vector<uint8_t>& bytes, EvalFile* out, std::string* error) {

@@ -46,6 +46,9 @@ std::vector<uint8_t> encodeParams(const std::vector<int32_t>& params);
 std::vector<uint8_t> encodeEvalFile(const std::vector<int32_t>& params, const Network* network);
 // Decodes a file of either version; on failure returns false with a reason.
 bool decodeEvalFile(const std::vector<uint8_t>& bytes, EvalFile* out, std::string* error);
+// Reads and decodes the file at path (a regular file only: a folder or a device would fail or never
+// end); on failure returns false with a reason ("cannot be read", or the decoder's).
+bool readEvalFile(const std::string& path, EvalFile* out, std::string* error);
 // The range a parameter must lie in (bounds included): *lo and *hi for the parameter at index.
 void paramRange(int index, int32_t* lo, int32_t* hi);
 // Decodes the parameters of a file of either version; on failure (a damaged file, or a value outside

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -203,23 +201,9 @@ void UciEngine::setOption(const std::string& line) {
 }
 
 void UciEngine::loadEvalFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
   std::string error;
-  std::error_code ec;
-  // Only a regular file is read: a folder or a device would fail or never end.
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "cannot be read";
-  } else {
-    try {
-      std::ifstream f(path, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-      if (!f && !f.eof()) error = "cannot be read";
-    } catch (const std::exception&) {
-      error = "cannot be read";
-    }
-  }
   EvalFile file;
-  if (error.empty() && decodeEvalFile(bytes, &file, &error)) {
+  if (readEvalFile(path, &file, &error)) {
     evaluator_.set(file.params);
     evaluator_.setNetwork(file.network);
     pos_.setEvaluator(&evaluator_);

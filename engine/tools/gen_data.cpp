@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -77,11 +75,9 @@ int main(int argc, char** argv) {
   std::mt19937 rng(seed);
   xq::Evaluator eval;
   if (argc > 5) {
-    std::ifstream in(argv[5], std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     xq::EvalFile file;
     std::string error;
-    if (!xq::decodeEvalFile(bytes, &file, &error)) {
+    if (!xq::readEvalFile(argv[5], &file, &error)) {
       std::fprintf(stderr, "%s: %s\n", argv[5], error.c_str());
       return 1;
     }
