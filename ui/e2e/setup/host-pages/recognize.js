@@ -4,10 +4,11 @@
 const placement = () => document.querySelector('[data-testid="screen-board-setup"]')?.getAttribute('data-placement');
 
 /** The size of the picture the crop step shows once it has loaded, or null when the paste failed (the
- * clipboard held no picture yet). */
+ * clipboard held no picture yet). A paste that met the test's clipboard owner as it was being replaced
+ * waits for GTK's own 30-second selection timeout and then fails, so this waits longer than that. */
 async function croppedSize() {
   await sleep(100); // the paste's busy state is shown
-  for (let waited = 0; waited < 30000; waited += 50) {
+  for (let waited = 0; waited < 45000; waited += 50) {
     const img = document.querySelector('.board-setup-cropper img');
     if (img && img.complete && img.naturalWidth) return [img.naturalWidth, img.naturalHeight];
     const busy = document.querySelector('[data-testid="recognize-busy"]');
@@ -36,6 +37,7 @@ scenario({
     const after = [];
     for (let index = 0; index < BOARD_SIZES.length; index++) {
       report({ type: 'want', index });
+      await sleep(600); // the test polls for wants every 100 ms; let it swap the clipboard's owner first
       await click('[data-testid="tool-photo"]');
       // paste until the clipboard holds this board (the test swaps the picture when asked)
       for (let tries = 0; ; tries++) {
