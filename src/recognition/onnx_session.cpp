@@ -2,6 +2,8 @@
 
 #include <onnxruntime_c_api.h>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -78,6 +80,8 @@ class CacheLock {
   int exceptions_;
 };
 
+std::atomic<int> g_inference_threads{0};
+
 Slot& slot_for(Sessions& s, const std::string& role) { return role == "pose" ? s.pose : s.layout; }
 
 Outcome<SessionPtr> load_session(const std::string& path) {
@@ -89,6 +93,10 @@ Outcome<SessionPtr> load_session(const std::string& path) {
   std::unique_ptr<OrtSessionOptions, void (*)(OrtSessionOptions*)> opts(raw_opts, [](OrtSessionOptions* o) {
     ort_api()->ReleaseSessionOptions(o);
   });
+  if (const int threads = g_inference_threads.load(); threads > 0) {
+    ORT_TRY(api->SetIntraOpNumThreads(opts.get(), threads));
+    ORT_TRY(api->SetInterOpNumThreads(opts.get(), 1));
+  }
   OrtSession* session = nullptr;
   ORT_TRY(api->CreateSession(*env, path.c_str(), opts.get(), &session));
   return SessionPtr(session);
@@ -209,6 +217,10 @@ SessionCacheInfo session_cache_info() {
   info.layout_loads = g_sessions->layout.loads;
   return info;
 }
+
+namespace bench_hooks {
+void set_inference_threads(int threads) { g_inference_threads.store(std::max(0, threads)); }
+}  // namespace bench_hooks
 
 namespace testing_hooks {
 void poison_sessions_lock() {

@@ -25,6 +25,13 @@ struct SessionCacheInfo {
 };
 SessionCacheInfo session_cache_info();
 
+namespace bench_hooks {
+// Sessions loaded from now on run on this many threads of their own (0: the library's default, which
+// is one per core with the threads pinned to cores, whatever the process's own affinity). For
+// benchmarks that measure one thread; the host never calls it.
+void set_inference_threads(int threads);
+}  // namespace bench_hooks
+
 namespace testing_hooks {
 // Ends a holder of the cache lock abnormally, as a failing task would: the lock is poisoned from then on.
 void poison_sessions_lock();

@@ -1,12 +1,15 @@
-// recognition_eval <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]: runs the whole recognition of
+// recognition_eval [--threads N] <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]: runs the whole recognition of
 // every picture of a rendered set (tools/recognition-models/make_set.py writes one, with labels.json) and
 // prints, per kind of picture: boards fully correct, squares correct, corner error and time per picture,
 // all on the raw grid. A square labelled "x" counts as empty, as the interface reads it. With a fourth
 // argument, every picture's truth and reply go there, one JSON object a line, for the interface's
-// post-processing (tools/recognition-models/postprocessed.mjs).
+// post-processing (tools/recognition-models/postprocessed.mjs). --threads N runs the models on N threads
+// (by default the inference library takes one per core and pins them, so `taskset` alone does not make
+// a one-thread measurement).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "recognition/image.h"
+#include "recognition/onnx_session.h"
 #include "recognition/pipeline.h"
 
 using namespace brenquist::recognition;
@@ -43,8 +47,14 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* program = argv[0];
+  if (argc >= 3 && std::string(argv[1]) == "--threads") {
+    bench_hooks::set_inference_threads(std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: %s <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--threads N] <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]\n", program);
     return 2;
   }
   const fs::path set = argv[3];

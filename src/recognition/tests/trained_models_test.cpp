@@ -46,6 +46,20 @@ TEST_F(TrainedModels, AnswerInTheShapesThePipelineDecodes) {
   EXPECT_EQ((*l)[0].data.size(), kLayoutLogits);
 }
 
+TEST_F(TrainedModels, OneThreadSessionsAnswerAsTheDefaultOnes) {
+  // benchmarks measure one thread with sessions of their own; they must compute what the host computes
+  Tensor in{{1, 3, kLayoutHeight, kLayoutWidth}, std::vector<float>(3 * kLayoutHeight * kLayoutWidth)};
+  for (size_t i = 0; i < in.data.size(); ++i) in.data[i] = float(i % 97) / 48.0f - 1.0f;
+  auto by_default = run_onnx(layout, "layout", in);
+  testing_hooks::reset_sessions();
+  bench_hooks::set_inference_threads(1);
+  auto one = run_onnx(layout, "layout", in);
+  bench_hooks::set_inference_threads(0);
+  ASSERT_TRUE(by_default.ok() && one.ok());
+  ASSERT_EQ((*one)[0].data.size(), (*by_default)[0].data.size());
+  for (size_t i = 0; i < (*one)[0].data.size(); ++i) EXPECT_NEAR((*one)[0].data[i], (*by_default)[0].data[i], 1e-5f) << i;
+}
+
 TEST_F(TrainedModels, TakeTheStandInsPlaceAtThePublishedSizes) {
   cdn::testing::TempDir dir;
   demo::write_demo_set(dir.path());
