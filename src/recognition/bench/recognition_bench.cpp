@@ -1,6 +1,8 @@
-// recognition_bench [runs]: the time of each stage of board recognition, median of many runs, with
-// stand-in models of the real models' input shapes and size (written to a temporary folder first).
-// Thread counts are the inference library's defaults.
+// recognition_bench [runs] [threads] [pose.onnx layout.onnx]: the time of each stage of board
+// recognition, median of many runs, with the given models or else stand-in models of the original
+// models' input shapes and size (written to a temporary folder first). The models run on `threads`
+// threads; 0 or none given: the inference library's default, one thread per core, pinned to the cores
+// whatever the process's own affinity.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,16 +61,22 @@ T must(Outcome<T> o, const char* what) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  if (argc > 2) bench_hooks::set_inference_threads(std::atoi(argv[2]));
   fs::path dir = fs::temp_directory_path() / ("recognition-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string pose = (dir / "pose_standin.onnx").string(), layout = (dir / "layout_standin.onnx").string();
-  brenquist::onnx_test_models::write_pose_standin(pose);
-  brenquist::onnx_test_models::write_layout_standin(layout);
+  std::string pose = (dir / "pose_standin.onnx").string(), layout = (dir / "layout_standin.onnx").string();
+  if (argc > 4) {
+    pose = argv[3];
+    layout = argv[4];
+  } else {
+    brenquist::onnx_test_models::write_pose_standin(pose);
+    brenquist::onnx_test_models::write_layout_standin(layout);
+  }
 
   const auto jpeg = must(encode_jpeg_rgb(photo(4000, 3000), 90), "encode");
   std::printf("recognition bench: %d runs per stage (median), 4000x3000 JPEG of %zu bytes\n", runs, jpeg.size());
-  std::printf("stand-in models: pose %ju bytes, layout %ju bytes\n", uintmax_t(fs::file_size(pose)),
-              uintmax_t(fs::file_size(layout)));
+  std::printf("%s models: pose %ju bytes, layout %ju bytes; inference threads: %s\n", argc > 4 ? "given" : "stand-in",
+              uintmax_t(fs::file_size(pose)), uintmax_t(fs::file_size(layout)), argc > 2 ? argv[2] : "default");
 
   RgbImage decoded, scaled, crop, board, small;
   ReducedImage reduced;
@@ -91,7 +99,7 @@ int main(int argc, char** argv) {
   const Tensor pose_in = to_nchw(crop);
   const double t_pose_load = median_ms(1, [&] { pose_out = must(run_onnx(pose, "pose", pose_in), "pose"); });
   const double t_pose = median_ms(runs, [&] { pose_out = must(run_onnx(pose, "pose", to_nchw(crop)), "pose"); });
-  // Corners of a board in the middle of the picture (the stand-in's outputs are not meaningful).
+  // Corners of a board in the middle of the picture (a stand-in's outputs are not meaningful).
   std::array<Pt, 4> corners = {Pt{400, 250}, Pt{1200, 250}, Pt{400, 1000}, Pt{1200, 1000}};
   const double t_warp = median_ms(runs, [&] {
     hom = must(board_homography(corners), "homography");
