@@ -10,7 +10,7 @@ import os
 import random
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SKINS = os.path.join(ROOT, 'assets', 'images')
@@ -67,6 +67,45 @@ def piece_style(rng, red):
         colour = [rng.uniform(0, 70)] * 3
         colour = [c + rng.uniform(-10, 25) for c in colour]
     return (light, colour) if rng.random() < 0.5 else (colour, light)
+
+
+# Lettered pieces drawn from fonts (training only): the characters a set may carry for each piece, so
+# that the layout model learns the characters' shapes and not only those of our skins' lettering.
+LETTERS = {'K': '帥帅', 'A': '仕士', 'B': '相', 'N': '傌馬', 'R': '俥車', 'C': '炮砲', 'P': '兵',
+           'k': '將将', 'a': '士仕', 'b': '象', 'n': '馬马', 'r': '車车', 'c': '砲包炮', 'p': '卒'}
+FONTS = sorted(glob.glob('/usr/share/fonts/opentype/noto/Noto*CJK-*.ttc'))  # fonts-noto-cjk
+
+
+def lettered_set(rng):
+    """The look of one made-up lettered set: font, weight, ring, and each side's disc and ink colours."""
+    return {'font': ImageFont.truetype(rng.choice(FONTS), 40, index=rng.randrange(5)),
+            'stroke': rng.choice([0, 0, 1, 2]), 'ring': rng.random() < 0.6, 'size': rng.uniform(0.55, 0.75),
+            'stretch': rng.uniform(0.85, 1.15), 'styles': {side: piece_style(rng, side) for side in (True, False)}}
+
+
+def lettered_piece(rng, look, label):
+    """A 64 × 64 piece of a lettered set: a shaded disc, maybe an inner ring, one character."""
+    disc, ink = look['styles'][label.isupper()]
+    big = 128
+    img = Image.new('RGBA', (big, big), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.ellipse([4, 4, big - 5, big - 5], fill=tuple(int(v * 0.8) for v in disc) + (255,))
+    d.ellipse([8, 6, big - 9, big - 11], fill=tuple(int(v) for v in disc) + (255,))
+    if look['ring']:
+        d.ellipse([18, 16, big - 19, big - 21], outline=tuple(int(v) for v in ink) + (255,), width=3)
+    text = Image.new('L', (big, big), 0)
+    letter = rng.choice(LETTERS[label])
+    ImageDraw.Draw(text).text((big / 2, big / 2 - 2), letter, font=look['font'], fill=255, anchor='mm',
+                              stroke_width=look['stroke'], stroke_fill=255)
+    side = int(big * look['size'])
+    box = text.getbbox() or (0, 0, big, big)
+    glyph = text.crop(box).resize((max(1, int(side * look['stretch'])), side), Image.BILINEAR)
+    if rng.random() < 0.1:  # now and then a letter upside down (sets drawn for the other side)
+        glyph = glyph.rotate(180)
+    mask = Image.new('L', (big, big), 0)
+    mask.paste(glyph, ((big - glyph.width) // 2, (big - glyph.height) // 2 - 2))
+    img.paste(Image.new('RGBA', (big, big), tuple(int(v) for v in ink) + (255,)), (0, 0), mask)
+    return img.resize((64, 64), Image.LANCZOS)
 
 
 def recolour(piece, style):
@@ -136,6 +175,7 @@ def draw_board(skins, rng, grid, vary=False):
     sx, sy = board.width / 1044, board.height / 1181
     x0, x1, y0, y1 = GRID[0] * sx, GRID[1] * sx, GRID[2] * sy, GRID[3] * sy
     cell = (x1 - x0) / 8
+    lettered = lettered_set(rng) if vary and FONTS and rng.random() < 0.25 else None
     styles = {side: piece_style(rng, side) for side in (True, False)} if vary and rng.random() < 0.35 else None
     size = int(round(cell * rng.uniform(0.84, 1.02)))
     wobble = cell * rng.uniform(0, 0.05)  # pieces not exactly on their points
@@ -150,9 +190,12 @@ def draw_board(skins, rng, grid, vary=False):
             label = grid[r][c]
             if label == '.':
                 continue
-            img = skins.piece(pieces, label)
-            if styles:
-                img = recolour(img, styles[label.isupper()])
+            if lettered:
+                img = lettered_piece(rng, lettered, label)
+            else:
+                img = skins.piece(pieces, label)
+                if styles:
+                    img = recolour(img, styles[label.isupper()])
             img = img.resize((size, size), Image.BILINEAR)
             x, y = x0 + c * cell + rng.uniform(-wobble, wobble), y0 + r * (y1 - y0) / 9 + rng.uniform(-wobble, wobble)
             board.paste(img, (int(round(x - size / 2)), int(round(y - size / 2))), img)
