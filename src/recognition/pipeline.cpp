@@ -187,6 +187,27 @@ Outcome<RgbImage> decode_downscaled(std::span<const uint8_t> image_bytes) {
   return resize_bilinear(img, s.width, s.height);
 }
 
+Outcome<Frame> decode_frame(std::span<const uint8_t> image_bytes) {
+  auto decoded = decode_image_reduced(image_bytes, kDownscaleFrom);
+  if (!decoded) return fail("image_unreadable: " + decoded.error());
+  Frame frame{std::move(decoded->image), downscaled_size(decoded->full_width, decoded->full_height)};
+  const RgbImage& img = frame.pixels;
+  const bool resized = frame.size.width != img.width || frame.size.height != img.height;
+  if (resized && (img.width <= 1 || img.height <= 1))  // as resize_bilinear refuses it
+    return fail("image too thin to resize: " + std::to_string(img.width) + "x" + std::to_string(img.height));
+  return frame;
+}
+
+Rgb sample_frame(const Frame& frame, double x, double y) {
+  const RgbImage& img = frame.pixels;
+  const double w = frame.size.width, h = frame.size.height;
+  if (img.width == frame.size.width && img.height == frame.size.height) return sample_rgb(img, x, y);
+  if (!(x >= 0) || !(y >= 0) || x >= w - 1 || y >= h - 1) return {};
+  const double sx = std::clamp(double(img.width) / w * (x + 0.5) - 0.5, 0.0, double(img.width) - 1.000001);
+  const double sy = std::clamp(double(img.height) / h * (y + 0.5) - 0.5, 0.0, double(img.height) - 1.000001);
+  return sample_rgb(img, sx, sy);
+}
+
 Outcome<RgbImage> downscale(RgbImage img) {
   Size s = downscaled_size(img.width, img.height);
   if (s.width == img.width && s.height == img.height) return img;
@@ -219,16 +240,26 @@ Outcome<Affine> pose_affine(uint32_t w, uint32_t h) {
   return aff;
 }
 
-RgbImage pose_crop(const RgbImage& img, const Affine& affine) {
+namespace {
+template <class Sample>
+RgbImage pose_crop_with(const Affine& affine, const Sample& sample) {
   RgbImage crop(kPoseSize, kPoseSize);
   for (int v = 0; v < kPoseSize; ++v)
     for (int u = 0; u < kPoseSize; ++u) {
       Pt p = affine.inverse(u, v);
-      Rgb c = sample_rgb(img, p.x, p.y);
+      Rgb c = sample(p.x, p.y);
       uint8_t* o = crop.at(uint32_t(u), uint32_t(v));
       o[0] = c.r, o[1] = c.g, o[2] = c.b;
     }
   return crop;
+}
+}  // namespace
+
+RgbImage pose_crop(const RgbImage& img, const Affine& affine) {
+  return pose_crop_with(affine, [&](double x, double y) { return sample_rgb(img, x, y); });
+}
+RgbImage pose_crop(const Frame& frame, const Affine& affine) {
+  return pose_crop_with(affine, [&](double x, double y) { return sample_frame(frame, x, y); });
 }
 
 size_t argmax(std::span<const float> values) {
@@ -285,7 +316,9 @@ Outcome<Homography> board_homography(const std::array<Pt, 4>& corners) {
   return hom;
 }
 
-RgbImage warp_board(const RgbImage& img, const Homography& hom) {
+namespace {
+template <class Sample>
+RgbImage warp_with(const Homography& hom, const Sample& sample) {
   RgbImage out(kWarpWidth, kWarpHeight);
   const auto& n = hom.inv;
   for (int Y = 0; Y < kWarpHeight; ++Y)
@@ -295,11 +328,19 @@ RgbImage warp_board(const RgbImage& img, const Homography& hom) {
       double sw = n[6] * X + n[7] * Y + n[8];
       double px = 0, py = 0;
       if (!(std::abs(sw) < 1e-12)) px = sx / sw, py = sy / sw;
-      Rgb c = sample_rgb(img, px, py);
+      Rgb c = sample(px, py);
       uint8_t* o = out.at(uint32_t(X), uint32_t(Y));
       o[0] = c.r, o[1] = c.g, o[2] = c.b;
     }
   return out;
+}
+}  // namespace
+
+RgbImage warp_board(const RgbImage& img, const Homography& hom) {
+  return warp_with(hom, [&](double x, double y) { return sample_rgb(img, x, y); });
+}
+RgbImage warp_board(const Frame& frame, const Homography& hom) {
+  return warp_with(hom, [&](double x, double y) { return sample_frame(frame, x, y); });
 }
 
 RgbImage board_crop(const RgbImage& warped) {
@@ -360,13 +401,12 @@ Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uin
   using nlohmann::ordered_json;
   const auto started = std::chrono::steady_clock::now();
 
-  auto scaled = decode_downscaled(image_bytes);
-  if (!scaled) return scaled.failure();
-  const RgbImage& img = *scaled;
+  auto frame = decode_frame(image_bytes);
+  if (!frame) return frame.failure();
 
-  auto affine = pose_affine(img.width, img.height);
+  auto affine = pose_affine(frame->size.width, frame->size.height);
   if (!affine) return affine.failure();
-  RgbImage crop = pose_crop(img, *affine);
+  RgbImage crop = pose_crop(*frame, *affine);
   auto pose_out = run_onnx(pose_path, "pose", to_nchw(crop));
   if (!pose_out) return pose_out.failure();
 
@@ -378,7 +418,7 @@ Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uin
 
   auto hom = board_homography(corners->points);
   if (!hom) return hom.failure();
-  RgbImage board = board_crop(warp_board(img, *hom));
+  RgbImage board = board_crop(warp_board(*frame, *hom));
 
   auto small = resize_bilinear(board, kLayoutWidth, kLayoutHeight);
   if (!small) return small.failure();

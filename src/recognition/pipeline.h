@@ -60,11 +60,25 @@ inline constexpr uint32_t kDownscaleFrom = 1601;
 // The size after the downscale (the same size when the longer side is 1600 or less).
 Size downscaled_size(uint32_t w, uint32_t h);
 Outcome<RgbImage> downscale(RgbImage img);
-// Decodes the bytes and downscales the picture: the image every later step works on, of the size
-// downscaled_size gives for the whole picture. A large JPEG is decoded at a reduced scale first (see
-// decode_image_reduced), so its pixels are filtered rather than sampled from the full-size picture.
+// Decodes the bytes and downscales the picture to the size downscaled_size gives for the whole picture
+// (recognition itself samples decode_frame's pixels instead). A large JPEG is decoded at a reduced
+// scale first (see decode_image_reduced), so its pixels are filtered rather than sampled from the
+// full-size picture.
 // A decoder's error comes back as "image_unreadable: " + its message.
 Outcome<RgbImage> decode_downscaled(std::span<const uint8_t> image_bytes);
+
+// What recognition samples: the decoded pixels and the size of the downscaled picture they stand for.
+// When the two differ (a large picture), a sample at point (x, y) of the downscaled picture is taken at
+// the pixels' point ((x + 0.5)·w/W − 0.5, (y + 0.5)·h/H − 0.5), where resize_bilinear would have put it,
+// so the whole picture is never resized; only the points the crops need are computed.
+struct Frame {
+  RgbImage pixels;
+  Size size;
+};
+// decode_downscaled without its resize; the same errors.
+Outcome<Frame> decode_frame(std::span<const uint8_t> image_bytes);
+// sample_rgb at a point of the downscaled picture: black outside it, as sample_rgb is.
+Rgb sample_frame(const Frame& frame, double x, double y);
 
 // The affine map of the pose crop (crop = A · image), with its inverse.
 struct Affine {
@@ -74,6 +88,7 @@ struct Affine {
 };
 Outcome<Affine> pose_affine(uint32_t w, uint32_t h);
 RgbImage pose_crop(const RgbImage& img, const Affine& affine);
+RgbImage pose_crop(const Frame& frame, const Affine& affine);
 
 // SimCC corner decoding of the pose model's outputs.
 struct Corners {
@@ -92,6 +107,7 @@ struct Homography {
 };
 Outcome<Homography> board_homography(const std::array<Pt, 4>& corners);
 RgbImage warp_board(const RgbImage& img, const Homography& hom);  // 450 × 500
+RgbImage warp_board(const Frame& frame, const Homography& hom);
 RgbImage board_crop(const RgbImage& warped);                       // 400 × 450 from (25, 25)
 
 struct Layout {

@@ -91,10 +91,11 @@ int main(int argc, char** argv) {
       median_ms(runs, [&] { scaled = must(resize_bilinear(decoded, target.width, target.height), "downscale"); });
   const double t_down_reduced = median_ms(
       runs, [&] { scaled = must(resize_bilinear(reduced.image, target.width, target.height), "downscale"); });
-  const double t_decode = median_ms(runs, [&] { scaled = must(decode_downscaled(jpeg), "decode + downscale"); });
+  Frame frame;
+  const double t_decode = median_ms(runs, [&] { frame = must(decode_frame(jpeg), "decode"); });
   const double t_crop = median_ms(runs, [&] {
-    aff = must(pose_affine(scaled.width, scaled.height), "affine");
-    crop = pose_crop(scaled, aff);
+    aff = must(pose_affine(frame.size.width, frame.size.height), "affine");
+    crop = pose_crop(frame, aff);
   });
   const Tensor pose_in = to_nchw(crop);
   const double t_pose_load = median_ms(1, [&] { pose_out = must(run_onnx(pose, "pose", pose_in), "pose"); });
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   std::array<Pt, 4> corners = {Pt{400, 250}, Pt{1200, 250}, Pt{400, 1000}, Pt{1200, 1000}};
   const double t_warp = median_ms(runs, [&] {
     hom = must(board_homography(corners), "homography");
-    board = board_crop(warp_board(scaled, hom));
+    board = board_crop(warp_board(frame, hom));
   });
   const double t_layout_load = median_ms(1, [&] {
     layout_out = must(run_onnx(layout, "layout", to_nchw(must(resize_bilinear(board, 280, 315), "resize"))), "layout");
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
                 reduced.image.height);
   std::printf("%-44s %10.2f\n", reduced_label, t_decode_reduced);
   std::printf("%-44s %10.2f\n", "downscale of that to 1600x1200", t_down_reduced);
-  std::printf("%-44s %10.2f\n", "decode + downscale as recognition does", t_decode);
+  std::printf("%-44s %10.2f\n", "decode as recognition does (no resize)", t_decode);
   std::printf("%-44s %10.2f\n", "pose crop 256x256 (affine solve + sampling)", t_crop);
   std::printf("%-44s %10.2f\n", "pose inference (first call, with load)", t_pose_load);
   std::printf("%-44s %10.2f\n", "pose inference (cached session)", t_pose);
