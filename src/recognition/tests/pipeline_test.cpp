@@ -101,6 +101,30 @@ TEST(DecodeDownscaled, ThinAndTruncatedJpegs) {
   EXPECT_EQ(header.error(), "image_unreadable: " + decode_image(bytes).error());
 }
 
+// The frame recognition samples stands for the downscaled picture: at its pixel points it gives the
+// very pixels decode_downscaled resizes to (black on the last row and column, as sampling outside is),
+// and a picture that needs no downscale is sampled as it is. A PNG is never decoded at a reduced scale.
+TEST(DecodeFrame, SamplesAtPixelPointsAreTheResizedPixels) {
+  for (const auto& bytes : {jpeg(scene(3400, 2600), 90), png_rgb(scene(2500, 1700)), jpeg(scene(1200, 900), 90)}) {
+    auto frame = decode_frame(bytes);
+    auto resized = decode_downscaled(bytes);
+    ASSERT_TRUE(frame.ok() && resized.ok());
+    ASSERT_EQ(frame->size.width, resized->width);
+    ASSERT_EQ(frame->size.height, resized->height);
+    for (uint32_t y = 0; y < resized->height; y += 7)
+      for (uint32_t x = 0; x < resized->width; x += 5) {
+        const Rgb got = sample_frame(*frame, x, y);
+        const uint8_t* p = resized->at(x, y);
+        const bool inside = x + 1 < resized->width && y + 1 < resized->height;
+        ASSERT_EQ(got, inside ? (Rgb{p[0], p[1], p[2]}) : Rgb{}) << x << "," << y << " of " << resized->width;
+      }
+    EXPECT_EQ(sample_frame(*frame, -0.5, 3), Rgb{});
+  }
+  auto thin = decode_frame(png_rgb(scene(3200, 1)));
+  ASSERT_FALSE(thin.ok());
+  EXPECT_NE(thin.error().find("3200x1"), std::string::npos) << thin.error();
+}
+
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override {
