@@ -317,19 +317,21 @@ Outcome<Homography> board_homography(const std::array<Pt, 4>& corners) {
 }
 
 namespace {
+// The window of the warped board from (x0, y0), width × height: each pixel (X, Y) of the warp sampled
+// through the inverse homography.
 template <class Sample>
-RgbImage warp_with(const Homography& hom, const Sample& sample) {
-  RgbImage out(kWarpWidth, kWarpHeight);
+RgbImage warp_with(const Homography& hom, int x0, int y0, int width, int height, const Sample& sample) {
+  RgbImage out{uint32_t(width), uint32_t(height)};
   const auto& n = hom.inv;
-  for (int Y = 0; Y < kWarpHeight; ++Y)
-    for (int X = 0; X < kWarpWidth; ++X) {
+  for (int Y = y0; Y < y0 + height; ++Y)
+    for (int X = x0; X < x0 + width; ++X) {
       double sx = n[0] * X + n[1] * Y + n[2];
       double sy = n[3] * X + n[4] * Y + n[5];
       double sw = n[6] * X + n[7] * Y + n[8];
       double px = 0, py = 0;
       if (!(std::abs(sw) < 1e-12)) px = sx / sw, py = sy / sw;
       Rgb c = sample(px, py);
-      uint8_t* o = out.at(uint32_t(X), uint32_t(Y));
+      uint8_t* o = out.at(uint32_t(X - x0), uint32_t(Y - y0));
       o[0] = c.r, o[1] = c.g, o[2] = c.b;
     }
   return out;
@@ -337,16 +339,17 @@ RgbImage warp_with(const Homography& hom, const Sample& sample) {
 }  // namespace
 
 RgbImage warp_board(const RgbImage& img, const Homography& hom) {
-  return warp_with(hom, [&](double x, double y) { return sample_rgb(img, x, y); });
+  return warp_with(hom, 0, 0, kWarpWidth, kWarpHeight, [&](double x, double y) { return sample_rgb(img, x, y); });
 }
-RgbImage warp_board(const Frame& frame, const Homography& hom) {
-  return warp_with(hom, [&](double x, double y) { return sample_frame(frame, x, y); });
+RgbImage warped_board_crop(const Frame& frame, const Homography& hom) {
+  return warp_with(hom, kBoardLeft, kBoardTop, kBoardWidth, kBoardHeight,
+                   [&](double x, double y) { return sample_frame(frame, x, y); });
 }
 
 RgbImage board_crop(const RgbImage& warped) {
   RgbImage out(kBoardWidth, kBoardHeight);
   for (int y = 0; y < kBoardHeight; ++y)
-    std::copy_n(warped.at(25, uint32_t(y + 25)), kBoardWidth * 3, out.at(0, uint32_t(y)));
+    std::copy_n(warped.at(kBoardLeft, uint32_t(y + kBoardTop)), kBoardWidth * 3, out.at(0, uint32_t(y)));
   return out;
 }
 
@@ -418,7 +421,7 @@ Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uin
 
   auto hom = board_homography(corners->points);
   if (!hom) return hom.failure();
-  RgbImage board = board_crop(warp_board(*frame, *hom));
+  RgbImage board = warped_board_crop(*frame, *hom);
 
   auto small = resize_bilinear(board, kLayoutWidth, kLayoutHeight);
   if (!small) return small.failure();

@@ -36,7 +36,7 @@ inline constexpr std::array<const char*, 16> kLayoutLabels = {".", "x", "K", "A"
 inline constexpr int kPoseSize = 256;
 inline constexpr int kLayoutWidth = 280, kLayoutHeight = 315;
 inline constexpr int kWarpWidth = 450, kWarpHeight = 500;
-inline constexpr int kBoardWidth = 400, kBoardHeight = 450;
+inline constexpr int kBoardWidth = 400, kBoardHeight = 450, kBoardLeft = 25, kBoardTop = 25;
 inline constexpr double kMinConfidence = 0.05;
 inline constexpr size_t kLayoutLogits = 90 * 16;
 
@@ -107,8 +107,9 @@ struct Homography {
 };
 Outcome<Homography> board_homography(const std::array<Pt, 4>& corners);
 RgbImage warp_board(const RgbImage& img, const Homography& hom);  // 450 × 500
-RgbImage warp_board(const Frame& frame, const Homography& hom);
 RgbImage board_crop(const RgbImage& warped);                       // 400 × 450 from (25, 25)
+// board_crop(warp_board(...)) of the frame, warping only the pixels the crop keeps.
+RgbImage warped_board_crop(const Frame& frame, const Homography& hom);
 
 struct Layout {
   std::array<std::array<std::string, 9>, 10> labels;

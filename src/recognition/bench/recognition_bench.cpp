@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   std::array<Pt, 4> corners = {Pt{400, 250}, Pt{1200, 250}, Pt{400, 1000}, Pt{1200, 1000}};
   const double t_warp = median_ms(runs, [&] {
     hom = must(board_homography(corners), "homography");
-    board = board_crop(warp_board(frame, hom));
+    board = warped_board_crop(frame, hom);
   });
   const double t_layout_load = median_ms(1, [&] {
     layout_out = must(run_onnx(layout, "layout", to_nchw(must(resize_bilinear(board, 280, 315), "resize"))), "layout");
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10.2f\n", "pose crop 256x256 (affine solve + sampling)", t_crop);
   std::printf("%-44s %10.2f\n", "pose inference (first call, with load)", t_pose_load);
   std::printf("%-44s %10.2f\n", "pose inference (cached session)", t_pose);
-  std::printf("%-44s %10.2f\n", "homography + warp 450x500 + board crop", t_warp);
+  std::printf("%-44s %10.2f\n", "homography + warp of the 400x450 board window", t_warp);
   std::printf("%-44s %10.2f\n", "layout inference (first call, with load)", t_layout_load);
   std::printf("%-44s %10.2f\n", "layout resize 280x315 + inference (cached)", t_layout);
   std::printf("%-44s %10.2f\n", "cell features", t_features);

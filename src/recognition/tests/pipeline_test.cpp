@@ -119,6 +119,16 @@ TEST(DecodeFrame, SamplesAtPixelPointsAreTheResizedPixels) {
         ASSERT_EQ(got, inside ? (Rgb{p[0], p[1], p[2]}) : Rgb{}) << x << "," << y << " of " << resized->width;
       }
     EXPECT_EQ(sample_frame(*frame, -0.5, 3), Rgb{});
+    // the board window warped straight from the frame is the crop of the whole warp of the same picture
+    auto hom = board_homography({Pt{100.5, 80}, Pt{700, 95.25}, Pt{90, 640}, Pt{720, 600}});
+    ASSERT_TRUE(hom.ok());
+    const RgbImage window = warped_board_crop(*frame, *hom), whole = board_crop(warp_board(*resized, *hom));
+    if (frame->pixels.width == resized->width) EXPECT_EQ(window.pixels, whole.pixels);
+    else {  // sampled once instead of twice: apart at sharp detail only
+      const Difference d = mean_abs_difference(window, whole);
+      EXPECT_LT(d.all, 2.5);
+      EXPECT_LT(d.flat, 0.5);
+    }
   }
   auto thin = decode_frame(png_rgb(scene(3200, 1)));
   ASSERT_FALSE(thin.ok());
