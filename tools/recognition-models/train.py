@@ -113,17 +113,22 @@ class Cell(nn.Module):
 
 class LayoutNet(nn.Module):
     """The patch around each of the 90 intersections, classified into 16 classes by one small network.
-    The outputs are class probabilities, so that the interface's confidence limit (0.5) means something."""
+    The outputs are class probabilities, so that the interface's confidence limit (0.5) means something;
+    `temperature` divides the class values first (calibrate.py fits it: training leaves them too soft)."""
 
-    def __init__(self):
+    def __init__(self, temperature=1.0):
         super().__init__()
         self.cell = Cell()
+        self.temperature = temperature
         self.register_buffer('idx', patch_index(patch_origins()).flatten())
 
-    def forward(self, x):
+    def logits(self, x):
         b = x.shape[0]
         p = x.flatten(2)[:, :, self.idx].view(b, 3, 90, PATCH, PATCH).transpose(1, 2).reshape(b * 90, 3, PATCH, PATCH)
-        return F.softmax(self.cell(p), dim=1).view(b, 90, 16)
+        return self.cell(p).view(b, 90, 16)
+
+    def forward(self, x):
+        return F.softmax(self.logits(x) / self.temperature, dim=2)
 
 
 class Shards:
@@ -263,13 +268,15 @@ def main():
     ap.add_argument('--export', action='store_true', help='only export the weights of --init')
     ap.add_argument('--lr', type=float, default=2e-3, help='the peak learning rate (lower to refine --init weights)')
     ap.add_argument('--seed', type=int, default=7)
+    ap.add_argument('--temperature', type=float, default=1.0,
+                    help='layout: divide the class values by this before the softmax in the exported model')
     a = ap.parse_args()
     torch.set_num_threads(a.threads)
     torch.manual_seed(a.seed)
     random.seed(a.seed)
     os.makedirs(a.out, exist_ok=True)
     if a.export:
-        model = (Pose() if a.model == 'pose' else LayoutNet()).eval()
+        model = (Pose() if a.model == 'pose' else LayoutNet(a.temperature)).eval()
         model.load_state_dict(torch.load(a.init))
         name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), ['simcc_x', 'simcc_y']) if a.model == 'pose'
                                 else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
@@ -281,6 +288,7 @@ def main():
     else:
         model = train_layout(a.cache, a.minutes, a.init, a.lr)
         torch.save(model.state_dict(), os.path.join(a.out, 'layout.pt'))
+        model.temperature = a.temperature
         export(model, (1, 3, 315, 280), os.path.join(a.out, LAYOUT_FILE), ['probabilities'])
 
 
