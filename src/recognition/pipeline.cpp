@@ -176,18 +176,9 @@ Size downscaled_size(uint32_t w, uint32_t h) {
   return {side(w), side(h)};
 }
 
-Outcome<RgbImage> decode_downscaled(std::span<const uint8_t> image_bytes) {
-  // A large JPEG is decoded at a reduced scale that still calls for the downscale, and then resized to
-  // the size the whole picture downscales to.
-  auto decoded = decode_image_reduced(image_bytes, kDownscaleFrom);
-  if (!decoded) return fail("image_unreadable: " + decoded.error());
-  const Size s = downscaled_size(decoded->full_width, decoded->full_height);
-  RgbImage& img = decoded->image;
-  if (s.width == img.width && s.height == img.height) return std::move(img);
-  return resize_bilinear(img, s.width, s.height);
-}
 
 Outcome<Frame> decode_frame(std::span<const uint8_t> image_bytes) {
+  // A large JPEG is decoded at a reduced scale that still calls for the downscale.
   auto decoded = decode_image_reduced(image_bytes, kDownscaleFrom);
   if (!decoded) return fail("image_unreadable: " + decoded.error());
   Frame frame{std::move(decoded->image), downscaled_size(decoded->full_width, decoded->full_height)};
@@ -196,6 +187,14 @@ Outcome<Frame> decode_frame(std::span<const uint8_t> image_bytes) {
   if (resized && (img.width <= 1 || img.height <= 1))  // as resize_bilinear refuses it
     return fail("image too thin to resize: " + std::to_string(img.width) + "x" + std::to_string(img.height));
   return frame;
+}
+
+Outcome<RgbImage> decode_downscaled(std::span<const uint8_t> image_bytes) {
+  auto frame = decode_frame(image_bytes);
+  if (!frame) return frame.failure();
+  RgbImage& img = frame->pixels;
+  if (frame->size.width == img.width && frame->size.height == img.height) return std::move(img);
+  return resize_bilinear(img, frame->size.width, frame->size.height);
 }
 
 Rgb sample_frame(const Frame& frame, double x, double y) {
