@@ -1,5 +1,5 @@
-// recognition_eval [--threads N] <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]: runs the whole recognition of
-// every picture of a rendered set (tools/recognition-models/make_set.py writes one, with labels.json) and
+// recognition_eval [--threads N] <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]: runs the whole
+// recognition of every picture of a rendered set (tools/recognition-models/make_set.py writes one, with labels.json) and
 // prints, per kind of picture: boards fully correct, squares correct, corner error and time per picture,
 // all on the raw grid. A square labelled "x" counts as empty, as the interface reads it. With a fourth
 // argument, every picture's truth and reply go there, one JSON object a line, for the interface's
