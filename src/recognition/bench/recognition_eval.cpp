@@ -1,11 +1,11 @@
 // recognition_eval [--threads N] <pose.onnx> <layout.onnx> <set folder> [replies.jsonl]: runs the whole
-// recognition of every picture of a rendered set (tools/recognition-models/make_set.py writes one, with labels.json) and
-// prints, per kind of picture: boards fully correct, squares correct, corner error and time per picture,
-// all on the raw grid. A square labelled "x" counts as empty, as the interface reads it. With a fourth
-// argument, every picture's truth and reply go there, one JSON object a line, for the interface's
-// post-processing (tools/recognition-models/postprocessed.mjs). --threads N runs the models on N threads
-// (by default the inference library takes one per core and pins them, so `taskset` alone does not make
-// a one-thread measurement).
+// recognition of every picture of a rendered set (tools/recognition-models/make_set.py writes one, with
+// labels.json) and prints, per kind of picture: boards fully correct, squares correct, corner error and
+// time per picture, all on the raw grid. A square labelled "x" counts as empty, as the interface reads
+// it. With a fourth argument, every picture's truth and reply go there, one JSON object a line, for the
+// interface's post-processing (tools/recognition-models/postprocessed.mjs). --threads N runs the models
+// on N threads (by default the inference library takes one per core and pins them, so `taskset` alone
+// does not make a one-thread measurement).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
