@@ -207,12 +207,6 @@ Rgb sample_frame(const Frame& frame, double x, double y) {
   return sample_rgb(img, sx, sy);
 }
 
-Outcome<RgbImage> downscale(RgbImage img) {
-  Size s = downscaled_size(img.width, img.height);
-  if (s.width == img.width && s.height == img.height) return img;
-  return resize_bilinear(img, s.width, s.height);
-}
-
 Pt Affine::inverse(double u, double v) const {
   return {(e * u - b * v - (e * c - b * f)) / det, (-d * u + a * v - (-d * c + a * f)) / det};
 }

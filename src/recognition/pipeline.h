@@ -59,7 +59,6 @@ struct Size {
 inline constexpr uint32_t kDownscaleFrom = 1601;
 // The size after the downscale (the same size when the longer side is 1600 or less).
 Size downscaled_size(uint32_t w, uint32_t h);
-Outcome<RgbImage> downscale(RgbImage img);
 // Decodes the bytes and downscales the picture to the size downscaled_size gives for the whole picture
 // (recognition itself samples decode_frame's pixels instead). A large JPEG is decoded at a reduced
 // scale first (see decode_image_reduced), so its pixels are filtered rather than sampled from the

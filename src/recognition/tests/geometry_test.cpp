@@ -79,13 +79,14 @@ TEST(Downscale, SizeBoundaries) {
 }
 
 TEST(Downscale, OnePixelThinImageFailsCleanly) {
-  auto r = downscale(solid(3200, 1, {9, 9, 9}));
+  auto r = decode_frame(png_rgb(solid(3200, 1, {9, 9, 9})));
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("3200x1"), std::string::npos) << r.error();
   // Without the downscale a thin image is kept.
-  auto kept = downscale(solid(1600, 1, {9, 9, 9}));
+  auto kept = decode_frame(png_rgb(solid(1600, 1, {9, 9, 9})));
   ASSERT_TRUE(kept.ok());
-  EXPECT_EQ(kept->width, 1600u);
+  EXPECT_EQ(kept->size.width, 1600u);
+  EXPECT_EQ(kept->pixels.width, 1600u);
 }
 
 TEST(ResizeBilinear, PixelCentresAndClamp) {

@@ -130,9 +130,6 @@ TEST(DecodeFrame, SamplesAtPixelPointsAreTheResizedPixels) {
       EXPECT_LT(d.flat, 0.5);
     }
   }
-  auto thin = decode_frame(png_rgb(scene(3200, 1)));
-  ASSERT_FALSE(thin.ok());
-  EXPECT_NE(thin.error().find("3200x1"), std::string::npos) << thin.error();
 }
 
 class Pipeline : public ::testing::Test {
