@@ -10,8 +10,7 @@ import { type ImportBookDeps, MAX_IMPORT_FILES, importBook } from './importBook'
 import { useUserBooksStore, userBookItemsOf } from './store';
 import { cucFromUserBookItem } from './toCuc';
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const real = path.resolve(repoRoot, '../shared/fixtures/import-real');
+const real = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../setup/import/__fixtures__/real');
 
 function file(relativePath: string, source: string): PickedFile {
   const bytes = readFileSync(path.join(real, source));

@@ -14,7 +14,7 @@ import { screenshotDir } from '../shell/preview';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
 
 const shotDir = screenshotDir('brenquist-user-book-screens');
-const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
+const REAL = join(UI_ROOT, 'setup/import/__fixtures__/real');
 const WIDE = { width: 1100, height: 800 };
 const SMALL = { width: 800, height: 600 };
 const FEN = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';

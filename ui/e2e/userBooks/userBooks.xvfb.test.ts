@@ -15,7 +15,7 @@ import { UI_ROOT } from '../shell/harness';
 import { hostCheck } from '../shell/hostCheck';
 
 const PAGE = fileURLToPath(new URL('./host-pages/import.js', import.meta.url));
-const REAL = join(UI_ROOT, '../../shared/fixtures/import-real');
+const REAL = join(UI_ROOT, 'setup/import/__fixtures__/real');
 const shotDir = join(tmpdir(), 'brenquist-user-book-host');
 const canShoot = existsSync('/usr/bin/import');
 

@@ -19,7 +19,7 @@ import { mainlineFromTree } from './tree';
 import type { ImportedGame, MoveTreeNode } from './types';
 import { parseXqfPosition } from './xqf';
 
-const dir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..', '../shared/fixtures/import-real');
+const dir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '__fixtures__/real');
 const real = (name: string) => new Uint8Array(readFileSync(path.join(dir, name)));
 
 const ERRORS = new Set([

@@ -1,4 +1,4 @@
-// Files made by real programs, read in place from the shared fixtures folder beside the repository.
+// Files made by real programs (provenance and licences in __fixtures__/real/README.md).
 
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
@@ -15,8 +15,7 @@ import { countTreeMoves } from './tree';
 import type { ImportedGame } from './types';
 import { parseXqfPosition } from './xqf';
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const dir = path.resolve(repoRoot, '../shared/fixtures/import-real');
+const dir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '__fixtures__/real');
 const read = (name: string) => new Uint8Array(readFileSync(path.join(dir, name)));
 const utf8 = (name: string) => new TextDecoder().decode(read(name));
 

@@ -1,5 +1,5 @@
-// Speed of the record importers: median milliseconds per file for real files (read in place from the shared
-// fixtures folder beside the repository, when it is there) and for a generated 20,000-ply record.
+// Speed of the record importers: median milliseconds per file for the committed real files
+// (__fixtures__/real) and for a generated 20,000-ply record.
 // Run from ui/: `node setup/import/bench/run.mjs`.
 
 import { existsSync, readFileSync } from 'node:fs';
@@ -18,7 +18,7 @@ import type { MoveTreeNode } from '../types';
 import { parseXqfPosition } from '../xqf';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const fixtures = path.resolve(here, '../../../..', '../shared/fixtures/import-real');
+const fixtures = path.resolve(here, '../__fixtures__/real');
 
 /** A chain of the cycle's moves where every ply also has up to `alternatives` other legal moves as leaves. */
 function bushyTree(cycle: string[], plies: number, alternatives: number): MoveTreeNode[] {
