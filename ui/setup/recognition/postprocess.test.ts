@@ -215,4 +215,16 @@ describe('the whole reply', () => {
     expect(boardToPlacement(out.board)).toBe('rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABN1');
     expect(out.rawBoard[0][8]).toBeNull();
   });
+
+  // Upside down (Red at the top); the red king is read right but with a low score, or, in a colourless
+  // photograph, drawn as dark as Black's pieces so that the colour repair makes it black.
+  const upside = L('RNBAKABNR', '.........', '.C.....C.', 'P.P.P.P.P', '.........', '.........', 'p.p.p.p.p', '.c.....c.', '.........', 'rnbakabnr');
+  const luma = upside.map((r, i) => r.map((label, j) => (label === label.toLowerCase() || (i === 0 && j === 4) ? 40 : 200)));
+  it.each<[string, Record<string, unknown>, string]>([
+    ['a right king under the confidence limit', { scores: put(grid(0.9), [[0, 4, 0.3]]) }, 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBA1ABNR'],
+    ['a king the colour repair repaints', { cellLuma: luma, cellRedness: grid(0.02) }, 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR'],
+  ])('the orientation comes from the raw grid: %s', (_n, fields, placement) => {
+    const out = processRecognizeReply({ layout: upside, ...fields });
+    expect(boardToPlacement(out.board)).toBe(placement);
+  });
 });

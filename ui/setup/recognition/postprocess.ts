@@ -1,7 +1,7 @@
 // Turns the recognised grid of the host (labels in image orientation, with per-cell scores, brightness and
-// redness) into a board that a xiangqi position can hold: uncertain pieces blanked, colours repaired for
-// photographs without colour, Red turned to row 0, pieces moved to the colour that may stand there, and no
-// more pieces of a kind than the rules allow, the most confident first.
+// redness) into a board that a xiangqi position can hold: Red turned to row 0 (decided on the raw grid),
+// uncertain pieces blanked, colours repaired for photographs without colour, pieces moved to the colour
+// that may stand there, and no more pieces of a kind than the rules allow, the most confident first.
 
 import { type Board, type Piece, type PieceType, type Side, emptyBoard } from '../../board/rules/model';
 import { MAX_PIECE_COUNT, isLegalSetupSquare } from '../../board/rules/setup';
@@ -200,14 +200,18 @@ export interface RecognizedBoard extends RecognizeReply {
   board: Board;
 }
 
-/** The whole post-processing of one reply, in order. */
+/**
+ * The whole post-processing of one reply, in order. The board's orientation is decided from the kings of
+ * the raw grid: blanking an uncertain but right king, or recolouring one, would leave the board unturned
+ * and every later step would then work on the wrong side's squares.
+ */
 export function processRecognizeReply(reply: RecognizeReply): RecognizedBoard {
   const layout = reply?.layout;
   checkLayout(layout);
+  const rotated = shouldRotateRecognizedBoard(layoutToUnorientedBoard(layout));
   const l1 = blankUncertainPieces(layout, reply.scores);
   const l2 = recolorByFill(l1, { luma: reply.cellLuma, redness: reply.cellRedness });
   const b0 = layoutToUnorientedBoard(l2);
-  const rotated = shouldRotateRecognizedBoard(b0);
   const rawBoard = rotated ? rotateBoard180(b0) : b0;
   const board = sanitizeRecognizedBoard(rawBoard, layoutScoresToBoard(reply.scores, rotated));
   return { ...reply, layout: l2, rawBoard, board };
