@@ -47,6 +47,7 @@ export function MyBooksList({ rows, showHeading = true }: { rows: readonly MyBoo
       message: t('userBook.deleteConfirmMessage', { title: row.title }),
       cancelLabel: t('boardSetup.saveCancel'),
       confirmLabel: t('userBook.delete'),
+      destructive: true,
     });
     if (yes) row.remove();
   };

@@ -193,6 +193,7 @@ describe('my books', () => {
     fireEvent.click(screen.getAllByTestId('my-book-delete')[1]);
     await settle();
     expect(screen.getByText('“Book b” and all of its games will be removed. This cannot be undone.')).toBeTruthy();
+    expect(screen.getByTestId('modal-primary').dataset.destructive).toBe('true');
     fireEvent.click(screen.getAllByRole('button', { name: 'Delete book' }).find((b) => b.dataset.testid !== 'my-book-delete')!);
     await settle();
     expect(removed).toEqual(['b']);

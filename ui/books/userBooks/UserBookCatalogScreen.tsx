@@ -236,6 +236,7 @@ function Catalogue({ bookId, title }: { bookId: string; title: string }) {
       message: t('userBook.deleteChapterConfirmMessage', { title: node.title, count: node.itemCount }),
       cancelLabel: t('boardSetup.saveCancel'),
       confirmLabel: t('userBook.deleteChapter'),
+      destructive: true,
     });
     if (!ok) return;
     const last = items.every((i) => pathStartsWith(chapterPathOf(i), node.path));
@@ -249,6 +250,7 @@ function Catalogue({ bookId, title }: { bookId: string; title: string }) {
       message: t('userBook.deleteItemConfirmMessage', { title: item.title }),
       cancelLabel: t('boardSetup.saveCancel'),
       confirmLabel: t('userBook.deleteItem'),
+      destructive: true,
     });
     if (!ok) return;
     const last = items.length === 1;

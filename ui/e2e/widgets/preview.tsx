@@ -17,7 +17,7 @@ function Preview() {
   const { confirm, dialog } = useConfirmDialog();
   useEffect(() => {
     if (params.get('dialog') === 'confirm') {
-      void confirm({ title: t('boardSetup.savedDelete'), message: 'Vị trí 12 · 开局', confirmLabel: t('boardSetup.savedDelete') });
+      void confirm({ title: t('boardSetup.savedDelete'), message: 'Vị trí 12 · 开局', confirmLabel: t('boardSetup.savedDelete'), destructive: true });
     }
   }, [confirm, t]);
   return (

@@ -13,6 +13,8 @@ const preview = previewPage('e2e/widgets/index.html');
 const CASES = [
   { width: 1100, height: 800, theme: 'light', lang: 'vi', dialog: 'text', focus: 'INPUT' },
   { width: 800, height: 600, theme: 'dark', lang: 'zh', dialog: 'confirm', focus: 'DIV' },
+  { width: 1100, height: 800, theme: 'light', lang: 'vi', dialog: 'confirm', focus: 'DIV' },
+  { width: 800, height: 600, theme: 'dark', lang: 'en', dialog: 'text', focus: 'INPUT' },
 ] as const;
 
 describe('shared dialogs in the browser', () => {

@@ -6,6 +6,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 vi.setConfig({ testTimeout: 60_000 });
 import { changeLanguage } from '../../shell/i18n';
 import { StackScreen } from '../../shell/navigation/stack';
+import { DESTRUCTIVE_ACCENT } from '../../shell/theme';
 import type { SavedPosition } from './model';
 import SavedPositionsScreen from './SavedPositionsScreen';
 import { useSavedPositionsStore } from './store';
@@ -104,5 +105,17 @@ describe('saved-positions screen', () => {
     expect(fresh?.parentId).toBeNull();
     expect(positions[0].groupId).toBe(fresh?.id);
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it.each([
+    ['a position', 'saved-delete'],
+    ['a group', 'group-delete'],
+  ])('the question before deleting %s has a red confirm button', async (_what, button) => {
+    useSavedPositionsStore.setState({ groups: [{ id: 'a', title: 'Top', parentId: null, createdAt: 1, updatedAt: 1 }], positions: [pos(1, 'a')] });
+    renderScreen();
+    fireEvent.click(screen.getByTestId(button));
+    const confirm = within(await screen.findByRole('dialog')).getByTestId('modal-primary');
+    expect(confirm.textContent).toBe('Delete');
+    expect([confirm.style.backgroundColor, confirm.style.color]).toEqual([DESTRUCTIVE_ACCENT.primary, DESTRUCTIVE_ACCENT.primaryFg]);
   });
 });

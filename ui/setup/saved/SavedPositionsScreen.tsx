@@ -272,6 +272,7 @@ export default function SavedPositionsScreen() {
         title: t('boardSetup.savedDeleteConfirmTitle'),
         message: t('boardSetup.savedDeleteConfirmMessage', { title: p.title }),
         confirmLabel: t('boardSetup.savedDelete'),
+        destructive: true,
       });
       if (ok) useSavedPositionsStore.getState().removePosition(p.id);
     },
@@ -285,6 +286,7 @@ export default function SavedPositionsScreen() {
             ? t('boardSetup.groupDeleteConfirmMessageWithChildren', { title: section.title, count: below })
             : t('boardSetup.groupDeleteConfirmMessage', { title: section.title }),
         confirmLabel: t('boardSetup.savedDelete'),
+        destructive: true,
       });
       if (ok) useSavedPositionsStore.getState().removeGroup(section.groupId);
     },

@@ -59,6 +59,9 @@ export const PLAY_ACCENT: Readonly<Record<ThemeMode, PlayAccent>> = Object.freez
   },
 });
 
+/** The primary button of a confirmation that deletes something: red with a white label in both themes. */
+export const DESTRUCTIVE_ACCENT = Object.freeze({ primary: '#c4352b', primaryPressed: '#9a2a22', primaryFg: '#ffffff' });
+
 /** The gold accent of first-run, update and settings controls, with its white label. */
 export const GOLD_ACCENT = '#d49a38';
 export const GOLD_ACCENT_LABEL = '#ffffff';

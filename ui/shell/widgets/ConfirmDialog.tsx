@@ -14,6 +14,8 @@ export interface ConfirmOptions {
   /** Defaults to the shared Cancel text. */
   cancelLabel?: string;
   confirmLabel: string;
+  /** Confirming deletes something: the confirm button is drawn red. */
+  destructive?: boolean;
 }
 
 export interface ConfirmDialogProps extends ConfirmOptions {
@@ -22,7 +24,7 @@ export interface ConfirmDialogProps extends ConfirmOptions {
   onConfirm: () => void;
 }
 
-export function ConfirmDialog({ visible, title, message, cancelLabel, confirmLabel, onCancel, onConfirm }: ConfirmDialogProps) {
+export function ConfirmDialog({ visible, title, message, cancelLabel, confirmLabel, destructive, onCancel, onConfirm }: ConfirmDialogProps) {
   const { t } = useTranslation();
   const theme = useTheme();
   const cancelText = cancelLabel ?? t('boardSetup.saveCancel');
@@ -30,7 +32,7 @@ export function ConfirmDialog({ visible, title, message, cancelLabel, confirmLab
     <ModalCard visible={visible} onClose={onCancel} closeLabel={cancelText} label={title}>
       <ModalTitle>{title}</ModalTitle>
       {message ? <p style={{ margin: 0, color: theme.text, lineHeight: 1.4 }}>{message}</p> : null}
-      <ModalActions onCancel={onCancel} cancelLabel={cancelText} primaryLabel={confirmLabel} onPrimary={onConfirm} />
+      <ModalActions onCancel={onCancel} cancelLabel={cancelText} primaryLabel={confirmLabel} onPrimary={onConfirm} destructive={destructive} />
     </ModalCard>
   );
 }

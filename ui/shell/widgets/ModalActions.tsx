@@ -1,11 +1,11 @@
 // The action row of a dialog: Cancel in the theme's element colour and the primary button, 1.2 times
-// as wide, in the play accent; both 46 high with radius 12. A disabled primary is drawn at 40% opacity
-// and takes no click.
+// as wide, in the play accent (red for a destructive action); both 46 high with radius 12. A disabled
+// primary is drawn at 40% opacity and takes no click.
 
 import { useTranslation } from 'react-i18next';
 import { ms } from '../theme/scaling';
 import { useTheme, useThemeMode } from '../theme/themeStore';
-import { Fonts, PLAY_ACCENT, Spacing } from '../theme/tokens';
+import { DESTRUCTIVE_ACCENT, Fonts, PLAY_ACCENT, Spacing } from '../theme/tokens';
 import { usePressed } from '../theme/usePressed';
 
 export interface ModalActionsProps {
@@ -15,12 +15,15 @@ export interface ModalActionsProps {
   primaryLabel: string;
   onPrimary: () => void;
   primaryDisabled?: boolean;
+  /** The primary action deletes something. */
+  destructive?: boolean;
 }
 
-export function ModalActions({ onCancel, cancelLabel, primaryLabel, onPrimary, primaryDisabled = false }: ModalActionsProps) {
+export function ModalActions({ onCancel, cancelLabel, primaryLabel, onPrimary, primaryDisabled = false, destructive = false }: ModalActionsProps) {
   const { t } = useTranslation();
   const theme = useTheme();
-  const accent = PLAY_ACCENT[useThemeMode()];
+  const play = PLAY_ACCENT[useThemeMode()];
+  const accent = destructive ? DESTRUCTIVE_ACCENT : play;
   const cancel = usePressed();
   const primary = usePressed();
   const button = {
@@ -46,6 +49,7 @@ export function ModalActions({ onCancel, cancelLabel, primaryLabel, onPrimary, p
       <button
         type="button"
         data-testid="modal-primary"
+        data-destructive={destructive || undefined}
         disabled={primaryDisabled}
         onClick={onPrimary}
         {...primary.pressHandlers}
