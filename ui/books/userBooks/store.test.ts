@@ -1,9 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { countTreeMoves, mainlineFromTree, type MoveTreeNode } from '../../setup/import';
 import { StorageQuotaError } from '../../shell/persistence';
+import { installFakeHost } from '../../shell/testing/fakeHost';
 import { chapterPathKey, chapterPathLabel, chapterPathPrefixes, parseChapterPath, pathStartsWith } from './chapters';
 import { adjacentUserBookItemIds, userBookCatalogTree } from './catalogTree';
 import { uniqueId } from './ids';
-import { pruneUserBookLastItems, readUserBooksData, useUserBooksStore, userBookItemsOf } from './store';
+import { pruneUserBookLastItems, readUserBooksData, saveUserBooksNow, useUserBooksStore, userBookItemsOf } from './store';
 import type { DraftItem, UserBookItem } from './types';
 
 const FEN = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
@@ -82,6 +84,43 @@ describe('the user-books store', () => {
     const items = [{ id: 'i1', bookId: 'b1' }, { id: 'i2', bookId: 'b2' }] as UserBookItem[];
     expect(pruneUserBookLastItems({ b1: 'i1', b2: 'i2', b3: 'i1' }, books, items)).toEqual({ b1: 'i1' });
     expect(pruneUserBookLastItems({ b1: 'i2' }, books, items)).toEqual({});
+  });
+});
+
+describe('a very long game inside the host', () => {
+  /** One line of `plies` moves, nested one node inside the other as an importer makes it. */
+  function chain(plies: number): MoveTreeNode[] {
+    const root: MoveTreeNode[] = [];
+    let list = root;
+    for (let i = 0; i < plies; i++) {
+      const node: MoveTreeNode = { uci: ['h0h1', 'h9h8', 'h1h0', 'h8h9'][i % 4], children: [] };
+      if (i === plies - 1) node.comment = 'end';
+      list.push(node);
+      list = node.children;
+    }
+    return root;
+  }
+
+  it('stores a 20,000-ply game, reads it back whole, and later writes still reach the host', async () => {
+    const host = installFakeHost();
+    try {
+      const tree = chain(20_000);
+      const book = useUserBooksStore.getState().createBook({ title: 'Long', drafts: [{ title: 'g', fen: FEN, moveTree: tree }], now: 1 })!;
+      await saveUserBooksNow();
+      const stored = host.kv.get('user-books')!;
+      useUserBooksStore.setState({ books: [], items: [], lastItemByBook: {} });
+      await saveUserBooksNow();
+      host.kv.set('user-books', stored); // the next start reads what was stored
+      await useUserBooksStore.readBack();
+      const [item] = useUserBooksStore.getState().items;
+      expect(countTreeMoves(item.moveTree!)).toBe(20_000);
+      expect(mainlineFromTree(item.moveTree!)).toEqual(mainlineFromTree(tree));
+      useUserBooksStore.getState().removeBook(book.id);
+      await saveUserBooksNow();
+      expect(JSON.parse(host.kv.get('user-books')!).state).toEqual({ books: [], items: [], lastItemByBook: {} });
+    } finally {
+      host.uninstall();
+    }
   });
 });
 

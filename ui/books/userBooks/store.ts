@@ -1,6 +1,13 @@
 // Store "user-books": the user's own books, their items and the item last opened in each book.
 
-import { compactGameInfo, type GameInfo, type MoveTreeNode } from '../../setup/import';
+import {
+  compactGameInfo,
+  flattenMoveTree,
+  moveTreeFromFlat,
+  type FlatMoveNode,
+  type GameInfo,
+  type MoveTreeNode,
+} from '../../setup/import';
 import {
   StorageQuotaError,
   createPersistedStore,
@@ -80,7 +87,12 @@ export function readUserBooksData(stored: unknown): UserBooksData {
       createdAt: num(raw.createdAt, 0),
     };
     if (Array.isArray(raw.uciMoves)) item.uciMoves = raw.uciMoves.filter((m): m is string => typeof m === 'string');
-    if (Array.isArray(raw.moveTree)) item.moveTree = raw.moveTree as MoveTreeNode[];
+    const tree = Array.isArray(raw.flatTree)
+      ? moveTreeFromFlat(raw.flatTree as FlatMoveNode[])
+      : Array.isArray(raw.moveTree)
+        ? (raw.moveTree as MoveTreeNode[])
+        : [];
+    if (tree.length > 0) item.moveTree = tree;
     const info = isRecord(raw.gameInfo) ? compactGameInfo(raw.gameInfo as Partial<Record<keyof GameInfo, unknown>>) : undefined;
     if (info) item.gameInfo = info;
     const path = parseChapterPath(raw.chapterPath, raw.chapter);
@@ -96,7 +108,29 @@ export function readUserBooksData(stored: unknown): UserBooksData {
   return { books, items, lastItemByBook: pruneUserBookLastItems(last, books, items) };
 }
 
-const partialize = (s: UserBooksData): UserBooksData => ({ books: s.books, items: s.items, lastItemByBook: s.lastItemByBook });
+/** An item as stored: its move tree as a flat list, since a nested one thousands of moves deep overflows JSON.stringify. */
+type StoredUserBookItem = Omit<UserBookItem, 'moveTree'> & { flatTree?: FlatMoveNode[] };
+type StoredUserBooksData = Omit<UserBooksData, 'items'> & { items: StoredUserBookItem[] };
+
+// Trees never change once imported, so each is flattened once, not at every write of the store.
+const flatTrees = new WeakMap<MoveTreeNode[], FlatMoveNode[]>();
+
+function storedItem(item: UserBookItem): StoredUserBookItem {
+  const { moveTree, ...rest } = item;
+  if (!moveTree) return rest;
+  let flatTree = flatTrees.get(moveTree);
+  if (!flatTree) {
+    flatTree = flattenMoveTree(moveTree);
+    flatTrees.set(moveTree, flatTree);
+  }
+  return { ...rest, flatTree };
+}
+
+const partialize = (s: UserBooksData): StoredUserBooksData => ({
+  books: s.books,
+  items: s.items.map(storedItem),
+  lastItemByBook: s.lastItemByBook,
+});
 
 /** What a book's removal of some items leaves: the book touched, or gone with its last item. */
 function afterRemoval(state: UserBooksData, bookId: string, items: UserBookItem[], now: number): UserBooksData {
@@ -107,12 +141,12 @@ function afterRemoval(state: UserBooksData, bookId: string, items: UserBookItem[
   return { books, items, lastItemByBook: pruneUserBookLastItems(state.lastItemByBook, books, items) };
 }
 
-export const useUserBooksStore = createPersistedStore<UserBooksState, UserBooksData>(
+export const useUserBooksStore = createPersistedStore<UserBooksState, StoredUserBooksData>(
   {
     name: USER_BOOKS_STORE,
     version: USER_BOOKS_VERSION,
     partialize,
-    migrate: (stored) => readUserBooksData(stored),
+    migrate: (stored) => partialize(readUserBooksData(stored)),
     // stored states of this version are checked the same way
     merge: (stored, current) => ({ ...current, ...readUserBooksData(stored) }),
   },
@@ -146,7 +180,7 @@ export const useUserBooksStore = createPersistedStore<UserBooksState, UserBooksD
       });
       if (items.length === 0) return null;
       const next = { books: [book, ...state.books], items: [...state.items, ...items], lastItemByBook: state.lastItemByBook };
-      if (!isHostRuntime() && envelopeText(next, USER_BOOKS_VERSION).length > BROWSER_USER_BOOKS_LIMIT) {
+      if (!isHostRuntime() && envelopeText(partialize(next), USER_BOOKS_VERSION).length > BROWSER_USER_BOOKS_LIMIT) {
         throw new StorageQuotaError();
       }
       set(next);

@@ -90,8 +90,13 @@ export function createPersistedStore<S extends object, P = Partial<S>>(
     setItem: (name, value) => {
       if (guard.suppress) return Promise.resolve();
       guard.keepStoredText = false;
-      const text = envelopeText(value.state, value.version ?? version);
-      const write = persistStateStorage.setItem(name, text);
+      let write: Promise<void>;
+      try {
+        // A state that cannot be turned into text fails this write only, never the change that caused it.
+        write = persistStateStorage.setItem(name, envelopeText(value.state, value.version ?? version));
+      } catch (error) {
+        write = Promise.reject(error);
+      }
       write.catch((error: unknown) => console.warn(`could not store ${name}:`, error));
       return write;
     },

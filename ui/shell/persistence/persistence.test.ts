@@ -394,3 +394,26 @@ describe('raceTimeout', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 });
+
+describe('a state that cannot be turned into text', () => {
+  it('fails that write only: the change is not thrown back, the stored text stays, later writes go through', async () => {
+    host = installFakeHost();
+    const p = await boot();
+    const store = p.createPersistedStore<{ v: unknown; put: (v: unknown) => void }, { v: unknown }>(
+      { name: 'play-history', partialize: (s) => ({ v: s.v }) },
+      (set) => ({ v: 0, put: (v) => set({ v }) }),
+    );
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    store.getState().put(1);
+    await flush();
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    expect(() => store.getState().put(cyclic)).not.toThrow();
+    await flush();
+    expect(host.kv.get('play-history')).toBe(env({ v: 1 }));
+    expect(warn).toHaveBeenCalled();
+    store.getState().put(2);
+    await flush();
+    expect(host.kv.get('play-history')).toBe(env({ v: 2 }));
+  });
+});
