@@ -94,6 +94,25 @@ describe('position editor screen', () => {
     expect(useSavedPositionsStore.getState().positions).toHaveLength(1);
   });
 
+  it('trying a failed save with "New group" again makes the group once', async () => {
+    useSavedPositionsStore.setState({ flush: vi.fn(() => Promise.reject(new Error('disk full'))) });
+    renderAt('/board-setup?id=pos-1');
+    await settle();
+    fireEvent.click(screen.getByTestId('setup-save'));
+    fireEvent.click(await screen.findByTestId('group-pick-new'));
+    fireEvent.change(screen.getByTestId('group-pick-new-name'), { target: { value: 'Endgames' } });
+    for (let i = 0; i < 2; i++) {
+      await act(async () => {
+        fireEvent.click(screen.getByTestId('modal-primary'));
+      });
+      await settle();
+      expect(screen.getByTestId('save-failed')).toBeTruthy();
+    }
+    const { groups, positions } = useSavedPositionsStore.getState();
+    expect(groups.map((g) => g.title)).toEqual(['Endgames']);
+    expect(positions.map((p) => [p.id, p.groupId])).toEqual([['pos-1', groups[0].id]]);
+  });
+
   it('played without edits, a position with moves goes to review with its saved id', async () => {
     renderAt('/board-setup?id=pos-1');
     await settle();

@@ -92,6 +92,20 @@ describe('confirmSave', () => {
     expect(mem.get().positions).toHaveLength(0);
   });
 
+  it('trying again after a failed write with "New group" saves into the group made the first time', () => {
+    const mem = memoryOps();
+    let form = link([{ type: 'openSave' }, { type: 'name', value: 'Mine' }, { type: 'pick', value: 'new' }, { type: 'newGroupName', value: 'G' }]);
+    const first = confirmSave(boardFromFen(VALID), form, mem.ops, 5);
+    if (first.kind !== 'saved') throw new Error(first.kind);
+    // the editor links the record at once; the write then fails and the dialog stays open
+    form = savedLinkReducer(form, { type: 'link', position: first.position });
+    expect(canConfirmSave(form)).toBe(true);
+    const second = confirmSave(boardFromFen(VALID), form, mem.ops, 6);
+    expect(mem.get().groups.map((g) => g.title)).toEqual(['G']);
+    expect(mem.get().positions).toHaveLength(1);
+    expect(second.kind === 'saved' && second.position.groupId).toBe(mem.get().groups[0].id);
+  });
+
   it('a refused save is reported as not saved', () => {
     const ops: SavedPositionsOps = { createGroup: () => null, savePosition: () => null };
     expect(confirmSave(boardFromFen(VALID), link([{ type: 'name', value: 'A' }]), ops, 5).kind).toBe('notSaved');

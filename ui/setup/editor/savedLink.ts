@@ -57,6 +57,9 @@ export function savedLinkReducer(state: SavedLinkState, action: SavedLinkAction)
         editingGroupId: action.position.groupId,
         editingUciMoves: nonEmpty(action.position.uciMoves),
         editingMoveTree: nonEmpty(action.position.moveTree),
+        // A save that stays open (its write failed) is tried again into the group it made, not a new one.
+        groupPick: action.position.groupId ?? 'none',
+        newGroupName: '',
       };
     case 'unlink':
       return { ...state, editingId: null, editingTitle: null, editingGroupId: null, editingUciMoves: null, editingMoveTree: null };
