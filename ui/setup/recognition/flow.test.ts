@@ -167,6 +167,32 @@ describe('recognition flow', () => {
     expect(t.flow.getState()).toMatchObject({ open: false, phase: 'idle' });
   });
 
+  it.each<[string, string, Record<string, Handler>, (t: ReturnType<typeof setup>) => Promise<void>]>([
+    ['the file dialog is open', 'plugin:dialog|open', {}, (t) => t.flow.pickLibrary()],
+    ['the clipboard is read', 'recognition_paste_clipboard_image', {}, (t) => t.flow.pasteClipboard()],
+    ['the image is staged', 'recognition_stage_image', {}, (t) => t.flow.pasteClipboard()],
+    ['the staged image is read back', 'recognition_read_image', {}, (t) => t.flow.pickLibrary()],
+    ['staging fails', 'recognition_stage_image', { recognition_stage_image: () => Promise.reject('image_unreadable') }, (t) => t.flow.pickLibrary()],
+    ['the crop is saved', 'recognition_save_cropped_image', {}, (t) => t.flow.confirmCrop(jpeg())],
+  ])('closing the dialog while %s: nothing more happens, and it opens again empty', async (_n, held, overrides, step) => {
+    const t = setup(overrides);
+    t.flow.openModal();
+    if (held === 'recognition_save_cropped_image') await t.flow.pickLibrary();
+    t.hold(held);
+    const running = step(t);
+    await new Promise((r) => setTimeout(r, 0));
+    t.flow.closeModal();
+    const madeBefore = t.urls.length;
+    t.release(held);
+    await running;
+    expect(t.boards).toHaveLength(0);
+    expect(t.urls).toHaveLength(madeBefore);
+    expect(t.calls).not.toContain('recognize_xiangqi_board');
+    expect(t.flow.getState()).toMatchObject({ open: false, phase: 'idle', error: null, cropSrc: null });
+    t.flow.openModal();
+    expect(t.flow.getState()).toMatchObject({ open: true, phase: 'idle', cropSrc: null });
+  });
+
   it('cancelling the crop does not stop a recognition already running', async () => {
     const t = setup();
     t.hold('recognize_xiangqi_board');

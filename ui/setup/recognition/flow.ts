@@ -1,6 +1,6 @@
 // The recognition dialog's steps without React: choosing or pasting an image, staging it on the host,
-// the crop, the model download and the recognition, with a run counter so that a recognition that ends
-// after the dialog closed (or after a newer one started) changes nothing.
+// the crop, the model download and the recognition, with a run counter so that a step that ends after the
+// dialog closed (or a recognition that ends after a newer one started) changes nothing.
 
 import type { Board } from '../../board/rules/model';
 import { type RecognitionHost, type RecognitionModels, errorText } from './models';
@@ -77,19 +77,27 @@ export function createRecognitionFlow(deps: FlowDeps): RecognitionFlow {
   const dropCrop = () => {
     if (state.cropSrc) deps.revokeObjectURL(state.cropSrc);
   };
+  /** Whether the dialog is still the one a step began in: closing it raises the counter. */
+  const liveCheck = () => {
+    const run = counter;
+    return () => run === counter;
+  };
 
-  const stage = async (sourcePath: string) => {
+  const stage = async (sourcePath: string, live: () => boolean) => {
     set({ phase: 'picking', error: null });
     try {
       const staged = await deps.host.invoke('recognition_stage_image', { sourcePath });
+      if (!live()) return;
       if (typeof staged !== 'string' || !staged) throw new Error('image_unreadable');
       const handle = await deps.host.invoke('recognition_read_image', { path: staged });
+      if (!live()) return;
       const bytes = await deps.readBlob(handle);
+      if (!live()) return;
       const blob = new Blob([bytes as BlobPart], { type: imageTypeOfPath(staged) });
       dropCrop();
       set({ cropSrc: deps.createObjectURL(blob), phase: 'cropping' });
     } catch (error) {
-      set({ phase: 'error', error: errorText(error) });
+      if (live()) set({ phase: 'error', error: errorText(error) });
     }
   };
 
@@ -135,6 +143,7 @@ export function createRecognitionFlow(deps: FlowDeps): RecognitionFlow {
       set({ open: false, phase: 'idle', error: null, cropSrc: null });
     },
     pickLibrary: async () => {
+      const live = liveCheck();
       set({ phase: 'picking' });
       let picked: unknown;
       try {
@@ -142,42 +151,47 @@ export function createRecognitionFlow(deps: FlowDeps): RecognitionFlow {
           options: { multiple: false, directory: false, filters: [IMAGE_FILTER] },
         });
       } catch (error) {
-        set({ phase: 'error', error: errorText(error) });
+        if (live()) set({ phase: 'error', error: errorText(error) });
         return;
       }
-      if (typeof picked === 'string' && picked !== '') await stage(picked);
+      if (!live()) return;
+      if (typeof picked === 'string' && picked !== '') await stage(picked, live);
       else set({ phase: 'idle' });
     },
     pasteClipboard: async () => {
+      const live = liveCheck();
       set({ phase: 'picking' });
       let path: unknown;
       try {
         path = await deps.host.invoke('recognition_paste_clipboard_image', {});
       } catch (error) {
         const text = errorText(error);
-        set({ phase: 'error', error: text.includes('clipboard_empty') ? 'clipboard_empty' : text });
+        if (live()) set({ phase: 'error', error: text.includes('clipboard_empty') ? 'clipboard_empty' : text });
         return;
       }
+      if (!live()) return;
       if (typeof path !== 'string' || path === '') {
         set({ phase: 'error', error: 'clipboard_empty' });
         return;
       }
-      await stage(path);
+      await stage(path, live);
     },
     cancelCrop: () => {
       dropCrop();
       set({ cropSrc: null, phase: 'idle', error: null });
     },
     confirmCrop: async (jpeg: Blob) => {
+      const live = liveCheck();
       set({ phase: 'picking' });
       let saved: unknown;
       try {
         const bytes = Array.from(new Uint8Array(await jpeg.arrayBuffer()));
         saved = await deps.host.invoke('recognition_save_cropped_image', { bytes });
       } catch (error) {
-        set({ phase: 'error', error: errorText(error) });
+        if (live()) set({ phase: 'error', error: errorText(error) });
         return;
       }
+      if (!live()) return;
       if (typeof saved !== 'string' || !saved) {
         set({ phase: 'error', error: 'image_unreadable' });
         return;
