@@ -303,3 +303,39 @@ describe('theme', () => {
     expect(events.filter(([n]) => n === 'preference_change').length).toBe(count);
   });
 });
+
+describe('a screen that fails to draw', () => {
+  afterEach(() => {
+    vi.doUnmock('../placeholders/ExploreScreen');
+    vi.doUnmock('../../books/userBooks/AddBookScreen');
+  });
+
+  it.each([
+    ['a tab', '../placeholders/ExploreScreen', '/explore'],
+    ['a stack screen', '../../books/userBooks/AddBookScreen', '/add-book?from=home'],
+  ])('in %s shows the error screen inside the frame, logs the error, and another route draws again', async (_kind, module, path) => {
+    onboarded();
+    vi.doMock(module, () => ({
+      default: () => {
+        throw new Error('drawing failed');
+      },
+    }));
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { mount } = await loadApp();
+    mount(path);
+    expect(await screen.findByTestId('route-error')).toBeTruthy();
+    expect(screen.getByText('Something went wrong')).toBeTruthy();
+    expect(screen.getByTestId('route-error-path').textContent).toBe(path);
+    expect(screen.getByText('Reload')).toBeTruthy();
+    expect(errors.mock.calls.some((call) => String(call[0]).includes(path))).toBe(true);
+    if (path === '/explore') {
+      expect(screen.getByTestId('tab-library')).toBeTruthy();
+      fireEvent.click(screen.getByTestId('tab-library'));
+    } else {
+      expect(screen.getByLabelText('Back')).toBeTruthy(); // the stack header stays
+      fireEvent.click(screen.getByText('Back'));
+    }
+    await vi.waitFor(() => expect(screen.queryByTestId('route-error')).toBeNull());
+    expect(screen.getByTestId('location').textContent).not.toBe(path);
+  });
+});

@@ -4,6 +4,7 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
 import { Navigate, Route, Routes, useNavigate, useParams, useSearchParams } from 'react-router';
 import { AppIntroScreen } from '../frame/AppIntroScreen';
+import { RouteErrorBoundary } from '../frame/RouteErrorBoundary';
 import { StackScreen } from '../../shell/navigation/stack';
 import { TabsLayout } from '../frame/TabsLayout';
 import { WoodScreen } from '../../shell/theme/wood';
@@ -50,9 +51,11 @@ function TabRoute({ file }: { file: string }) {
   const Screen = screenOf(file);
   return (
     <WoodScreen>
-      <Suspense fallback={null}>
-        <Screen />
-      </Suspense>
+      <RouteErrorBoundary>
+        <Suspense fallback={null}>
+          <Screen />
+        </Suspense>
+      </RouteErrorBoundary>
     </WoodScreen>
   );
 }
@@ -61,9 +64,11 @@ function StackRoute({ file }: { file: string }) {
   const Screen = screenOf(file);
   return (
     <StackScreen>
-      <Suspense fallback={null}>
-        <Screen />
-      </Suspense>
+      <RouteErrorBoundary>
+        <Suspense fallback={null}>
+          <Screen />
+        </Suspense>
+      </RouteErrorBoundary>
     </StackScreen>
   );
 }
@@ -82,7 +87,9 @@ function AppIntroRoute() {
   const navigate = useNavigate();
   return (
     <WoodScreen>
-      <AppIntroScreen source="replay" onDone={() => navigate(-1)} />
+      <RouteErrorBoundary>
+        <AppIntroScreen source="replay" onDone={() => navigate(-1)} />
+      </RouteErrorBoundary>
     </WoodScreen>
   );
 }

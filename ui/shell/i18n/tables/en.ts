@@ -15,6 +15,10 @@ export const en: StringTable = {
       noInternet: 'No internet connection. Please check your network and try again.',
       loadError: 'Failed to load data. Please try again later.',
       loading: 'Loading…',
+      errorTitle: 'Something went wrong',
+      errorBody: 'This screen could not be shown.',
+      back: 'Back',
+      reload: 'Reload',
     },
     voded: {
       title: 'Openings',

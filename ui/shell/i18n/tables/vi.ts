@@ -14,6 +14,10 @@ export const vi = {
       noInternet: 'Không có kết nối mạng. Vui lòng kiểm tra Internet rồi thử lại.',
       loadError: 'Không tải được dữ liệu. Vui lòng thử lại sau.',
       loading: 'Đang tải…',
+      errorTitle: 'Đã xảy ra lỗi',
+      errorBody: 'Không hiển thị được màn hình này.',
+      back: 'Quay lại',
+      reload: 'Tải lại',
     },
     voded: {
       title: 'Khai cuộc',

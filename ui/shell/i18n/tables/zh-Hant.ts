@@ -15,6 +15,10 @@ export const zhHant: StringTable = {
       noInternet: '沒有網路連線。請檢查網路後再試一次。',
       loadError: '資料載入失敗，請稍後再試。',
       loading: '載入中…',
+      errorTitle: '出錯了',
+      errorBody: '無法顯示此頁面。',
+      back: '返回',
+      reload: '重新載入',
     },
     voded: {
       title: '開局庫',

@@ -15,6 +15,10 @@ export const zh: StringTable = {
       noInternet: '没有网络连接。请检查网络后重试。',
       loadError: '数据加载失败，请稍后再试。',
       loading: '加载中…',
+      errorTitle: '出错了',
+      errorBody: '无法显示此页面。',
+      back: '返回',
+      reload: '重新加载',
     },
     voded: {
       title: '开局库',
