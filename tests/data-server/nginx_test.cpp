@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -349,20 +350,30 @@ TEST_F(NginxTest, WorkersRunWithoutRootAndWriteOnlyUnderTheRunFolder) {
   EXPECT_NE(conf.find("disable_symlinks on"), std::string::npos);
   EXPECT_TRUE(fs::exists(tmp->path() / "run/nginx.pid"));
   EXPECT_EQ(server->error_log().find("[emerg]"), std::string::npos) << server->error_log();
-  // Every worker of the master runs under another user than root.
-  int workers = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream status(entry.path() / "status");
-    std::string line, ppid, uid;
-    while (std::getline(status, line)) {
-      if (line.rfind("PPid:", 0) == 0) ppid = line.substr(5);
-      if (line.rfind("Uid:", 0) == 0) uid = line.substr(4);
+  // Every worker of the master runs under another user than root. A worker just forked still runs as
+  // root until it drops its rights, so the check waits for the workers to settle (or for a deadline).
+  const auto worker_uids = [] {
+    std::vector<int> uids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream status(entry.path() / "status");
+      std::string line, ppid, uid;
+      while (std::getline(status, line)) {
+        if (line.rfind("PPid:", 0) == 0) ppid = line.substr(5);
+        if (line.rfind("Uid:", 0) == 0) uid = line.substr(4);
+      }
+      if (std::atoi(ppid.c_str()) == server->pid()) uids.push_back(std::atoi(uid.c_str()));
     }
-    if (std::atoi(ppid.c_str()) != server->pid()) continue;
-    ++workers;
-    EXPECT_NE(std::atoi(uid.c_str()), 0) << "a worker runs as root";
-  }
-  EXPECT_EQ(workers, 1);
+    return uids;
+  };
+  const auto settled = [](const std::vector<int>& uids) {
+    return uids.size() == 1 && std::ranges::none_of(uids, [](int uid) { return uid == 0; });
+  };
+  std::vector<int> uids = worker_uids();
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       !settled(uids) && std::chrono::steady_clock::now() < deadline; uids = worker_uids())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(uids.size(), 1u);
+  for (int uid : uids) EXPECT_NE(uid, 0) << "a worker runs as root";
 }
 
 }  // namespace
