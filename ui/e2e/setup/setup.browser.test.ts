@@ -2,9 +2,15 @@
 // The position editor and the saved positions in a real browser: a position set up by hand, saved into a
 // nested group, shown under that group, played from, and opened again for editing.
 
+import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { servedInterface, skipFirstRun } from '../shell/harness';
+import { pageErrors, servedInterface, skipFirstRun } from '../shell/harness';
+import { screenshotDir } from '../shell/preview';
+import { finishedFirstRun } from '../../shell/testing/firstRun';
+
+const shotDir = screenshotDir('brenquist-setup-screens');
+const OPENING = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR';
 
 const app = servedInterface();
 let page: Page;
@@ -82,5 +88,41 @@ describe('set up, save in a nested group, play', () => {
     await page.waitForURL(/\/board-setup\?id=pos-/);
     await expect.poll(() => page.getByTestId('setup-save').textContent()).toBe('Update saved position');
     expect(await square(0, 0).getAttribute('aria-label')).toMatch(/Rook/);
+  });
+
+  it('plays from the editor and comes back with Back to the same position, still linked', async () => {
+    await page.getByTestId('tray-red-P').click(); // a cannon
+    await press(2, 6);
+    await page.getByTestId('setup-play').click();
+    await page.waitForURL(/\/play\?/);
+    await page.getByTestId('stack-back').click();
+    await page.waitForURL(/\/board-setup\?id=pos-/);
+    await expect.poll(() => page.getByTestId('screen-board-setup').getAttribute('data-placement')).toBe('4k4/9/9/2C6/9/9/9/9/4A4/R3K4');
+    expect(await page.getByTestId('setup-save').textContent()).toBe('Update saved position');
+  });
+});
+
+describe('back in the editor after play, in both themes and sizes', () => {
+  it.each([
+    [{ width: 1100, height: 800 }, 'light', 'vi'],
+    [{ width: 800, height: 600 }, 'dark', 'zh'],
+  ])('%o %s %s: the position handed on is shown again', async (viewport, theme, lang) => {
+    const p = await app.open(
+      '/board-setup',
+      { 'locale-preference': finishedFirstRun(lang), 'theme-preference': { state: { preference: theme }, version: 0 } },
+      viewport,
+    );
+    await p.getByTestId('screen-board-setup').waitFor();
+    await p.getByTestId('tool-reset').click();
+    await p.getByTestId('tool-flip').click();
+    await p.getByTestId('setup-play').click();
+    await p.waitForURL(/\/play\?/);
+    await p.getByTestId('stack-back').click();
+    await p.waitForURL(/\/board-setup$/);
+    await expect.poll(() => p.getByTestId('screen-board-setup').getAttribute('data-placement')).toBe(OPENING);
+    expect(await p.getByTestId('tool-flip').getAttribute('aria-pressed')).toBe('true');
+    await p.screenshot({ path: join(shotDir, `editor-back-${viewport.width}-${theme}-${lang}.png`) });
+    expect(pageErrors(p)).toEqual([]);
+    await p.close();
   });
 });

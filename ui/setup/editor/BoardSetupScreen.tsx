@@ -3,7 +3,7 @@
 
 import { useEffect, useLayoutEffect, useReducer, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useNavigate, useSearchParams } from 'react-router';
+import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import {
   NARROW_BOARD_INSET,
   ShareBoardButton,
@@ -25,6 +25,7 @@ import { useBoardRecognition } from '../recognition/useBoardRecognition';
 import { savedPositionById } from '../saved/model';
 import { useSavedPositionsStore } from '../saved/store';
 import { useWindowSize } from '../useWindowSize';
+import { draftHistoryState, editorStateFromDraft, makeEditorDraft, readEditorDraft } from './editorDraft';
 import { validateSetup } from './editorState';
 import { PieceTray } from './PieceTray';
 import { SavePositionModal } from './SavePositionModal';
@@ -89,21 +90,34 @@ export default function BoardSetupScreen() {
   const { t } = useTranslation();
   const theme = useTheme();
   const navigate = useNavigate();
+  const location = useLocation();
   const [params] = useSearchParams();
   const id = params.get('id');
   const { width, height } = useWindowSize();
   const wide = isWideViewerLayout(width);
 
+  // Coming back from play or review: the position as it was handed on, in place of the route's own.
+  const [draft] = useState(() => readEditorDraft(location.state));
   const [link, dispatchLink] = useReducer(savedLinkReducer, initialSavedLink);
-  const editor = useBoardEditor(() => dispatchLink({ type: 'dropMoves' }));
+  const editor = useBoardEditor(() => dispatchLink({ type: 'dropMoves' }), draft ? () => editorStateFromDraft(draft) : undefined);
   const { replaceBoard, setErrorCode } = editor;
   const groups = useSavedPositionsStore((s) => s.groups);
   const positions = useSavedPositionsStore((s) => s.positions);
   const [saveFailure, setSaveFailure] = useState<string | null>(null);
 
+  const draftLinked = useRef(draft?.linkedId == null);
+  useEffect(() => {
+    if (draftLinked.current || !draft?.linkedId) return;
+    const position = savedPositionById(positions, draft.linkedId);
+    if (!position) return;
+    draftLinked.current = true;
+    dispatchLink({ type: 'link', position });
+    if (!draft.keepsMoves) dispatchLink({ type: 'dropMoves' });
+  }, [draft, positions]);
+
   // The saved position named by the route is loaded once per id, so that later saves (which change the
   // list) never replace the board being edited.
-  const loadedId = useRef<string | null>(null);
+  const loadedId = useRef<string | null>(draft ? id : null);
   useEffect(() => {
     if (!id || loadedId.current === id) return;
     const position = savedPositionById(positions, id);
@@ -205,6 +219,7 @@ export default function BoardSetupScreen() {
       return;
     }
     setErrorCode(null);
+    navigate(location.pathname + location.search, { replace: true, state: draftHistoryState(makeEditorDraft(editor, link)) });
     navigate(outcome.route);
   };
 

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
 import type { Board, Coord, Piece } from '../../board/rules/model';
 import { remainingPieceSlots, type SetupIssueCode } from '../../board/rules/setup';
 import {
+  type EditorState,
   editorReducer,
   initialEditorState,
   legalTargets,
@@ -14,8 +15,9 @@ import {
   twoKingsBoard,
 } from './editorState';
 
-export function useBoardEditor(onBoardEdited: () => void) {
-  const [state, dispatch] = useReducer(editorReducer, undefined, initialEditorState);
+/** `initial` gives the state to start from (called once); without it the editor starts from the two kings. */
+export function useBoardEditor(onBoardEdited: () => void, initial?: () => EditorState) {
+  const [state, dispatch] = useReducer(editorReducer, undefined, () => initial?.() ?? initialEditorState());
   const edited = useRef(onBoardEdited);
   edited.current = onBoardEdited;
   const seenEdits = useRef(0);
