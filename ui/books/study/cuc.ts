@@ -73,8 +73,12 @@ export interface Cuc {
   cuoc?: CuocEntry[];
 }
 
-/** How deep footnotes may nest inside one another (through variants and footnote lines). */
-export const MAX_FOOTNOTE_DEPTH = 24;
+/**
+ * How deep footnotes may nest inside one another (through variants and footnote lines). An imported game
+ * nests one level per fork along a line (a large real opening file reaches about 30); the cap only stops
+ * hostile records, and nesting is read without recursion.
+ */
+export const MAX_FOOTNOTE_DEPTH = 1000;
 
 export class CucShapeError extends Error {
   constructor(message: string) {
@@ -151,12 +155,34 @@ function readMoves(value: unknown, where: string): MovePair[] {
   return list(value, where).map((p, i) => readPair(p, `${where}[${i}]`));
 }
 
-function readFootnotes(value: unknown, where: string, depth: number): Footnote[] | undefined {
-  if (value === undefined || value === null) return undefined;
-  return list(value, where).map((f, i) => readFootnote(f, `${where}[${i}]`, depth));
+/** Footnote lists still to read: each fills its `out` list; nested lists are queued, not read by recursion. */
+interface FootnoteJob {
+  value: unknown;
+  where: string;
+  depth: number;
+  out: Footnote[];
 }
 
-function readVariant(value: unknown, where: string, depth: number): FootnoteVariant {
+/** A nested footnote list found in `src`: an empty list now, filled when its job is read. */
+function queueFootnotes(src: Obj, where: string, depth: number, work: FootnoteJob[]): Footnote[] | undefined {
+  if (src.footnotes === undefined || src.footnotes === null) return undefined;
+  const out: Footnote[] = [];
+  work.push({ value: src.footnotes, where: `${where}.footnotes`, depth, out });
+  return out;
+}
+
+function readFootnotes(value: unknown, where: string, depth: number): Footnote[] | undefined {
+  if (value === undefined || value === null) return undefined;
+  const top: Footnote[] = [];
+  const work: FootnoteJob[] = [{ value, where, depth, out: top }];
+  for (let job = work.pop(); job; job = work.pop()) {
+    const { out } = job;
+    list(job.value, job.where).forEach((f, i) => out.push(readFootnote(f, `${job.where}[${i}]`, job.depth, work)));
+  }
+  return top;
+}
+
+function readVariant(value: unknown, where: string, depth: number, work: FootnoteJob[]): FootnoteVariant {
   if (!isObj(value)) throw new CucShapeError(`${where} is not an object`);
   const label = isId(value.label) ? String(value.label) : undefined;
   if (label === undefined) throw new CucShapeError(`${where}.label is missing`);
@@ -165,12 +191,12 @@ function readVariant(value: unknown, where: string, depth: number): FootnoteVari
     ...texts(value, ['altMove', 'description', 'sourceTag'] as const),
     moves: readMoves(value.moves, `${where}.moves`),
   };
-  const footnotes = readFootnotes(value.footnotes, `${where}.footnotes`, depth + 1);
+  const footnotes = queueFootnotes(value, where, depth + 1, work);
   if (footnotes) variant.footnotes = footnotes;
   return variant;
 }
 
-function readFootnote(value: unknown, where: string, depth: number): Footnote {
+function readFootnote(value: unknown, where: string, depth: number, work: FootnoteJob[]): Footnote {
   if (depth > MAX_FOOTNOTE_DEPTH) throw new CucShapeError(`${where}: footnotes nested too deeply`);
   if (!isObj(value)) throw new CucShapeError(`${where} is not an object`);
   if (!isId(value.id)) throw new CucShapeError(`${where}.id is missing`);
@@ -183,11 +209,11 @@ function readFootnote(value: unknown, where: string, depth: number): Footnote {
   if (value.side === 'red' || value.side === 'black') note.side = value.side;
   if (value.variants !== undefined && value.variants !== null) {
     note.variants = list(value.variants, `${where}.variants`).map((v, i) =>
-      readVariant(v, `${where}.variants[${i}]`, depth),
+      readVariant(v, `${where}.variants[${i}]`, depth, work),
     );
   }
   if (value.moves !== undefined && value.moves !== null) note.moves = readMoves(value.moves, `${where}.moves`);
-  const footnotes = readFootnotes(value.footnotes, `${where}.footnotes`, depth + 1);
+  const footnotes = queueFootnotes(value, where, depth + 1, work);
   if (footnotes) note.footnotes = footnotes;
   return note;
 }

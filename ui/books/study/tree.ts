@@ -1,7 +1,7 @@
 // The tree of branches shown beside the board: the main line and every method that forks, each with one
 // child per variant of the footnotes its line refers to. Footnotes without variants are not listed.
 
-import type { Cuc, CucMethod, Footnote, FootnoteVariant, MovePair } from './cuc';
+import { MAX_FOOTNOTE_DEPTH, type Cuc, type CucMethod, type Footnote, type FootnoteVariant, type MovePair } from './cuc';
 import { footnoteFrame, methodFrame, variantFrame, MAIN_STACK, type FrameStack } from './frames';
 import { findFootnote, gameOf, hasVariants, tryResolve } from './resolve';
 
@@ -32,7 +32,7 @@ function variantFirstMove(v: FootnoteVariant): Pick<VariantTreeNode, 'firstMove'
 
 function children(cuc: Cuc, gameIndex: number, frames: FrameStack, depth: number): VariantTreeNode[] {
   const line = tryResolve(cuc, gameIndex, frames);
-  if (!line || depth > 64) return [];
+  if (!line || depth > MAX_FOOTNOTE_DEPTH) return [];
   const out: VariantTreeNode[] = [];
   for (const id of orderedFootnoteRefs(line.moves)) {
     const f = findFootnote(line.footnotes, id);

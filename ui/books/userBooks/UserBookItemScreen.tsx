@@ -6,13 +6,12 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
 import { stackOptions, useScreenOptions } from '../../shell/navigation';
 import { Spacing, ms, useTheme } from '../../shell/theme';
-import { readCuc } from '../study';
 import { CucViewer } from '../viewer/CucViewer';
 import { adjacentUserBookItemIds } from './catalogTree';
 import { chapterPathLabel } from './chapters';
 import { userBookItemHref, userBookRecordKey } from './routes';
 import { useUserBooksStore, userBookById, userBookItemById } from './store';
-import { cucFromUserBookItem } from './toCuc';
+import { studyItemOfUserBookItem } from './toCuc';
 
 function Message({ title, text }: { title: string; text?: string }) {
   const theme = useTheme();
@@ -51,8 +50,7 @@ function ItemBody() {
     if (book && item) setLastItem(book.id, item.id);
   }, [book, item, setLastItem]);
 
-  // a stored record is checked like any delivered one before the viewer sees it
-  const cuc = useMemo(() => (item ? readCuc(JSON.parse(JSON.stringify(cucFromUserBookItem(item)))) : null), [item]);
+  const cuc = useMemo(() => (item ? studyItemOfUserBookItem(item) : null), [item]);
   const around = useMemo(() => (item ? adjacentUserBookItemIds(items, item) : null), [items, item]);
 
   if (!hydrated) return <Message title={t('library.myBooksTitle')} />;

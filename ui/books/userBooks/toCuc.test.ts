@@ -1,7 +1,10 @@
-import { describe, expect, it } from 'vitest';
-import type { MoveTreeNode } from '../../setup/import';
-import { readCuc, resolveStack, footnoteFrame, variantFrame, MAIN_STACK } from '../study';
-import { cucFromUserBookItem } from './toCuc';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it, vi } from 'vitest';
+import { type MoveTreeNode, parseXqfPosition } from '../../setup/import';
+import { MAX_FOOTNOTE_DEPTH, buildVariantTree, readCuc, resolveStack, footnoteFrame, variantFrame, MAIN_STACK, type VariantTreeNode } from '../study';
+import { cucFromUserBookItem, studyItemOfUserBookItem } from './toCuc';
 import type { UserBookItem } from './types';
 
 const START = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
@@ -134,5 +137,45 @@ describe('cucFromUserBookItem', () => {
     }
     const cuc = cucFromUserBookItem(item(root));
     expect(cuc.mainline.moves).toHaveLength(20_000);
+  });
+});
+
+describe('items with deeply nested variations', () => {
+  function deepest(nodes: readonly VariantTreeNode[]): VariantTreeNode | null {
+    let best: VariantTreeNode | null = null;
+    const work = [...nodes];
+    for (let node = work.pop(); node; node = work.pop()) {
+      if (!best || node.frames.length > best.frames.length) best = node;
+      work.push(...node.children);
+    }
+    return best;
+  }
+
+  it('opens a real opening file whose forks nest 31 deep, down to its deepest variation', () => {
+    const file = readFileSync(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../setup/import/__fixtures__/real/xqf-v18-large-bad.xqf'));
+    const game = parseXqfPosition(new Uint8Array(file));
+    const cuc = studyItemOfUserBookItem(item(game.moveTree, { fen: game.fen }));
+    expect(cuc).not.toBeNull();
+    const bottom = deepest(buildVariantTree(cuc!, 0).main!.children)!;
+    expect((bottom.frames.length - MAIN_STACK.length) / 2).toBe(31); // a footnote frame and a variant frame per fork
+    expect(resolveStack(cuc!, 0, bottom.frames).moves.length).toBeGreaterThan(0);
+  });
+
+  it('answers null, not an error, for nesting beyond the cap', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    // a fork at every move, down the first continuation
+    const forks = (n: number): MoveTreeNode[] => {
+      const root: MoveTreeNode[] = [];
+      let level = root;
+      for (let i = 0; i < n; i++) {
+        const main: MoveTreeNode = { uci: i % 2 ? 'i9i8' : 'i0i1', children: [] };
+        const back: MoveTreeNode = { uci: i % 2 ? 'i8i9' : 'i1i0', children: [] };
+        level.push(i % 4 < 2 ? main : back, { uci: i % 2 ? 'a6a5' : 'a3a4', children: [] });
+        level = level[0].children;
+      }
+      return root;
+    };
+    expect(studyItemOfUserBookItem(item(forks(50)))).not.toBeNull();
+    expect(studyItemOfUserBookItem(item(forks(MAX_FOOTNOTE_DEPTH + 1)))).toBeNull();
   });
 });

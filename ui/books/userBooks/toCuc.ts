@@ -7,7 +7,7 @@ import { type Board, type Side, cloneBoard, getSquare, otherSide } from '../../b
 import { notationFromMove } from '../../board/rules/notation';
 import { parseUciMove } from '../../board/rules/uci';
 import type { MoveTreeNode } from '../../setup/import';
-import type { Cuc, Footnote, FootnoteVariant, MovePair } from '../study';
+import { type Cuc, type Footnote, type FootnoteVariant, type MovePair, readCuc } from '../study';
 import { chapterPathLabel } from './chapters';
 import type { UserBookItem } from './types';
 
@@ -207,4 +207,17 @@ export function cucFromUserBookItem(item: UserBookItem): Cuc {
   const description = item.gameInfo?.openingComment?.trim();
   if (description) cuc.description = description;
   return cuc;
+}
+
+/**
+ * The item as the viewer gets it, checked like any delivered record (a stored item may have been altered);
+ * null when it cannot be shown, for instance variations nested beyond the reader's cap.
+ */
+export function studyItemOfUserBookItem(item: UserBookItem): Cuc | null {
+  try {
+    return readCuc(JSON.parse(JSON.stringify(cucFromUserBookItem(item))));
+  } catch (error) {
+    console.warn(`user-book item ${item.id} cannot be shown`, error);
+    return null;
+  }
 }
