@@ -6,7 +6,10 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace xq {
 
@@ -120,6 +123,7 @@ void UciEngine::execute(const std::string& rawLine) {
     print(std::string("option name EvalNetwork type check default ") + (DEFAULT_USE_NETWORK ? "true" : "false"));
     print("uciok");
   } else if (cmd == "isready") {
+    loadDefaultEvalFile();
     print("readyok");
   } else if (cmd == "setoption") {
     searcher_.wait();
@@ -142,6 +146,7 @@ void UciEngine::execute(const std::string& rawLine) {
     print("info string fen " + pos_.fen());
   } else if (cmd == "eval") {
     searcher_.wait();
+    loadDefaultEvalFile();
     if (positionError_.empty()) print("info string eval " + std::to_string(evaluator_.evaluate(pos_)));
   }
   // Unknown commands are ignored, as UCI asks.
@@ -189,6 +194,7 @@ void UciEngine::setOption(const std::string& line) {
       searcher_.setMultiPv(int(x));
     }
   } else if (key == "evalfile") {
+    evalFileChosen_ = true;
     loadEvalFile(value);
   } else if (key == "evalnetwork") {
     const std::string v = lower(value);
@@ -220,6 +226,28 @@ void UciEngine::loadEvalFile(const std::string& path) {
   pos_.setEvaluator(&evaluator_);
   searcher_.newGame();
   print("info string EvalFile " + path + " not used (" + error + "); using the built-in parameters");
+}
+
+void UciEngine::loadDefaultEvalFile() {
+  if (evalFileChosen_) return;
+  evalFileChosen_ = true;
+  std::vector<std::string> candidates;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    const std::string path(exe, size_t(n));
+    candidates.push_back(path.substr(0, path.rfind('/') + 1) + DEFAULT_EVAL_FILE);
+  }
+  candidates.push_back(DEFAULT_EVAL_FILE);
+  for (const std::string& c : candidates) {
+    struct stat st;
+    if (stat(c.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      loadEvalFile(c);
+      return;
+    }
+  }
+  print(std::string("info string EvalFile ") + DEFAULT_EVAL_FILE +
+        " found neither beside the engine nor in the working folder; using the built-in parameters");
 }
 
 static bool parseMove(const std::string& text, Move* out) {
@@ -329,6 +357,7 @@ void UciEngine::go(const std::string& line) {
     searcher_.startPerft(pos_, perftDepth);
     return;
   }
+  loadDefaultEvalFile();
   const bool red = pos_.sideToMove() == RED;
   if ((red ? wtimeGiven : btimeGiven) && limits.movetimeMs == 0) {
     int attackers = 0;

@@ -20,6 +20,8 @@ inline constexpr const char* ENGINE_NAME = "Brenquist XQ 1.0";
 inline constexpr const char* ENGINE_AUTHOR = "the Brenquist developers";
 // Whether the network of the EvalFile evaluates by default (the EvalNetwork option).
 inline constexpr bool DEFAULT_USE_NETWORK = true;
+// The parameter file read when no EvalFile option came: beside the executable, else in the working folder.
+inline constexpr const char* DEFAULT_EVAL_FILE = "pikafish.nnue";
 
 class UciEngine {
  public:
@@ -35,6 +37,7 @@ class UciEngine {
   void setPosition(const std::string& line);
   void go(const std::string& line);
   void loadEvalFile(const std::string& path);
+  void loadDefaultEvalFile();
   void commandLoop();
 
   std::mutex outMutex_;
@@ -48,6 +51,7 @@ class UciEngine {
   Searcher searcher_;
   Position pos_;
   std::string positionError_;
+  bool evalFileChosen_ = false;  // an EvalFile was set or the default one was looked for
 };
 
 int hardwareThreads();

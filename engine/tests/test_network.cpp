@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -179,6 +180,81 @@ TEST(Network, EngineLoadsAndUsesTheNetwork) {
   std::remove(good.c_str());
   std::remove(bad.c_str());
   rmdir(dir);
+}
+
+// Without an EvalFile option the engine reads "pikafish.nnue" beside its executable, else in its working
+// folder, at the first isready, eval or search; an EvalFile that was set is never replaced by it.
+TEST(Network, EngineReadsItsDefaultFileWhenNoneWasSet) {
+  namespace fs = std::filesystem;
+  auto beside = randomNetwork(5, false), inFolder = randomNetwork(6, false);
+  beside->description = "beside";
+  inFolder->description = "folder";
+  char tmp[] = "/tmp/xqdefaultXXXXXX";
+  ASSERT_NE(mkdtemp(tmp), nullptr);
+  const fs::path dir = tmp, bin = dir / "bin", work = dir / "work", empty = dir / "empty";
+  for (const fs::path& d : {bin, work, empty}) fs::create_directory(d);
+  const fs::path exe = bin / "pikafish";
+  fs::copy_file(PIKAFISH_EXE, exe);
+  auto write = [](const fs::path& path, const xq::Network& n) {
+    auto bytes = fileWithNetwork(n);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  write(work / "pikafish.nnue", *inFolder);
+
+  const std::string fen = randomPositions(1, 8, 10, 30)[0];
+  auto evalWith = [&](std::shared_ptr<xq::Network> n) {
+    xq::Evaluator e;
+    e.setNetwork(std::move(n));
+    xq::Position pos;
+    pos.setEvaluator(&e);
+    pos.setFen(fen, nullptr);
+    return e.evaluate(pos);
+  };
+  const int besideEval = evalWith(beside), folderEval = evalWith(inFolder), handTuned = evalWith(nullptr);
+  ASSERT_NE(besideEval, folderEval);
+  ASSERT_NE(folderEval, handTuned);
+
+  struct Case {
+    bool fileBeside;
+    fs::path cwd;
+    std::string first;    // the command that makes the engine look for its file
+    std::string setFile;  // an EvalFile option sent before it, when not empty
+    std::string report;   // in the info string about the EvalFile
+    int eval;
+  };
+  const std::string missing = (dir / "missing.nnue").string();
+  const std::vector<Case> cases = {
+      {false, work, "isready", "", "network folder, in use", folderEval},
+      {false, empty, "isready", "", "found neither", handTuned},
+      {false, work, "go depth 3", "", "network folder, in use", folderEval},
+      {false, work, "isready", missing, "built-in", handTuned},
+      {true, work, "isready", "", "network beside, in use", besideEval},
+      {true, empty, "eval", "", "network beside, in use", besideEval},
+  };
+  for (const auto& c : cases) {
+    if (c.fileBeside) write(bin / "pikafish.nnue", *beside);
+    ChildProcess p(exe.string(), {}, c.cwd.string());
+    if (!c.setFile.empty()) p.send("setoption name EvalFile value " + c.setFile);
+    p.send("position fen " + fen);
+    p.send(c.first);
+    bool found = false;
+    auto lines = p.readUntil("info string EvalFile", 5000, &found);
+    ASSERT_TRUE(found) << c.first;
+    EXPECT_NE(lines.back().find(c.report), std::string::npos) << lines.back();
+    if (c.first == "isready") {
+      lines = p.readUntil("readyok", 5000, &found);
+      EXPECT_TRUE(found);
+      EXPECT_EQ(countPrefix(lines, "info string EvalFile"), 0) << "the file is looked for once";
+    }
+    p.send("eval");
+    lines = p.readUntil("info string eval ", 20000, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(lines.back(), "info string eval " + std::to_string(c.eval)) << c.first << " in " << c.cwd;
+    EXPECT_EQ(countPrefix(lines, "info string EvalFile"), 0) << "the file is looked for once";
+    p.send("quit");
+    p.waitExit(5000);
+  }
+  fs::remove_all(dir);
 }
 
 // A position and the same position with the colours swapped score alike for the side to move.

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildProcess::ChildProcess(const std::string& exe, const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd) {
   int inPipe[2], outPipe[2], errPipe[2];
   // Close-on-exec, so that other children never hold these pipes open.
   if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return;
@@ -19,6 +19,7 @@ ChildProcess::ChildProcess(const std::string& exe, const std::vector<std::string
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -8,7 +8,8 @@
 
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::string& exe, const std::vector<std::string>& args = {});
+  // Runs exe with args, in the folder cwd when one is given (the caller's otherwise).
+  explicit ChildProcess(const std::string& exe, const std::vector<std::string>& args = {}, const std::string& cwd = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
