@@ -2,7 +2,8 @@
 # The local profile: our own data server on loopback with a development CA.
 #
 #   scripts/local-profile.sh start    make (once) the development CA and the loopback server certificate,
-#                                     build the server's content folder from content/ (with the spoken
+#                                     build the server's content folder from content/ (with the opening
+#                                     database's games made by tools/content/make-voded.mjs, the spoken
 #                                     comments made by tools/content/make-speech.mjs, plus the generated
 #                                     files under <build>/data-server/ and the engine's network file
 #                                     engine/data/pikafish.nnue at /pikafish/desktop/pikafish.nnue), write
@@ -103,6 +104,39 @@ make_speech() {
   cp -al "$made/tts" "$into/" 2>/dev/null || cp -a "$made/tts" "$into/"
 }
 
+# The opening database's games, made from the committed dataset (content/sources) by
+# tools/content/make-voded.mjs and enciphered into <build>/voded; made again only when the dataset, the
+# catalogue's manifest or the code that reads and writes the games changed. The first run takes a few
+# minutes (its progress is shown); later starts only link the made files in.
+make_voded() {
+  local into=$1 made=$build/voded
+  if ! command -v node >/dev/null || [ ! -d "$root/ui/node_modules/vite" ]; then
+    echo "local profile: no opening-database games (node or the interface's packages are missing)" >&2
+    return 0
+  fi
+  if [ ! -f "$made/.stamp" ] ||
+     [ -n "$(find "$root/content/sources/practical-dataset-ccby.tar.xz" "$root/content/voded/manifest.json" \
+               "$root/tools/content/pipeline" "$root/tools/content/make-voded.mjs" "$root/ui/board/rules" \
+               "$root/ui/books/study" "$root/ui/setup/import" -newer "$made/.stamp" -print -quit)" ]; then
+    echo "local profile: making the opening database's games from the dataset (a few minutes, once)" >&2
+    rm -rf "$made.new" "$build/voded-src"
+    touch "$build/voded.stamp"
+    if ! nice -n 10 node "$root/tools/content/make-voded.mjs" "$build/voded-src" 2>&1 >/dev/null |
+         sed 's/^opening database:/local profile: opening database:/' >&2 ||
+       ! "$tool_bin" build "$build/voded-src" "$made.new" >/dev/null; then
+      echo "local profile: making the opening database failed; the server has only the committed games" >&2
+      rm -rf "$made.new" "$build/voded-src" "$build/voded.stamp"
+      return 0
+    fi
+    rm -rf "$build/voded-src"
+    mv "$build/voded.stamp" "$made.new/.stamp"
+    rm -rf "$made"
+    mv "$made.new" "$made"
+  fi
+  [ -d "$made/data" ] || return 0
+  cp -al "$made/data/." "$into/data/" 2>/dev/null || cp -a "$made/data/." "$into/data/"
+}
+
 start() {
   command -v openssl >/dev/null || { echo "local profile: openssl is missing" >&2; exit 1; }
   bash "$root/deploy/dev-ca.sh" "$local_dir/dev-ca"
@@ -119,6 +153,7 @@ start() {
   # The content folder, built aside and swapped in.
   rm -rf "$local_dir/content.new"
   "$tool_bin" build "$root/content" "$local_dir/content.new" >/dev/null
+  make_voded "$local_dir/content.new"
   make_speech "$local_dir/content.new"
   # Files that other parts of the build generate for the server (the engine's network file, the
   # recognition models) lie under <build>/data-server/ at their served paths; hard links where possible.

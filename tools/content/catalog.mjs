@@ -5,9 +5,11 @@
 //
 //   node tools/content/catalog.mjs [output folder]     (default: content/catalog)
 //
-// The output depends on the manifest alone, so running it again gives the same files.
+// Besides, filled.json lists each book's ids that have an item under content/data (the others are "not yet
+// prepared"), so the lists can tell them apart. The output depends on the manifest and on which items
+// exist, so running it again gives the same files; the content pipeline's items need a run afterwards.
 
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -282,8 +284,45 @@ function formatJson(value, depth = 0) {
   return `{\n${entries.map(([k, v]) => `${pad}  ${JSON.stringify(k)}: ${formatJson(v, depth + 1)}`).join(',\n')}\n${pad}}`;
 }
 
-/** Every output file of the catalogue: relative path → text. */
-export function buildCatalog(manifest) {
+/** A book's folder under content/data (the interface's bookDataDir). */
+function dataDir(key) {
+  if (key === 'vkr') return 'tolvaren';
+  if (key.startsWith('qtb:')) return `quat-trung-bi/quyen-${key.slice(4)}`;
+  if (key.startsWith('sat-pha:')) return `sat-pha/${key.slice(8)}`;
+  return key;
+}
+
+/** [1, 2, 3, 5, 7, 8] → "1-3,5,7-8". */
+export function idRanges(ids) {
+  const parts = [];
+  for (let i = 0; i < ids.length; ) {
+    let j = i;
+    while (j + 1 < ids.length && ids[j + 1] === ids[j] + 1) j++;
+    parts.push(i === j ? `${ids[i]}` : `${ids[i]}-${ids[j]}`);
+    i = j + 1;
+  }
+  return parts.join(',');
+}
+
+/** Book key → the ids that have an item file under `data`, as ranges ("" for none). */
+export function filledItems(manifest, data) {
+  const out = {};
+  for (const book of manifest.books) {
+    const dir = join(data, dataDir(book.key));
+    const ids = existsSync(dir)
+      ? readdirSync(dir)
+          .map((f) => /^(?:cuc|bai)-(\d+)\.json$/.exec(f)?.[1])
+          .filter((n) => n !== undefined)
+          .map(Number)
+          .sort((a, b) => a - b)
+      : [];
+    out[book.key] = idRanges(ids);
+  }
+  return out;
+}
+
+/** Every output file of the catalogue: relative path → text. `data`: the content items' folder, for filled.json. */
+export function buildCatalog(manifest, data = join(repo, 'content/data')) {
   const files = new Map();
   const write = (path, value) => files.set(path, `${formatJson(value)}\n`);
   const overlays = Object.fromEntries(LOCALES.map((l) => [l, new Map()]));
@@ -316,6 +355,8 @@ export function buildCatalog(manifest) {
     };
     entries.push(entry);
   }
+
+  write('filled.json', filledItems(manifest, data));
 
   const series = manifest.series;
   const volumes = manifest.books.filter((b) => b.shape === 'B');

@@ -13,7 +13,6 @@ import { record } from './comments';
 import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, type PlayedMove, type Position } from './record';
 import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
-import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from './voded';
 import { PRACTICE_BOOKS, practiceBooks } from './practice';
 import { masterGameBooks } from './masterGameBooks';
 
@@ -298,7 +297,7 @@ function openingNotations(game: SourceGame, plies: number): string[] | null {
   return moves ? moves.map((m) => m.notation) : null;
 }
 
-const STANDARD_START = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w';
+export const STANDARD_START = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w';
 
 type Opening = 'shun-pao-straight-vs-crossing' | 'shun-pao-crossing-vs-straight' | 'shun-pao' | 'lie-pao' | null;
 
@@ -370,34 +369,7 @@ function openingBooks(sources: string, reports: BookReport[], want: (k: string) 
 }
 
 // ---- the opening database ----
-
-/**
- * Games per session made for now (three chapters; the other ids stay "not yet prepared"): about 2.6 KB of
- * packed source a game, so the opening database stays near 13 MB.
- */
-const VODED_PER_SESSION = 36;
-
-function openingDatabase(sources: string, reports: BookReport[]) {
-  const manifest = JSON.parse(readFileSync(join(REPO, 'content/voded/manifest.json'), 'utf8'));
-  const sessions = vodedSessions(manifest);
-  // Complete master games from the standard start with an opening code, each move sequence once.
-  const games: { game: SourceGame; ucis: string }[] = [];
-  const used = new Set<string>();
-  const masters = join(sources, DATASET, '對局/大師對局');
-  for (const f of readdirSync(masters).sort().flatMap((d) => files(join(masters, d)))) {
-    const game = load(f);
-    if (!game || game.mainStopped || !game.fen.startsWith(STANDARD_START) || !sessionOfEcco(sessions, game.headers.ECCO)) continue;
-    const ucis = firstChoiceUcis(game.tree);
-    if (ucis.length < 40) continue;
-    const key = ucis.join(' ');
-    if (used.has(key)) continue;
-    used.add(key);
-    games.push({ game, ucis: key });
-  }
-  const output = fillVoded(games, sessions, VODED_PER_SESSION);
-  writeVoded(CONTENT_DATA, output);
-  reports.push(...output.reports);
-}
+// Made when the content is built, not here: see vodedBuild.ts.
 
 // ---- middlegames of five champions ----
 
@@ -536,7 +508,6 @@ export async function main(args: string[]) {
   if (want('shi-qing-ya-qu')) shiQingYaQu(sources, reports);
   if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
   openingBooks(sources, reports, want);
-  if (want('voded')) openingDatabase(sources, reports);
   await masterGameBooks(sources, CONTENT_DATA, REPO, (size) => new EnginePool(engineAt, size), want, reports);
   const engineBooks = ['sat-pha:lien-tuong-sat', 'shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', 'sat-pha:qi-zi-gong-sha'];
   // Two engines at most: the machine is shared.

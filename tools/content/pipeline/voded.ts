@@ -59,71 +59,104 @@ export interface VodedOutput {
 }
 
 /**
+ * A game's title: players, event and year, and the recorded result. The one place the title is made, so
+ * that a localised form of the names can take its place.
+ */
+export function vodedGameTitle(headers: Record<string, string>): string {
+  const players = [headers.Red, headers.Black].map((s) => s?.trim()).filter(Boolean).join(' – ');
+  const year = /\d{4}/u.exec(headers.Date ?? '')?.[0];
+  const event = headers.Event?.trim();
+  const when = [event, year && !event?.includes(year) ? year : null].filter(Boolean).join(' ');
+  const result = ({ '1-0': '1–0', '0-1': '0–1', '1/2-1/2': '½–½' } as Record<string, string>)[headers.Result ?? ''];
+  return [players, when, result].filter(Boolean).join(', ') || 'Ván';
+}
+
+type SessionGame = { game: SourceGame; ucis: string };
+
+/** The games of each session, sorted by date, event and moves. */
+export function gamesBySession(games: readonly SessionGame[], sessions: readonly VodedSession[]): Map<VodedSession, SessionGame[]> {
+  const bySession = new Map<VodedSession, SessionGame[]>();
+  for (const g of games) {
+    const s = sessionOfEcco(sessions, g.game.headers.ECCO);
+    if (!s) continue;
+    const list = bySession.get(s);
+    if (list) list.push(g);
+    else bySession.set(s, [g]);
+  }
+  for (const list of bySession.values()) {
+    list.sort((a, b) => cmp(dateKey(a.game.headers.Date), dateKey(b.game.headers.Date)) || cmp(a.game.headers.Event ?? '', b.game.headers.Event ?? '') || cmp(a.ucis, b.ucis));
+  }
+  return bySession;
+}
+
+/** One session's items: ids from 1 upward, at most `perSession` and the session's listed count; ids kept by hand are skipped. */
+export function fillSession(list: readonly SessionGame[], s: VodedSession, perSession: number): BookOutput {
+  const last = Math.min(s.games, perSession);
+  const items = Array.from({ length: last }, (_, i) => ({ id: i + 1, title: `Ván ${i + 1}` }));
+  const out = new BookOutput({ key: `voded:${s.family}:${s.session}`, items, chapters: [] }, emptyReport(`voded:${s.family}:${s.session}`, '', s.games));
+  let next = 0;
+  for (const item of items) {
+    if (VODED_KEPT.has(vodedItemFile(s.family, s.session, item.id))) continue;
+    let placed = false;
+    while (!placed && next < list.length) {
+      const { game } = list[next++];
+      placed = addGame(out, game, { id: item.id, title: vodedGameTitle(game.headers) }, false);
+      if (placed) describeMasterGame(out, item.id, game);
+    }
+    if (!placed) break;
+  }
+  return out;
+}
+
+function addToReport(reports: Map<string, BookReport>, s: VodedSession, out: BookOutput) {
+  const familyReport = reports.get(s.family) ?? emptyReport(`voded:${s.family}`, 'CC BY dataset, master games (對局/大師對局), by ECCO code', 0);
+  reports.set(s.family, familyReport);
+  familyReport.total += s.games;
+  familyReport.filled += out.report.filled;
+  familyReport.dropped.unplayable += out.report.dropped.unplayable;
+  familyReport.dropped.duplicate += out.report.dropped.duplicate;
+  for (const [k, v] of Object.entries(out.report.results)) familyReport.results[k] = (familyReport.results[k] ?? 0) + v;
+}
+
+/**
  * Sorts games (already free of repeats) into their sessions, by date, event and moves, and fills each
  * session's ids from 1 upward with at most `perSession` games; ids kept by hand are skipped.
  */
-export function fillVoded(games: readonly { game: SourceGame; ucis: string }[], sessions: readonly VodedSession[], perSession: number): VodedOutput {
-  const bySession = new Map<VodedSession, { game: SourceGame; ucis: string }[]>();
-  for (const g of games) {
-    const s = sessionOfEcco(sessions, g.game.headers.ECCO);
-    if (s) bySession.set(s, [...(bySession.get(s) ?? []), g]);
-  }
+export function fillVoded(games: readonly SessionGame[], sessions: readonly VodedSession[], perSession: number): VodedOutput {
+  const bySession = gamesBySession(games, sessions);
   const reports = new Map<string, BookReport>();
   const result: VodedOutput['sessions'] = [];
   for (const s of sessions) {
-    const familyReport = reports.get(s.family) ?? emptyReport(`voded:${s.family}`, 'CC BY dataset, master games (對局/大師對局), by ECCO code', 0);
-    reports.set(s.family, familyReport);
-    familyReport.total += s.games;
-    const list = (bySession.get(s) ?? []).sort(
-      (a, b) => cmp(dateKey(a.game.headers.Date), dateKey(b.game.headers.Date)) || cmp(a.game.headers.Event ?? '', b.game.headers.Event ?? '') || cmp(a.ucis, b.ucis),
-    );
-    const last = Math.min(s.games, perSession);
-    const items = Array.from({ length: last }, (_, i) => ({ id: i + 1, title: `Ván ${i + 1}` }));
-    const out = new BookOutput({ key: `voded:${s.family}:${s.session}`, items, chapters: [] }, emptyReport(`voded:${s.family}:${s.session}`, '', s.games));
-    let next = 0;
-    for (const item of items) {
-      if (VODED_KEPT.has(vodedItemFile(s.family, s.session, item.id))) continue;
-      while (next < list.length) {
-        const { game } = list[next++];
-        const title = `${game.headers.Red || '?'} – ${game.headers.Black || '?'}${game.headers.Date ? `, ${game.headers.Date}` : ''}`;
-        if (addGame(out, game, { id: item.id, title }, false)) {
-          describeMasterGame(out, item.id, game);
-          break;
-        }
-      }
-    }
-    familyReport.filled += out.report.filled;
-    familyReport.dropped.unplayable += out.report.dropped.unplayable;
-    familyReport.dropped.duplicate += out.report.dropped.duplicate;
-    for (const [k, v] of Object.entries(out.report.results)) familyReport.results[k] = (familyReport.results[k] ?? 0) + v;
+    const out = fillSession(bySession.get(s) ?? [], s, perSession);
+    addToReport(reports, s, out);
     result.push({ session: s, out });
   }
   return { sessions: result, reports: [...reports.values()] };
 }
 
-/**
- * Writes the sessions' items and one comment set per family under contentData, replacing what an earlier
- * run wrote (hand-written items stay), so that a rerun gives the same files.
- */
-export function writeVoded(contentData: string, output: VodedOutput): void {
-  const families = new Map<string, CommentSet>();
-  for (const { session: s, out } of output.sessions) {
-    const dir = join(contentData, dirname(vodedItemFile(s.family, s.session, 1)));
-    if (existsSync(dir)) {
-      for (const f of readdirSync(dir)) {
-        const rel = `${dirname(vodedItemFile(s.family, s.session, 1))}/${f}`;
-        if (/^bai-\d+\.json$/u.test(f) && !VODED_KEPT.has(rel)) rmSync(join(dir, f));
-      }
-    }
-    const set = families.get(s.family) ?? emptyCommentSet();
-    families.set(s.family, set);
-    for (const [locale, map] of Object.entries(out.comments)) Object.assign(set[locale as keyof CommentSet], map);
-    if (out.items.size === 0) continue;
-    mkdirSync(dir, { recursive: true });
-    for (const id of [...out.items.keys()].sort((a, b) => a - b)) {
-      writeFileSync(join(contentData, vodedItemFile(s.family, s.session, id)), recordSourceText(out.items.get(id)!));
-    }
+/** The session's folder under contentData, emptied of the items an earlier run wrote (hand-written items stay). */
+function clearSession(contentData: string, s: VodedSession): string {
+  const rel = dirname(vodedItemFile(s.family, s.session, 1));
+  const dir = join(contentData, rel);
+  if (existsSync(dir)) {
+    for (const f of readdirSync(dir)) if (/^bai-\d+\.json$/u.test(f) && !VODED_KEPT.has(`${rel}/${f}`)) rmSync(join(dir, f));
   }
+  return dir;
+}
+
+function writeSession(contentData: string, s: VodedSession, out: BookOutput, families: Map<string, CommentSet>) {
+  const dir = clearSession(contentData, s);
+  const set = families.get(s.family) ?? emptyCommentSet();
+  families.set(s.family, set);
+  for (const [locale, map] of Object.entries(out.comments)) Object.assign(set[locale as keyof CommentSet], map);
+  if (out.items.size === 0) return;
+  mkdirSync(dir, { recursive: true });
+  for (const id of [...out.items.keys()].sort((a, b) => a - b)) {
+    writeFileSync(join(contentData, vodedItemFile(s.family, s.session, id)), recordSourceText(out.items.get(id)!));
+  }
+}
+
+function writeCommentSets(contentData: string, families: Map<string, CommentSet>) {
   for (const [family, set] of families) {
     const dir = join(contentData, 'voded', family);
     for (const [locale, map] of Object.entries(set)) {
@@ -137,4 +170,43 @@ export function writeVoded(contentData: string, output: VodedOutput): void {
       writeFileSync(file, `${JSON.stringify(sorted)}\n`);
     }
   }
+}
+
+/**
+ * Writes the sessions' items and one comment set per family under contentData, replacing what an earlier
+ * run wrote (hand-written items stay), so that a rerun gives the same files.
+ */
+export function writeVoded(contentData: string, output: VodedOutput): void {
+  const families = new Map<string, CommentSet>();
+  for (const { session: s, out } of output.sessions) writeSession(contentData, s, out, families);
+  writeCommentSets(contentData, families);
+}
+
+/** How many ids from 1 upward are filled without a gap (a hand-written item counts): what the catalogue lists as available. */
+export function filledPrefix(s: VodedSession, out: BookOutput, perSession: number): number {
+  let top = 0;
+  while (top < Math.min(s.games, perSession) && (out.items.has(top + 1) || VODED_KEPT.has(vodedItemFile(s.family, s.session, top + 1)))) top += 1;
+  return top;
+}
+
+/**
+ * Fills and writes every session in turn (each session's records are dropped once written, so the whole
+ * database never sits in memory); `progress` hears the number of games written after each session.
+ */
+export function buildVoded(contentData: string, games: readonly SessionGame[], sessions: readonly VodedSession[], perSession: number, progress?: (written: number, session: VodedSession) => void): { reports: BookReport[]; filled: Map<VodedSession, number> } {
+  const bySession = gamesBySession(games, sessions);
+  const reports = new Map<string, BookReport>();
+  const families = new Map<string, CommentSet>();
+  const filled = new Map<VodedSession, number>();
+  let written = 0;
+  for (const s of sessions) {
+    const out = fillSession(bySession.get(s) ?? [], s, perSession);
+    addToReport(reports, s, out);
+    writeSession(contentData, s, out, families);
+    filled.set(s, filledPrefix(s, out, perSession));
+    written += out.items.size;
+    progress?.(written, s);
+  }
+  writeCommentSets(contentData, families);
+  return { reports: [...reports.values()], filled };
 }

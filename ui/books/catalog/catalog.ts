@@ -4,7 +4,7 @@
 import { isNotFoundError, itemEncPath, itemUnit, loadEncryptedCuc, peekEncryptedCuc } from '../cdn';
 import { readCuc, type Cuc } from '../study/cuc';
 import { BOOK_KEYS, isListedBookKey, seriesKeyOf, type BookKey } from './bookKeys';
-import { rawBookFile, rawSeriesFile } from './catalogData';
+import { rawBookFile, rawFilledFile, rawSeriesFile } from './catalogData';
 import { buildBookIndex, buildQtbSeriesIndex, type RawBook } from './normalize';
 import type { BookGroup, BookIndex, CatalogItem, ItemLocation, RawQtbVolume, RawSatPhapBook, RawVkrIndex } from './types';
 
@@ -54,6 +54,37 @@ export function availableItemIds(key: string): ReadonlySet<number> {
 }
 
 export const hasItem = (key: string, id: number): boolean => availableItemIds(key).has(id);
+
+/** "1-3,5" → {1, 2, 3, 5}; parts that are not ids are skipped. */
+export function parseIdRanges(text: string): Set<number> {
+  const ids = new Set<number>();
+  for (const part of text.split(',')) {
+    const m = /^\s*(\d+)(?:-(\d+))?\s*$/u.exec(part);
+    if (!m) continue;
+    const to = Number(m[2] ?? m[1]);
+    for (let id = Number(m[1]); id <= to; id++) ids.add(id);
+  }
+  return ids;
+}
+
+const filled = new Map<string, ReadonlySet<number>>();
+
+/**
+ * The listed ids whose item has been prepared (the content build lists them); the others are shown as
+ * "not yet prepared". A book the list does not name counts as fully prepared.
+ */
+export function filledItemIds(key: string): ReadonlySet<number> {
+  let ids = filled.get(key);
+  if (!ids) {
+    const ranges = Object.hasOwn(rawFilledFile, key) ? rawFilledFile[key] : undefined;
+    const listed = availableItemIds(key);
+    ids = ranges === undefined ? listed : new Set([...parseIdRanges(ranges)].filter((id) => listed.has(id)));
+    filled.set(key, ids);
+  }
+  return ids;
+}
+
+export const isItemFilled = (key: string, id: number): boolean => filledItemIds(key).has(id);
 
 function orderOf(key: string, groups: BookGroup[]): number[] {
   const ids = availableItemIds(key);

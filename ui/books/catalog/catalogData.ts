@@ -4,6 +4,7 @@
 
 import libraryFile from '../../../content/catalog/library.json';
 import seriesFile from '../../../content/catalog/series-qtb.json';
+import filledFile from '../../../content/catalog/filled.json';
 import type { RawQtbSeries } from './types';
 
 const bookFiles = import.meta.glob('../../../content/catalog/books/*.json', { eager: true, import: 'default' }) as Record<
@@ -18,3 +19,6 @@ export function rawBookFile(key: string): unknown {
 
 export const rawSeriesFile = seriesFile as RawQtbSeries;
 export const rawLibraryFile: unknown = libraryFile;
+
+/** Book key → the ids that have an item on the data server, as ranges ("1-48,52"); generated with the content. */
+export const rawFilledFile: Readonly<Record<string, string>> = filledFile as Record<string, string>;

@@ -23,7 +23,8 @@ import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
 import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
 import { classifyOpening, sacrificeKind } from '../../../tools/content/pipeline/run';
-import { fillVoded, sessionOfEcco, vodedSessions, writeVoded } from '../../../tools/content/pipeline/voded';
+import { buildVoded, fillVoded, sessionOfEcco, vodedGameTitle, vodedSessions, writeVoded } from '../../../tools/content/pipeline/voded';
+import { withAvailable } from '../../../tools/content/pipeline/vodedBuild';
 import { isPacked, unpackRecord } from '../../../tools/content/pipeline/packedRecord';
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url));
@@ -287,5 +288,61 @@ describe('content pipeline: opening database games by ECCO code', () => {
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
+  });
+
+  it('builds session by session the same files as filling all at once, and counts the ids filled from 1 without a gap', () => {
+    const games = [
+      { game: pgn('D33', '1990.12', '1. 炮二平五 炮８平５ 2. 馬二進三 馬８進７'), ucis: 'b' },
+      { game: pgn('D33', '1990.5', '1. 炮二平五 炮８平５ 2. 馬二進三 馬２進３'), ucis: 'a' },
+      // the same moves again under another date: a repeat, so only one of the two is written
+      { game: pgn('D33', '1991', '1. 炮二平五 炮８平５ 2. 馬二進三 馬２進３'), ucis: 'a2' },
+      { game: pgn('D01', '1980', '1. 炮二平五 炮２平５ 2. 馬二進三 馬８進７'), ucis: 'c' },
+    ];
+    const [whole, stepwise] = [mkdtempSync(join(tmpdir(), 'voded-')), mkdtempSync(join(tmpdir(), 'voded-'))];
+    try {
+      writeVoded(whole, fillVoded(games, sessions, 5));
+      const progress: number[] = [];
+      const { reports, filled } = buildVoded(stepwise, games, sessions, 5, (written) => progress.push(written));
+      const list = (dir: string) => readdirSync(dir, { recursive: true, withFileTypes: true }).filter((e) => e.isFile()).map((e) => join(e.parentPath, e.name).slice(dir.length)).sort();
+      expect(list(stepwise)).toEqual(list(whole));
+      for (const f of list(whole)) expect(readFileSync(join(stepwise, f), 'utf8')).toBe(readFileSync(join(whole, f), 'utf8'));
+      const count = (family: string, session: number) => filled.get(sessions.find((s) => s.family === family && s.session === session)!);
+      // liet-phao s02: two games; thuan-phao s01: the hand-written game 1 and the D01 game as 2
+      expect([count('liet-phao', 2), count('thuan-phao', 1), count('thuan-phao', 2)]).toEqual([2, 2, 0]);
+      expect(progress).toHaveLength(sessions.length);
+      expect(progress.at(-1)).toBe(3);
+      expect(reports.find((r) => r.key === 'voded:liet-phao')!.dropped.duplicate).toBe(1);
+    } finally {
+      rmSync(whole, { recursive: true, force: true });
+      rmSync(stepwise, { recursive: true, force: true });
+    }
+  });
+
+  it.each([
+    ['players, event, year and result', { Red: '胡榮華', Black: '呂欽', Event: '全國個人賽', Date: '1980.5.2', Result: '1-0' }, '胡榮華 – 呂欽, 全國個人賽 1980, 1–0'],
+    ['an event that names its year', { Red: 'A', Black: 'B', Event: '1955年全國賽', Date: '1955.5', Result: '0-1' }, 'A – B, 1955年全國賽, 0–1'],
+    ['a draw, no event', { Red: 'A', Black: 'B', Date: '2001', Result: '1/2-1/2' }, 'A – B, 2001, ½–½'],
+    ['an unknown player is left out, an unknown result too', { Red: '', Black: 'B', Result: '*' }, 'B'],
+  ])('a game title: %s', (_name, headers, title) => {
+    expect(vodedGameTitle(headers)).toBe(title);
+  });
+
+  it('writes the available counts into the manifest lines, keeping their layout', () => {
+    const text = [
+      '{ "families": [',
+      '  { "slug": "a", "sessions": [',
+      '    { "ecco": "A10", "title": ["x", "y", "z"], "games": 417 },',
+      '    { "ecco": "A11", "title": ["x", "y", "z"], "games": 345, "available": 9 }',
+      '  ] },',
+      '  { "slug": "b", "sessions": [',
+      '    { "ecco": "B10", "title": ["x", "y", "z"], "games": 20, "dataVersion": null }',
+      '  ] }',
+      '] }',
+    ].join('\n');
+    const out = withAvailable(text, [400, 0, 20]);
+    expect(JSON.parse(out).families.flatMap((f: { sessions: { available?: number }[] }) => f.sessions.map((s) => s.available ?? 0))).toEqual([400, 0, 20]);
+    expect(JSON.parse(out).families[1].sessions[0].dataVersion).toBeNull();
+    expect(out.split('\n')[2]).toBe('    { "ecco": "A10", "title": ["x", "y", "z"], "games": 417, "available": 400 },');
+    expect(() => withAvailable(text, [1, 2])).toThrow(/3 session lines/u);
   });
 });

@@ -55,10 +55,10 @@ describe.skipIf(tool == null)('content tool output', () => {
     const made = JSON.parse(decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'quat-trung-bi', 'quyen-1', 'cuc-01.enc')))));
     expect(made).toEqual(JSON.parse(readFileSync(join(repo, 'content/data/quat-trung-bi/quyen-1/cuc-01.json'), 'utf8')));
     expect(JSON.parse(decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'quat-trung-bi', 'quyen-1', 'comments.en.enc')))))).toBeTypeOf('object');
-    // An opening-database game committed packed: served as the full record, which replays.
-    const packed = JSON.parse(readFileSync(join(repo, 'content/data/voded/thuan-phao/s02/bai-001.json'), 'utf8'));
+    // A master game committed packed: served as the full record, which replays.
+    const packed = JSON.parse(readFileSync(join(repo, 'content/data/bu-ju-ding-shi/bai-001.json'), 'utf8'));
     expect(isPacked(packed)).toBe(true);
-    const served = decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'voded', 'thuan-phao', 's02', 'bai-001.enc'))));
+    const served = decryptDataJson(new Uint8Array(readFileSync(join(out, 'data', 'bu-ju-ding-shi', 'bai-001.enc'))));
     expect(served).toBe(`${JSON.stringify(unpackRecord(packed))}\n`);
     const game = JSON.parse(served) as Cuc;
     const line = resolveStack(game, 0, [{ type: 'main' }]);

@@ -5,8 +5,8 @@
 // from 1 each, so a row is only ever identified by (book key, id), never by its id or the list's key.
 
 import {
-  availableItemIds,
   catalogItemMap,
+  filledItemIds,
   findCatalogItemLocation,
   getBookIndex,
   itemUnit,
@@ -81,7 +81,8 @@ export function buildCatalogGroups(catalogKey: string, { textFor, locale, t }: C
   return index.groups.map((group) => {
     const bookKey = group.bookKey ?? catalogKey;
     const items = itemsOf(bookKey);
-    const available = availableItemIds(bookKey);
+    // a row is open only when its game has been prepared; the others are listed dimmed
+    const available = filledItemIds(bookKey);
     const unitKey = itemUnit(bookKey);
     const rows = group.itemIds.map((itemId, position): CatalogRow => {
       const item = items.get(itemId);

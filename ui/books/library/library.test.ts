@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../shell/i18n/tables/en';
-import { getBookIndex, getLibrarySections, type BookIndex, type CatalogVisit } from '../catalog';
+import { filledItemIds, getBookIndex, getLibrarySections, parseIdRanges, type BookIndex, type CatalogVisit } from '../catalog';
+import { rawFilledFile } from '../catalog/catalogData';
 import { progressKey } from '../viewer/BookItemRoute';
 import {
   buildCatalogGroups,
@@ -45,6 +46,31 @@ const record = (status: 'solved' | 'mastered', dueAt: number): TrainingRecord =>
 });
 
 describe('catalogue groups', () => {
+  it('opens only the rows whose game has been prepared, in the series list by each volume', () => {
+    // qtb:5-6 and jian-yi-sheng-shi have games that are not prepared yet; rows follow the generated list
+    for (const key of ['qtb', 'jian-yi-sheng-shi', 'sat-pha:sha-zhao-da-quan']) {
+      const rows = buildCatalogGroups(key, { textFor: NO_OVERLAY, locale: 'en', t }).flatMap((g) => g.rows);
+      const open = rows.filter((r) => r.available);
+      expect(open.length, key).toBeGreaterThan(0);
+      expect(open.length, key).toBeLessThan(rows.length);
+      for (const row of rows) expect(row.available, `${row.bookKey} ${row.itemId}`).toBe(parseIdRanges(rawFilledFile[row.bookKey]).has(row.itemId));
+    }
+  });
+
+  it.each([
+    ['ranges and single ids', '1-3,5,9-10', [1, 2, 3, 5, 9, 10]],
+    ['nothing prepared', '', []],
+    ['parts that are not ids are skipped', '2,x,4-a, 7 ', [2, 7]],
+  ])('reads the prepared ids: %s', (_name, text, ids) => {
+    expect([...parseIdRanges(text)]).toEqual(ids);
+  });
+
+  it('never counts an id the catalogue does not list as prepared; the series key has none', () => {
+    const listed = new Set(getBookIndex('shi-yong-can-ju-3').groups.flatMap((g) => g.itemIds));
+    expect([...filledItemIds('shi-yong-can-ju-3')].every((id) => listed.has(id))).toBe(true);
+    expect(filledItemIds('qtb').size).toBe(0);
+  });
+
   it('lists the series by volume, each row keyed and titled by its own volume', () => {
     const textFor = overlays({
       'qtb:2': { 'item.3.title': 'Volume two, game three' },

@@ -57,6 +57,9 @@ export interface VodedSessionIndex {
 
 type Loader = () => Promise<unknown>;
 
+/** Whether a game of the session has been prepared: the data server holds ids 1 … `availableItems`. */
+export const vodedGameReady = (index: Pick<VodedSessionIndex, 'availableItems'>, id: number): boolean => Number.isInteger(id) && id >= 1 && id <= index.availableItems;
+
 const OPENINGS: readonly VodedOpening[] = (openingsFile as { openings: VodedOpening[] }).openings;
 const OPENING_BY_SLUG = new Map(OPENINGS.map((o) => [o.slug, o]));
 

@@ -38,6 +38,7 @@ import {
   vodedChapterOfId,
   vodedChapterTitleRaw,
   vodedHasCatalogId,
+  vodedGameReady,
   vodedIndexInGroup,
   vodedItemDisplay,
   vodedItemHref,
@@ -178,6 +179,17 @@ describe('numbering', () => {
     [600, 600, true],
   ])('vodedHasCatalogId(%s, %s) is %s', (total, id, expected) => {
     expect(vodedHasCatalogId(total, id)).toBe(expected);
+  });
+
+  it.each([
+    [210, 1, true],
+    [210, 210, true],
+    [210, 211, false],
+    [0, 1, false],
+    [210, 0, false],
+    [210, 2.5, false],
+  ])('with %s games prepared, game %s is ready: %s', (available, id, expected) => {
+    expect(vodedGameReady({ availableItems: available }, id)).toBe(expected);
   });
 
   it('answers nothing for inputs that are not positive integers', () => {

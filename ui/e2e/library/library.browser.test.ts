@@ -157,6 +157,28 @@ describe('library screens in chromium', () => {
     }
   });
 
+  it('a game not prepared yet is listed dimmed, says so and does not open', async () => {
+    // qtb:5-6 game 18 has no record yet; 17 and 19 have
+    const visits = { qtb: { itemBookKey: 'qtb:5-6', itemId: 18 } };
+    for (const [seed, viewport, name] of [
+      [{ lang: 'en', theme: 'light', visits }, WIDE, 'not-prepared-en-light-1100'],
+      [{ lang: 'vi', theme: 'dark', visits }, SMALL, 'not-prepared-vi-dark-800'],
+    ] as const) {
+      const page = await open('/book/qtb', seed as Seed, viewport);
+      await page.locator('[data-visited="true"]').waitFor();
+      const row = (id: number) => page.locator(`[data-row-key="qtb:5-6:${id}"]`);
+      expect(await row(18).getAttribute('aria-disabled')).toBe('true');
+      expect(await row(18).evaluate((el) => [el.tagName, getComputedStyle(el).opacity])).toEqual(['DIV', '0.4']);
+      expect(await row(18).textContent()).toContain(seed.lang === 'en' ? 'No data yet' : 'Chưa có dữ liệu');
+      expect(await row(17).evaluate((el) => [el.tagName, getComputedStyle(el).opacity])).toEqual(['A', '1']);
+      await shot(page, name);
+      await row(18).click();
+      expect(new URL(page.url()).pathname).toBe('/book/qtb');
+      noErrors(page);
+      await page.close();
+    }
+  });
+
   it('a book with section tabs: the guide opens itself once, then the tab of the last visit', async () => {
     // first visit in Chinese: the guide, walked to its end
     const page = await open(`/book/sat-pha-sha-zhao-da-quan`, { lang: 'zh', theme: 'dark', visits: { [SHA]: { itemBookKey: SHA, itemId: 700 } } }, SMALL);

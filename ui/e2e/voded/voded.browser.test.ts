@@ -149,6 +149,29 @@ describe('opening database in chromium', () => {
     }
   });
 
+  it('lists the games the server does not have yet dimmed, without a link', async () => {
+    // thuan-phao s03 has 210 of its 382 games: chapter 18 holds 205-216
+    const visits = { lastBySession: { 'thuan-phao:3': { itemId: 210 } } };
+    for (const [seed, viewport, name] of [
+      [{ lang: 'en', theme: 'light', visits }, WIDE, 'not-prepared-en-light-1100'],
+      [{ lang: 'zh-Hant', theme: 'dark', visits }, SMALL, 'not-prepared-zh-Hant-dark-800'],
+    ] as const) {
+      const page = await open('/voded/thuan-phao/3', seed, viewport);
+      await page.getByTestId('voded-game-210').waitFor();
+      expect(await page.getByTestId('voded-page-label').textContent()).toContain('18');
+      const tagAndOpacity = (id: number) => page.getByTestId(`voded-game-${id}`).evaluate((el) => [el.tagName, getComputedStyle(el).opacity]);
+      expect(await tagAndOpacity(210)).toEqual(['A', '1']);
+      expect(await tagAndOpacity(211)).toEqual(['DIV', '0.4']);
+      expect(await page.getByTestId('voded-game-216').getAttribute('aria-disabled')).toBe('true');
+      expect(await page.getByTestId('voded-game-211').textContent()).toContain(seed.lang === 'en' ? 'No data yet' : '尚無資料');
+      await shot(page, `session-${name}`);
+      await page.getByTestId('voded-game-211').click();
+      expect(new URL(page.url()).pathname).toBe('/voded/thuan-phao/3');
+      noErrors(page);
+      await page.close();
+    }
+  });
+
   it('finds no family for an unknown or inherited name and no game for a bad number', async () => {
     for (const path of ['/voded/constructor', '/voded/__proto__/1', '/voded/thuan-phao/1.5', '/voded/thuan-phao/3/0']) {
       const page = await open(path, { lang: 'en', theme: 'dark' }, SMALL);

@@ -8,7 +8,7 @@ import { stackOptions, useScreenOptions } from '../../../shell/navigation';
 import { Spacing, ms, useTheme } from '../../../shell/theme';
 import { useVodedSessionOverlay } from '../../overlays';
 import { Spinner } from '../../viewer/widgets';
-import { getVodedOpening, type VodedSessionIndex } from '../catalog';
+import { getVodedOpening, vodedGameReady, type VodedSessionIndex } from '../catalog';
 import { vodedItemTitle } from '../display';
 import { parseRouteNumber, vodedItemHref, vodedSessionVisitKey } from '../keys';
 import { vodedCatalogItemTitle, vodedChapterOfId, vodedIndexInGroup, vodedSessionGroups } from '../numbering';
@@ -22,34 +22,28 @@ const ROW_HEIGHT = 56;
 const ROW_GAP = 8;
 const BADGE = 28;
 
-function GameRow({ slug, session, id, current, onPress }: { slug: string; session: number; id: number; current: boolean; onPress: () => void }) {
+/** A game of the session; one the server does not have yet is listed dimmed, with "No data yet", and does not open. */
+function GameRow({ slug, session, id, current, ready, onPress }: { slug: string; session: number; id: number; current: boolean; ready: boolean; onPress: () => void }) {
   const { t } = useTranslation();
   const theme = useTheme();
   const { accent, accentFg, surface, badge } = useAccent();
   const index = vodedIndexInGroup(id);
   const title = vodedItemTitle(vodedCatalogItemTitle(index), t);
-  return (
-    <Link
-      to={vodedItemHref(slug, session, id)}
-      onClick={onPress}
-      data-row={String(id)}
-      data-testid={`voded-game-${id}`}
-      data-current={current || undefined}
-      aria-label={title}
-      style={{
-        height: ROW_HEIGHT,
-        boxSizing: 'border-box',
-        display: 'flex',
-        alignItems: 'center',
-        gap: Spacing.three,
-        textDecoration: 'none',
-        borderRadius: 12,
-        overflow: 'hidden',
-        paddingRight: Spacing.three,
-        background: current ? surface : theme.backgroundElement,
-        border: current ? `1.5px solid ${accent}` : `1px solid ${theme.backgroundSelected}`,
-      }}
-    >
+  const style = {
+    height: ROW_HEIGHT,
+    boxSizing: 'border-box',
+    display: 'flex',
+    alignItems: 'center',
+    gap: Spacing.three,
+    textDecoration: 'none',
+    borderRadius: 12,
+    overflow: 'hidden',
+    paddingRight: Spacing.three,
+    background: current ? surface : theme.backgroundElement,
+    border: current ? `1.5px solid ${accent}` : `1px solid ${theme.backgroundSelected}`,
+  } as const;
+  const inner = (
+    <>
       <span aria-hidden style={{ width: 4, alignSelf: 'stretch', flex: 'none', background: current ? accent : 'transparent' }} />
       <span
         aria-hidden
@@ -71,10 +65,27 @@ function GameRow({ slug, session, id, current, onPress }: { slug: string; sessio
       >
         {index}
       </span>
-      <span style={{ flex: 1, minWidth: 0, fontSize: ms(16), fontWeight: 600, color: theme.text, ...oneLine }}>{title}</span>
-      <span aria-hidden style={{ color: theme.textSecondary, fontSize: 22 }}>
-        ›
+      <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+        <span style={{ fontSize: ms(16), fontWeight: 600, color: theme.text, ...oneLine }}>{title}</span>
+        {ready ? null : <span style={{ fontSize: ms(12), color: theme.textSecondary, ...oneLine }}>{t('book.noData')}</span>}
       </span>
+      {ready ? (
+        <span aria-hidden style={{ color: theme.textSecondary, fontSize: 22 }}>
+          ›
+        </span>
+      ) : null}
+    </>
+  );
+  if (!ready) {
+    return (
+      <div data-row={String(id)} data-testid={`voded-game-${id}`} data-current={current || undefined} aria-disabled="true" aria-label={`${title}. ${t('book.noData')}`} style={{ ...style, opacity: 0.4 }}>
+        {inner}
+      </div>
+    );
+  }
+  return (
+    <Link to={vodedItemHref(slug, session, id)} onClick={onPress} data-row={String(id)} data-testid={`voded-game-${id}`} data-current={current || undefined} aria-label={title} style={style}>
+      {inner}
     </Link>
   );
 }
@@ -162,7 +173,7 @@ function Session({ slug, session, index }: { slug: string; session: number; inde
       <ListHeader title={title} meta={t('voded.games', { count: index.totalItems })} />
       <div style={{ display: 'flex', flexDirection: 'column', gap: ROW_GAP }}>
         {group.itemIds.map((id) => (
-          <GameRow key={id} slug={slug} session={session} id={id} current={id === lastId} onPress={() => setLastVisit(slug, session, id)} />
+          <GameRow key={id} slug={slug} session={session} id={id} current={id === lastId} ready={vodedGameReady(index, id)} onPress={() => setLastVisit(slug, session, id)} />
         ))}
       </div>
     </ListFrame>
