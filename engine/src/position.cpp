@@ -387,6 +387,7 @@ void Position::makeMove(Move m) {
   next.move = m;
   next.captured = board_[to];
   next.rule60 = next.captured ? 0 : prev.rule60 + 1;
+  next.reversible = next.captured ? 0 : prev.reversible + 1;
   uint64_t k = prev.key ^ T.sideKey;
   Piece p = board_[from];
   next.moved = p;
@@ -431,26 +432,47 @@ void Position::undoNull() {
   states_.pop_back();
 }
 
-int Position::repetition(int limit) const {
+void Position::earlierOccurrences(int* nearest, int* second) const {
+  *nearest = *second = 0;
   const int n = int(states_.size());
-  const int maxBack = std::min({limit, st().rule60, n - 1});
+  const int maxBack = std::min(st().reversible, n - 1);
   const uint64_t k = st().key;
   for (int back = 4; back <= maxBack; back += 2) {
-    const StateInfo& old = states_[n - 1 - back];
-    if (old.key != k) continue;
-    // Positions n-1, n-3, ... were reached by the opponent's moves; n-2, n-4, ... by ours.
-    bool themAllCheck = true, usAllCheck = true;
-    for (int i = 0; i < back; ++i) {
-      const StateInfo& s = states_[n - 1 - i];
-      if (s.move == NO_MOVE) return 0;
-      if (i % 2 == 0) themAllCheck = themAllCheck && s.checked;
-      else usAllCheck = usAllCheck && s.checked;
+    if (states_[n - 1 - back].key != k) continue;
+    if (*nearest) {
+      *second = back;
+      return;
     }
-    if (themAllCheck && !usAllCheck) return 2;
-    if (usAllCheck && !themAllCheck) return 3;
-    return 1;
+    *nearest = back;
   }
-  return 0;
+}
+
+Repetition Position::judgeSpan(int back) const {
+  // Positions n-1, n-3, ... were reached by the opponent's moves; n-2, n-4, ... by ours. Each side
+  // moved at least twice, since a position recurs after four plies at the soonest.
+  const int n = int(states_.size());
+  bool themAllCheck = true, usAllCheck = true;
+  for (int i = 0; i < back; ++i) {
+    const bool checked = states_[n - 1 - i].checked;
+    if (i % 2 == 0) themAllCheck = themAllCheck && checked;
+    else usAllCheck = usAllCheck && checked;
+  }
+  if (themAllCheck != usAllCheck) return themAllCheck ? Repetition::WIN : Repetition::LOSS;
+  return Repetition::DRAW;
+}
+
+Repetition Position::repetitionVerdict() const {
+  int nearest, second;
+  earlierOccurrences(&nearest, &second);
+  return second ? judgeSpan(second) : Repetition::NONE;
+}
+
+Repetition Position::repetition(int ply) const {
+  int nearest, second;
+  earlierOccurrences(&nearest, &second);
+  if (second) return judgeSpan(second);
+  if (nearest && nearest < ply) return judgeSpan(nearest);
+  return Repetition::NONE;
 }
 
 uint64_t Position::perft(int depth, const std::atomic<bool>* stop) {

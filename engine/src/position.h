@@ -85,7 +85,11 @@ struct StateInfo {
   bool checked;    // the side to move in this position is in check
   Move move;       // the move that led here
   Piece moved = EMPTY;  // the piece that made it
+  int reversible = 0;   // plies since the last capture or null move: how far back this position may recur
 };
+
+// How a repetition ends the game, for the side to move.
+enum class Repetition { NONE, DRAW, WIN, LOSS };
 
 class Evaluator;
 
@@ -152,15 +156,25 @@ class Position {
   int psqEg() const { return eg_; }
   void setEvaluator(const Evaluator* e);
 
-  // Repetition: 0 none, 1 draw, 2 the side to move wins (the other side checked perpetually),
-  // 3 the side to move loses (it checked perpetually). Looks back at most `limit` plies.
-  int repetition(int limit) const;
+  // The rules' verdict on the position reached last: NONE unless it occurs for the third time; then
+  // the plies since its third-last occurrence are judged: the side that gave check with every one of
+  // its moves there while the other did not loses (WIN when that is the opponent), otherwise a draw.
+  Repetition repetitionVerdict() const;
+  // The same verdict as the search uses it, `ply` plies below its root: also a second occurrence whose
+  // first lies inside the search (after the root) ends the line, judged over that cycle, since the
+  // side that gains by repeating it can do so. A recurrence of a position from before the root needs
+  // its third occurrence, as in the game.
+  Repetition repetition(int ply) const;
 
   // Leaf count to the given depth; when `stop` becomes true the count ends early (and is partial).
   uint64_t perft(int depth, const std::atomic<bool>* stop = nullptr);
 
  private:
   const StateInfo& st() const { return states_.back(); }
+  // Plies back to the nearest earlier occurrence of the position reached last and to the one before
+  // (0 when there is none).
+  void earlierOccurrences(int* nearest, int* second) const;
+  Repetition judgeSpan(int back) const;
   void put(int s, Piece p);
   void remove(int s);
   void recomputeKey();

@@ -286,11 +286,19 @@ int Worker::search(int alpha, int beta, int depth, int ply, bool pvNode, bool cu
 
   if (!root) {
     if (stopped() && completedDepth1) return 0;
-    int rep = pos.repetition(pos.rule60());
-    if (rep == 1) return 0;
-    if (rep == 2) return VALUE_PERPETUAL - ply;
-    if (rep == 3) return -VALUE_PERPETUAL + ply;
-    if (pos.rule60() >= 120) return 0;
+    // The rules in their order: a side without a move has lost, 120 plies without a capture draw,
+    // then repetition (a repeated position always has the moves it had before).
+    if (pos.rule60() >= 120) {
+      MoveList legal;
+      pos.generateLegal(legal);
+      return legal.size ? 0 : -VALUE_MATE + ply;
+    }
+    switch (pos.repetition(ply)) {
+      case Repetition::DRAW: return 0;
+      case Repetition::WIN: return VALUE_PERPETUAL - ply;
+      case Repetition::LOSS: return -VALUE_PERPETUAL + ply;
+      case Repetition::NONE: break;
+    }
     if (ply >= MAX_PLY) return s->eval_->evaluate(pos, &netCache);
     // Mate distance pruning.
     alpha = std::max(alpha, -VALUE_MATE + ply);

@@ -1,4 +1,8 @@
-// The search finds forced mates, and the answers it gives are checked by brute force here.
+// The search finds forced mates, and the answers it gives are checked by brute force here; the rules
+// of repetition as the game and the search apply them.
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "helpers.h"
 
 namespace {
@@ -114,34 +118,103 @@ TEST(Search, BeingMatedIsReportedAsNegativeMate) {
   EXPECT_TRUE(startsWith(r.lastScore, "mate -")) << r.lastScore;
 }
 
-TEST(Search, PerpetualCheckIsLostByTheCheckingSide) {
-  xq::Position pos;
-  // Red's rook checks from e8 and f8 alternately while the king shuffles: after the cycle the
-  // checker is the perpetual side.
-  ASSERT_TRUE(pos.setFen("3k5/9/9/9/9/9/9/9/9/4K1R2 w - - 0 1", nullptr));
-  ASSERT_TRUE(applyUci(pos, "g0g9"));  // check along rank 9
-  ASSERT_TRUE(applyUci(pos, "d9d8"));
-  ASSERT_TRUE(applyUci(pos, "g9g8"));  // check along rank 8
-  ASSERT_TRUE(applyUci(pos, "d8d9"));
-  ASSERT_TRUE(applyUci(pos, "g8g9"));  // check again: the position after g0g9 repeats
-  EXPECT_EQ(pos.repetition(100), 2) << "black, to move, wins by red's perpetual check";
-  ASSERT_TRUE(applyUci(pos, "d9d8"));
-  EXPECT_EQ(pos.repetition(100), 3) << "red, to move, loses by its perpetual check";
+// The game cases shared with the interface's tests: the engine's verdict on the position reached last
+// equals the interface's.
+TEST(Rules, SharedRepetitionCasesAgreeWithTheInterface) {
+  std::ifstream in(REPETITION_CASES);
+  ASSERT_TRUE(in) << REPETITION_CASES;
+  const auto table = nlohmann::json::parse(in);
+  ASSERT_GE(table["cases"].size(), 10u);
+  for (const auto& c : table["cases"]) {
+    const std::string name = c["name"];
+    xq::Position pos;
+    ASSERT_TRUE(pos.setFen(c["fen"], nullptr)) << name;
+    for (const auto& m : words(c["moves"])) ASSERT_TRUE(applyUci(pos, m)) << name << ": " << m;
+    std::string verdict = "none";
+    if (pos.rule60() >= 120) {
+      verdict = "sixtyMove";
+    } else {
+      const xq::Repetition r = pos.repetitionVerdict();
+      const bool redToMove = pos.sideToMove() == xq::RED;
+      if (r == xq::Repetition::DRAW) verdict = "repetition";
+      else if (r == xq::Repetition::WIN) verdict = redToMove ? "blackLoses" : "redLoses";
+      else if (r == xq::Repetition::LOSS) verdict = redToMove ? "redLoses" : "blackLoses";
+    }
+    EXPECT_EQ(verdict, c["verdict"]) << name;
+  }
 }
 
-TEST(Search, AvoidsRepeatingAPerpetualCheck) {
-  // Red has checked on every move since the position after g0g9; g8g9 would repeat it, which
-  // loses for the checking side, while red has plenty of other moves.
+// Inside the search a second occurrence already ends a line when its first lies below the root;
+// a position from before the root needs its third occurrence, judged over the whole span.
+TEST(Rules, SearchJudgesRepetitionsAsTheGameWill) {
+  const std::string fen = "3k5/9/9/9/9/9/9/9/9/4K1R2 w - - 0 1";
+  struct Case {
+    std::string moves;
+    int ply;  // plies below the root of the position reached last
+    xq::Repetition want;
+  };
+  const std::vector<Case> cases = {
+      // Red checked on every move since the first occurrence: black, to move, wins...
+      {"g0g9 d9d8 g9g8 d8d9 g8g9", 5, xq::Repetition::WIN},
+      // ...unless that occurrence is the root itself or lies before it (the game goes on).
+      {"g0g9 d9d8 g9g8 d8d9 g8g9", 4, xq::Repetition::NONE},
+      {"g0g9 d9d8 g9g8 d8d9 g8g9", 2, xq::Repetition::NONE},
+      // The same for red to move, which loses.
+      {"g0g9 d9d8 g9g8 d8d9 g8g9 d9d8", 5, xq::Repetition::LOSS},
+      // A third occurrence ends the game wherever the earlier ones lie: red's quiet g9g7 in the first
+      // cycle makes it a draw although the last cycle was all checks.
+      {"g0g9 d9d8 g9g7 d8d9 g7g9 d9d8 g9g8 d8d9 g8g9", 1, xq::Repetition::DRAW},
+      {"g0g9 d9d8 g9g7 d8d9 g7g9 d9d8 g9g8 d8d9 g8g9", 9, xq::Repetition::DRAW},
+      {"g0g9 d9d8 g9g8 d8d9 g8g9 d9d8 g9g8 d8d9 g8g9", 1, xq::Repetition::WIN},
+  };
+  for (const auto& c : cases) {
+    xq::Position pos;
+    ASSERT_TRUE(pos.setFen(fen, nullptr));
+    for (const auto& m : words(c.moves)) ASSERT_TRUE(applyUci(pos, m)) << m;
+    EXPECT_EQ(int(pos.repetition(c.ply)), int(c.want)) << c.moves << " at ply " << c.ply;
+  }
+}
+
+// Red: king, rook and a horse that keeps the black king off f7; black: king, two rooks that mate at
+// once (i2i0) when red stops checking, and a horse and a pawn that shut the i-file. Red's rook checks
+// from a9 and a8 while the black king steps between f9 and f8 (the e-file faces red's king).
+static const char* kCheckingFen = "5k3/9/8n/7Np/9/9/9/8r/7r1/R3K4 w - - 0 1";
+
+// Red may repeat its checks for a draw when it made a quiet move since the first of the three
+// occurrences, and it takes that draw rather than be mated.
+TEST(Search, RepeatsForADrawWhenTheSpanHoldsAQuietMove) {
+  auto r = searchFen(std::string(kCheckingFen) + " moves a0a9 f9f8 a9a7 f8f9 a7a9 f9f8 a9a8 f8f9", 8);
+  EXPECT_EQ(r.bestmove, "a8a9");
+  EXPECT_EQ(r.lastScore, "cp 0");
+}
+
+// Black, checked, knows the rules' outcome: a win when red has checked with every move since the
+// first occurrence (red must repeat a third time or be mated), a draw when red made a quiet move in
+// that span.
+TEST(Search, ScoresTheOpponentsPerpetualCheckAsTheRulesJudgeIt) {
+  auto win = searchFen(std::string(kCheckingFen) + " moves a0a9 f9f8 a9a8 f8f9 a8a9", 8);
+  EXPECT_EQ(win.bestmove, "f9f8");
+  ASSERT_TRUE(startsWith(win.lastScore, "cp ")) << win.lastScore;
+  EXPECT_GE(std::stoi(win.lastScore.substr(3)), 9000) << "red's perpetual check loses";
+  auto draw = searchFen(std::string(kCheckingFen) + " moves a0a9 f9f8 a9a7 f8f9 a7a9", 8);
+  EXPECT_EQ(draw.bestmove, "f9f8");
+  EXPECT_EQ(draw.lastScore, "cp 0") << "red's quiet a9a7 lies in the span: repeating draws";
+}
+
+// Red, a cannon down, would like to draw by repeating its checks; a third occurrence after checks
+// on every move loses, so it plays on in the worse position instead.
+TEST(Search, AvoidsALostPerpetualCheckWhenAnotherMoveHolds) {
+  const std::string fen = "5k3/9/9/7N1/8n/8c/9/9/7r1/R3K4 w - - 0 1";
+  auto r = searchFen(fen + " moves a0a9 f9f8 a9a8 f8f9 a8a9 f9f8 a9a8 f8f9", 8);
+  EXPECT_NE(r.bestmove, "a8a9");
+  ASSERT_TRUE(startsWith(r.lastScore, "cp ")) << r.lastScore;
+  EXPECT_GT(std::stoi(r.lastScore.substr(3)), -9000);
+  // Held to the repetition, the engine reports the loss as a decisive score that is not a mate.
   ChildProcess e(PIKAFISH_EXE);
-  e.send("position fen 3k5/9/9/9/9/9/9/9/9/4K1R2 w - - 0 1 moves g0g9 d9d8 g9g8 d8d9");
-  e.send("go depth 6 searchmoves g8g9 g8g7 g8g6");
+  e.send("position fen " + fen + " moves a0a9 f9f8 a9a8 f8f9 a8a9 f9f8 a9a8 f8f9");
+  e.send("go depth 6 searchmoves a8a9");
   bool found = false;
   auto lines = e.readUntil("bestmove", 30000, &found);
-  ASSERT_TRUE(found);
-  EXPECT_NE(words(lines.back())[1], "g8g9");
-  // Forced to repeat, the engine reports the loss as a decisive score that is not a mate.
-  e.send("go depth 6 searchmoves g8g9");
-  lines = e.readUntil("bestmove", 30000, &found);
   ASSERT_TRUE(found);
   ASSERT_GE(lines.size(), 2u);
   auto w = words(lines[lines.size() - 2]);

@@ -126,10 +126,11 @@ int main(int argc, char** argv) {
         result = pos.sideToMove() == xq::RED ? -1 : 1;
         break;
       }
-      const int rep = pos.repetition(1000);
-      if (rep == 1 || pos.rule60() >= 120 || ply >= 400) break;
-      if (rep == 2 || rep == 3) {
-        result = (pos.sideToMove() == xq::RED) == (rep == 2) ? 1 : -1;
+      if (pos.rule60() >= 120 || ply >= 400) break;
+      const xq::Repetition rep = pos.repetitionVerdict();
+      if (rep == xq::Repetition::DRAW) break;
+      if (rep != xq::Repetition::NONE) {
+        result = (pos.sideToMove() == xq::RED) == (rep == xq::Repetition::WIN) ? 1 : -1;
         break;
       }
       xq::Limits limits;

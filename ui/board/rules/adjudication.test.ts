@@ -1,3 +1,6 @@
+// @vitest-environment node
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import {
   SIXTY_MOVE_PLIES,
   adjudicateRules,
@@ -6,7 +9,7 @@ import {
   positionKey,
   wouldRepeatThirdTime,
 } from './adjudication';
-import { boardFromFen } from './fen';
+import { boardFromFen, sideFromFen } from './fen';
 import { legalMovesFor } from './legality';
 import { type Board, type BoardMove, type Side, cloneBoard, initialBoard, otherSide } from './model';
 import { moveToUci, parseUciMove } from './uci';
@@ -85,6 +88,41 @@ describe('adjudicateRules', () => {
     const line = [...repeat(29, ...HORSE_CYCLE), ...moves('b0c2', 'b9c7', 'a3a4', 'h7h0')];
     expect(line).toHaveLength(120);
     expect(adjudicateRules(initialBoard(), 'red', line)).toBeNull();
+  });
+});
+
+/** Cases shared with the engine's tests, which judge the same games with the engine's own rules. */
+interface SharedCase {
+  name: string;
+  fen: string;
+  moves: string;
+  verdict: 'none' | 'repetition' | 'sixtyMove' | 'redLoses' | 'blackLoses';
+}
+const shared = JSON.parse(
+  readFileSync(fileURLToPath(new URL('../../../tests/data/repetition-cases.json', import.meta.url)), 'utf8'),
+) as { cases: SharedCase[] };
+
+describe('adjudicateRules on the cases shared with the engine', () => {
+  const expected: Record<SharedCase['verdict'], ReturnType<typeof adjudicateRules>> = {
+    none: null,
+    repetition: { kind: 'draw', reason: 'repetition' },
+    sixtyMove: { kind: 'draw', reason: 'sixtyMove' },
+    redLoses: { kind: 'perpetualLoss', loser: 'red' },
+    blackLoses: { kind: 'perpetualLoss', loser: 'black' },
+  };
+  it.each(shared.cases.map((c) => [c.name, c] as const))('%s', (_name, c) => {
+    let board = boardFromFen(c.fen);
+    let side = sideFromFen(c.fen) ?? 'red';
+    // Every move of a case is legal, so that the engine can play the same game.
+    for (const m of moves(...c.moves.split(' '))) {
+      const uci = moveToUci(m.from, m.to);
+      expect(legalMovesFor(board, side).map((l) => moveToUci(l.from, l.to))).toContain(uci);
+      board = play(board, [m]);
+      side = otherSide(side);
+    }
+    expect(adjudicateRules(boardFromFen(c.fen), sideFromFen(c.fen) ?? 'red', moves(...c.moves.split(' ')))).toEqual(
+      expected[c.verdict],
+    );
   });
 });
 
