@@ -8,6 +8,7 @@ import { BookOutput, addGame, describeMasterGame, emptyReport, type BookReport }
 import { emptyCommentSet, type CommentSet } from './comments';
 import type { SourceGame } from './sources';
 import { recordSourceText } from './packedRecord';
+import { eventName, gameTitle, parseGameDate, type Localised } from '../names/names';
 
 export interface VodedSession {
   family: string;
@@ -58,17 +59,33 @@ export interface VodedOutput {
   reports: BookReport[];
 }
 
+const RESULTS: Record<string, Localised> = {
+  '1-0': { zh: '红胜', 'zh-Hant': '紅勝', vi: 'Đỏ thắng', en: 'Red won' },
+  '0-1': { zh: '黑胜', 'zh-Hant': '黑勝', vi: 'Đen thắng', en: 'Black won' },
+  '1/2-1/2': { zh: '和棋', 'zh-Hant': '和棋', vi: 'Hòa', en: 'Draw' },
+};
+
 /**
- * A game's title: players, event and year, and the recorded result. The one place the title is made, so
- * that a localised form of the names can take its place.
+ * A game's title in the four content languages: the players, the event and year, and the recorded
+ * result, each left out when unknown. Null when none of them is known.
  */
+export function localisedGameTitle(headers: Record<string, string>): Localised | null {
+  const players = gameTitle({ Red: headers.Red, Black: headers.Black });
+  const event = eventName(headers.Event);
+  const year = parseGameDate(headers.Date)?.year;
+  const result = RESULTS[headers.Result ?? ''];
+  if (!players && !event && !year && !result) return null;
+  const out = {} as Localised;
+  for (const l of ['zh', 'zh-Hant', 'vi', 'en'] as const) {
+    const when = [event?.[l], year && !event?.[l].includes(String(year)) ? (l.startsWith('zh') ? `${year}年` : String(year)) : null].filter(Boolean).join(' ');
+    out[l] = [players?.[l], when, result?.[l]].filter(Boolean).join(l.startsWith('zh') ? '，' : ', ');
+  }
+  return out;
+}
+
+/** The title a game's record carries (records are titled in Vietnamese, as the catalogue's items are). */
 export function vodedGameTitle(headers: Record<string, string>): string {
-  const players = [headers.Red, headers.Black].map((s) => s?.trim()).filter(Boolean).join(' – ');
-  const year = /\d{4}/u.exec(headers.Date ?? '')?.[0];
-  const event = headers.Event?.trim();
-  const when = [event, year && !event?.includes(year) ? year : null].filter(Boolean).join(' ');
-  const result = ({ '1-0': '1–0', '0-1': '0–1', '1/2-1/2': '½–½' } as Record<string, string>)[headers.Result ?? ''];
-  return [players, when, result].filter(Boolean).join(', ') || 'Ván';
+  return localisedGameTitle(headers)?.vi ?? 'Ván';
 }
 
 type SessionGame = { game: SourceGame; ucis: string };

@@ -23,7 +23,7 @@ import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
 import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
 import { classifyOpening, sacrificeKind } from '../../../tools/content/pipeline/run';
-import { buildVoded, fillVoded, sessionOfEcco, vodedGameTitle, vodedSessions, writeVoded } from '../../../tools/content/pipeline/voded';
+import { buildVoded, fillVoded, localisedGameTitle, sessionOfEcco, vodedGameTitle, vodedSessions, writeVoded } from '../../../tools/content/pipeline/voded';
 import { withAvailable } from '../../../tools/content/pipeline/vodedBuild';
 import { isPacked, unpackRecord } from '../../../tools/content/pipeline/packedRecord';
 
@@ -319,12 +319,20 @@ describe('content pipeline: opening database games by ECCO code', () => {
   });
 
   it.each([
-    ['players, event, year and result', { Red: '胡榮華', Black: '呂欽', Event: '全國個人賽', Date: '1980.5.2', Result: '1-0' }, '胡榮華 – 呂欽, 全國個人賽 1980, 1–0'],
-    ['an event that names its year', { Red: 'A', Black: 'B', Event: '1955年全國賽', Date: '1955.5', Result: '0-1' }, 'A – B, 1955年全國賽, 0–1'],
-    ['a draw, no event', { Red: 'A', Black: 'B', Date: '2001', Result: '1/2-1/2' }, 'A – B, 2001, ½–½'],
-    ['an unknown player is left out, an unknown result too', { Red: '', Black: 'B', Result: '*' }, 'B'],
-  ])('a game title: %s', (_name, headers, title) => {
-    expect(vodedGameTitle(headers)).toBe(title);
+    ['players, event and result', { Red: '胡榮華', Black: '呂欽', Event: '1980年全國個人賽', Date: '1980.5.2', Result: '1-0' },
+      'Hồ Vinh Hoa – Lã Khâm, Giải cá nhân toàn quốc năm 1980, Đỏ thắng', 'Hu Ronghua – Lü Qin, 1980 National Individual Championship, Red won'],
+    ['an event that cannot be read gives way to the year', { Red: '張雄飛', Black: '楊官璘', Event: '張雄飛先負楊官璘(1955.5於北京)', Date: '1955.5', Result: '0-1' },
+      'Trương Hùng Phi – Dương Quan Lân, 1955, Đen thắng', 'Zhang Xiongfei – Yang Guanlin, 1955, Black won'],
+    ['a draw of unknown players', { Red: '', Black: '', Date: '2001', Result: '1/2-1/2' }, '2001, Hòa', '2001, Draw'],
+    ['one player known, no result', { Red: '', Black: '楊官璘', Result: '*' }, 'Dương Quan Lân', 'Yang Guanlin'],
+  ])('a game title: %s', (_name, headers, vi, en) => {
+    expect(vodedGameTitle(headers)).toBe(vi);
+    expect(localisedGameTitle(headers)?.en).toBe(en);
+  });
+
+  it('titles a game that names nothing by the plain word', () => {
+    expect(localisedGameTitle({ Result: '*' })).toBeNull();
+    expect(vodedGameTitle({})).toBe('Ván');
   });
 
   it('writes the available counts into the manifest lines, keeping their layout', () => {
