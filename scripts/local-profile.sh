@@ -122,7 +122,7 @@ make_voded() {
     rm -rf "$made.new" "$build/voded-src"
     touch "$build/voded.stamp"
     if ! nice -n 10 node "$root/tools/content/make-voded.mjs" "$build/voded-src" 2>&1 >/dev/null |
-         sed 's/^opening database:/local profile: opening database:/' >&2 ||
+         sed -u 's/^opening database:/local profile: opening database:/' >&2 ||
        ! "$tool_bin" build "$build/voded-src" "$made.new" >/dev/null; then
       echo "local profile: making the opening database failed; the server has only the committed games" >&2
       rm -rf "$made.new" "$build/voded-src" "$build/voded.stamp"
