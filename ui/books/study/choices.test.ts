@@ -2,6 +2,7 @@ import { renderHook, act } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { FORK_ITEM } from './__fixtures__/forkItem';
 import { choiceTargetFrames, collectAllChoiceArrows, collectMethodChoiceArrows, CHOICE_COLORS, type BranchChoice } from './choices';
+import { getSquare } from '../../board/rules/model';
 import { readCuc, type Cuc } from './cuc';
 import { footnoteFrame as fn, mainFrame, methodFrame, variantFrame as va, type FrameStack } from './frames';
 import {
@@ -15,6 +16,7 @@ import {
 } from './navigation';
 import { resolveStack } from './resolve';
 import { deriveCucView, useCucViewer } from './viewerState';
+import { handoffState } from '../viewer/playHandoff';
 
 const item = (): Cuc => readCuc(structuredClone(FORK_ITEM));
 const M = mainFrame();
@@ -121,25 +123,36 @@ describe('navigation targets', () => {
 });
 
 describe('derived view', () => {
-  it.each<[string, FrameStack, number, { choices: string[]; before: boolean; moves: number; lastMove: number[] | null }]>([
-    ['start of the main line', [M], 0, { choices: [], before: false, moves: 0, lastMove: null }],
-    // the mark is the move before the first end footnote's branch point (Red's X1-2)
-    ['end of the main line', [M], 6, { choices: ['A', 'B', '1', 'Cách 1', 'Cách 2'], before: true, moves: 6, lastMove: [8, 0, 7, 0] }],
+  it.each<[string, FrameStack, number, { choices: string[]; drawn: string[]; before: boolean; moves: number; lastMove: number[] | null }]>([
+    ['start of the main line', [M], 0, { choices: [], drawn: [], before: false, moves: 0, lastMove: null }],
+    // methods start at the line's end, so the end stays shown with its last move marked; the footnotes
+    // fork before it, so their arrows are not drawn (they stay in the list)
+    ['end of the main line', [M], 6, { choices: ['A', 'B', '1', 'Cách 1', 'Cách 2'], drawn: ['Cách 1', 'Cách 2'], before: false, moves: 6, lastMove: [1, 9, 2, 7] }],
     // at the choosing point the board is the branch point (after Red's X1-2), with that move marked
-    ['choosing point', [M, fn(1)], 0, { choices: ['A', 'B'], before: true, moves: 5, lastMove: [8, 0, 7, 0] }],
-    ['end of a plain footnote: no choices', [M, fn('1')], 2, { choices: [], before: false, moves: 6, lastMove: [0, 9, 0, 8] }],
-    ['end of variant B', [M, fn(1), va('B')], 3, { choices: [], before: false, moves: 8, lastMove: [1, 9, 2, 7] }],
-    ['end of method 1: its fork', [methodFrame(1)], 2, { choices: ['1', '2'], before: true, moves: 10, lastMove: [7, 0, 7, 5] }],
+    ['choosing point', [M, fn(1)], 0, { choices: ['A', 'B'], drawn: ['A', 'B'], before: true, moves: 5, lastMove: [8, 0, 7, 0] }],
+    ['end of a plain footnote: no choices', [M, fn('1')], 2, { choices: [], drawn: [], before: false, moves: 6, lastMove: [0, 9, 0, 8] }],
+    ['end of variant B', [M, fn(1), va('B')], 3, { choices: [], drawn: [], before: false, moves: 8, lastMove: [1, 9, 2, 7] }],
+    // the line ends after Black's C7.1 but forks before it: the board is the fork's, after Red's X2.5
+    ['end of method 1: its fork', [methodFrame(1)], 2, { choices: ['1', '2'], drawn: ['1', '2'], before: true, moves: 10, lastMove: [7, 0, 7, 5] }],
   ])('%s', (_n, stack, step, expected) => {
     const v = deriveCucView(item(), 0, stack, step);
     expect(v.branchChoices.map((c) => c.label)).toEqual(expected.choices);
     expect(v.choosingBeforeEnter).toBe(expected.before);
     expect(v.showBranchPicker).toBe(expected.choices.length > 0);
-    const shown = v.choosingBeforeEnter && v.branchPoint ? v.branchPoint : v.state.board;
-    expect(shown).toBeTruthy();
+    const shown = v.branchPoint ?? v.state.board;
+    const drawn = v.drawableChoices;
+    expect(drawn.map((i) => v.branchChoices[i].label)).toEqual(expected.drawn);
     expect(v.state.moves.length).toBe(expected.moves);
-    const mark = v.showBranchPicker ? v.branchPickerLastMove : v.currentMove;
+    const mark = v.branchPoint ? v.branchPickerLastMove : v.currentMove;
     expect(mark ? [mark.from.col, mark.from.row, mark.to.col, mark.to.row] : null).toEqual(expected.lastMove);
+    // the marked move is the last one played on the board shown
+    if (mark) expect(getSquare(shown, mark.to.col, mark.to.row)?.side).toBe(mark.side);
+    // the board shown is where every drawn footnote or variant line starts, and the one handed over
+    for (const c of drawn.map((i) => v.branchChoices[i]).filter((c) => c.kind !== 'method')) {
+      expect(resolveStack(item(), 0, choiceTargetFrames(stack, c)).startState.board).toEqual(shown);
+    }
+    const handed = handoffState(v.state, v.branchPoint, v.branchChoices);
+    expect(handed.board).toEqual(shown);
   });
 
   it('a bad half-move freezes the position while the step goes on', () => {

@@ -1,6 +1,7 @@
 // Branch points: the choices offered there (with their first distinct move and colour), the stack that
 // entering a choice produces, and the boards and move marks shown at a branch point.
 
+import { boardToFen } from '../../board/rules/fen';
 import type { Board, GameMove } from '../../board/rules/model';
 import type { Cuc, Footnote, FootnoteId, MethodId, MovePair } from './cuc';
 import { footnoteFrame, methodFrame, variantFrame, type FrameStack, type ViewFrame } from './frames';
@@ -219,4 +220,19 @@ export function branchPointLastMove(
   if (!parent || !footnote) return null;
   const n = halfMovesBefore(parent.moves, footnote.atStep, sideOf(footnote));
   return n > 0 ? moveAtHalf(parent, n) : null;
+}
+
+/**
+ * The indexes of the choices whose lines start on `board` (a method starts at the line's end): only their
+ * arrows are drawn there. Choices of another branch point (a second footnote at the line's end, one beside
+ * the methods) are offered in the list only.
+ */
+export function choicesStartingOn(cuc: Cuc, gameIndex: number, stack: FrameStack, board: Board, choices: readonly BranchChoice[]): number[] {
+  const shown = boardToFen(board, 'red');
+  const out: number[] = [];
+  choices.forEach((c, i) => {
+    const start = c.kind === 'method' ? boardAtStackEnd(cuc, gameIndex, stack) : tryResolve(cuc, gameIndex, choiceTargetFrames(stack, c))?.startState.board;
+    if (start && boardToFen(start, 'red') === shown) out.push(i);
+  });
+  return out;
 }

@@ -4,13 +4,12 @@
 import { useCallback, useMemo, useState } from 'react';
 import type { Board, GameMove, GameState, Side } from '../../board/rules/model';
 import {
-  boardAtStackEnd,
   branchPointBoard,
   branchPointLastMove,
+  choicesStartingOn,
   choiceTargetFrames,
   collectAllChoiceArrows,
   parentStackBeforeFootnote,
-  stackEndLastMove,
   variantPickChoices,
   variantPickFootnote,
   type BranchChoice,
@@ -25,7 +24,7 @@ import {
   targetsEqual,
   type NavTarget,
 } from './navigation';
-import { countHalfMoves, initialBranchStep, lineReplay, resolveStack, tryResolve, type ResolvedLine } from './resolve';
+import { countHalfMoves, initialBranchStep, lineEndState, lineReplay, resolveStack, tryResolve, type ResolvedLine } from './resolve';
 
 export interface CucView {
   resolved: ResolvedLine;
@@ -34,8 +33,12 @@ export interface CucView {
   branchChoices: readonly BranchChoice[];
   showBranchPicker: boolean;
   choosingBeforeEnter: boolean;
+  /** The board shown while choosing (the fork's branch point); null when the position reached is shown. */
   branchPoint: Board | null;
+  /** The mark on that board. */
   branchPickerLastMove: GameMove | null;
+  /** The indexes of the choices whose arrows are drawn on the board shown (their lines start there). */
+  drawableChoices: number[];
   /** The position after the walked half-moves of the line. */
   state: GameState;
   currentMove: GameMove | null;
@@ -61,19 +64,20 @@ export function deriveCucView(cuc: Cuc, gameIndex: number, stack: FrameStack, st
   if (pick) branchChoices = variantPickChoices(cuc, gameIndex, stack, pick);
   else if (atLineEnd) branchChoices = collectAllChoiceArrows(cuc, gameIndex, stack, resolved.moves, resolved.footnotes);
   const showBranchPicker = branchChoices.length > 0;
-  const choosingBeforeEnter =
-    showBranchPicker && (pick != null || (atLineEnd && (top?.type === 'main' || top?.type === 'method')));
 
+  // While choosing, the board shows where the offered lines start (the fork's branch point), so their
+  // arrows leave from the pieces they move, the mark is the move before it and a hand-off plays from it.
+  // Methods start at the main line's end: with any among the choices, the line's end stays shown.
   let branchPoint: Board | null = null;
   let branchPickerLastMove: GameMove | null = null;
-  if (showBranchPicker && pick) {
-    const parent = parentStackBeforeFootnote(stack, pick.id);
-    branchPoint = branchPointBoard(cuc, gameIndex, parent, pick.id);
-    branchPickerLastMove = branchPointLastMove(cuc, gameIndex, parent, pick.id);
-  } else if (showBranchPicker) {
-    branchPoint = boardAtStackEnd(cuc, gameIndex, stack);
-    branchPickerLastMove = stackEndLastMove(cuc, gameIndex, stack);
+  const forkId = pick ? pick.id : branchChoices.some((c) => c.kind === 'method') ? undefined : branchChoices[0]?.footnoteId;
+  if (showBranchPicker && forkId !== undefined) {
+    const parent = pick ? parentStackBeforeFootnote(stack, pick.id) : stack;
+    branchPoint = branchPointBoard(cuc, gameIndex, parent, forkId);
+    if (branchPoint) branchPickerLastMove = branchPointLastMove(cuc, gameIndex, parent, forkId);
   }
+  const choosingBeforeEnter = branchPoint !== null;
+  const drawableChoices = showBranchPicker ? choicesStartingOn(cuc, gameIndex, stack, branchPoint ?? lineEndState(resolved).board, branchChoices) : [];
 
   // Walk the replay up to the step, stopping before the first half-move that failed.
   const entries = lineReplay(resolved);
@@ -99,6 +103,7 @@ export function deriveCucView(cuc: Cuc, gameIndex: number, stack: FrameStack, st
     choosingBeforeEnter,
     branchPoint,
     branchPickerLastMove,
+    drawableChoices,
     state,
     currentMove,
     lastHalfSide,

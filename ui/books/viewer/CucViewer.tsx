@@ -309,7 +309,7 @@ function ViewerBody(
     autoPlay.stop();
     const item = recordKey ? recordKeyItem(recordKey) : null;
     if (item) trackEngineFromItem(item.bookKey, item.itemId);
-    const state = handoffState(v.state, v.showBranchPicker ? v.branchPoint : null, v.branchChoices);
+    const state = handoffState(v.state, v.branchPoint, v.branchChoices);
     navigate(playHref(buildPlayParamsFromState(state, props.title)));
   };
 
@@ -341,26 +341,31 @@ function ViewerBody(
     tabBar: wide ? 0 : TAB_BAR,
     narrowInset: NARROW_BOARD_INSET,
   });
+  const shownBoard = v.branchPoint ?? v.state.board;
+  const drawable = v.drawableChoices;
   const choiceArrows = useMemo(
     () =>
-      v.branchChoices.map((c) => ({
-        move: { from: c.move.from, to: c.move.to },
-        label: c.kind === 'method' ? localizeMethodLabel(c.label, t) : c.label,
-        color: c.color,
-        studied: isStudied(choiceTargetFrames(stack, c)),
-      })),
+      drawable.map((i) => {
+        const c = v.branchChoices[i];
+        return {
+          move: { from: c.move.from, to: c.move.to },
+          label: c.kind === 'method' ? localizeMethodLabel(c.label, t) : c.label,
+          color: c.color,
+          studied: isStudied(choiceTargetFrames(stack, c)),
+        };
+      }),
     // isStudied is made anew each render from studied, recordKey and gameIndex, which are listed instead.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [v.branchChoices, stack, studied, recordKey, gameIndex, t],
+    [drawable, v.branchChoices, stack, studied, recordKey, gameIndex, t],
   );
   const drawing = !v.showBranchPicker;
   const board = (
     <XiangqiBoard
-      board={v.choosingBeforeEnter && v.branchPoint ? v.branchPoint : v.state.board}
+      board={shownBoard}
       size={boardSize}
-      lastMove={v.showBranchPicker ? v.branchPickerLastMove : v.currentMove}
+      lastMove={v.branchPoint ? v.branchPickerLastMove : v.currentMove}
       choiceArrows={choiceArrows}
-      onChoicePress={pick}
+      onChoicePress={(i: number) => pick(drawable[i])}
       flipped={props.flipped}
       animatePieces
       threatMarkedSquares={drawing ? marks.marks : undefined}
