@@ -1,6 +1,10 @@
 """Draws training samples once into shards on disk, so that training epochs cost no drawing.
 
-    python3 tools/recognition-models/draw.py CACHE_DIR [--samples N] [--workers 3] [--seed S]
+    python3 tools/recognition-models/draw.py CACHE_DIR [--samples N] [--workers 3] [--seed S] [--world F]
+
+A fraction F of the samples (0.75 by default) are boards of any art in any scene (render.world_sample:
+boards and pieces drawn from scratch, application windows, photographed screens and pages), the rest
+boards of our own skins as before.
 
 Each shard CACHE_DIR/shard-SSSSS.npz (SHARD samples) holds:
   pose      [n, 256, 256, 3] uint8   the host's pose crop of the picture
@@ -24,12 +28,15 @@ SMALL, LARGE = 0.05, 0.22
 
 
 def draw_shard(args):
-    path, seed = args
+    path, seed, world = args
     rng = random.Random(seed)
     skins = render.SkinCache(False)
     pose, xy, boards, classes = [], [], [], []
     for _ in range(SHARD):
-        img, corners, grid = render.sample(skins, rng, vary=True)
+        if rng.random() < world:
+            img, corners, grid, _ = render.world_sample(rng, skins)
+        else:
+            img, corners, grid = render.sample(skins, rng, vary=True)
         crop, cc = render.pose_crop(img, corners)
         pose.append(np.asarray(crop))
         xy.append(cc.astype(np.float32))
@@ -47,13 +54,14 @@ def main():
     ap.add_argument('--samples', type=int, default=4000)
     ap.add_argument('--workers', type=int, default=3)
     ap.add_argument('--seed', type=int, default=7)
+    ap.add_argument('--world', type=float, default=0.75, help='the fraction of boards of any art in any scene')
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     jobs = []
     for i in range(-(-a.samples // SHARD)):
         path = os.path.join(a.out, f'shard-{i:05d}.npz')
         if not os.path.exists(path):
-            jobs.append((path, a.seed * 100003 + i))
+            jobs.append((path, a.seed * 100003 + i, a.world))
     with mp.Pool(a.workers) as pool:
         for n, path in enumerate(pool.imap_unordered(draw_shard, jobs), 1):
             print(f'{n}/{len(jobs)} {path}', flush=True)

@@ -1,9 +1,12 @@
 """Writes a set of rendered boards with their truth, for the evaluation bench and the tests.
 
-    python3 tools/recognition-models/make_set.py OUT_DIR [--count N] [--seed S] [--train-skins] [--big]
+    python3 tools/recognition-models/make_set.py OUT_DIR [--count N] [--seed S] [--train-skins] [--big] [--world]
 
 OUT_DIR/labels.json lists {file, kind ("screenshot" or "photo"), corners [[x, y] × 4], rows [10 strings]}.
-Positions are ones a set-up may hold, never mirrored. By default only the held-out skins are used. --big adds one 4000 × 3000 JPEG ("photo12mp").
+Positions are ones a set-up may hold, never mirrored. By default only the held-out skins are used.
+--world draws boards of any art in any scene instead (render.world_sample) with the held-out fonts and
+piece bodies (and a quarter with held-out skins), in three kinds: "screenshot" (a bare board or one on a
+background), "window" (inside an application window) and "photo" (a photographed screen or page). --big adds one 4000 × 3000 JPEG ("photo12mp").
 """
 import argparse
 import json
@@ -24,6 +27,7 @@ def main():
     ap.add_argument('--big', action='store_true')
     ap.add_argument('--quality', type=int, default=90)
     ap.add_argument('--kind', choices=['both', 'screenshot', 'photo'], default='both')
+    ap.add_argument('--world', action='store_true', help='boards of held-out art in any scene')
     ap.add_argument('--max-side', type=int, help='scale each picture down to this longer side (small fixtures)')
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
@@ -32,7 +36,13 @@ def main():
     items = []
     for i in range(a.count):
         kind = ('photo' if i % 2 else 'screenshot') if a.kind == 'both' else a.kind
-        img, corners, grid = render.sample(skins, rng, photo=kind == 'photo', legal=True)
+        if a.world:
+            scene = None if kind == 'photo' else ('window' if i % 4 == 2 else rng.choice(['bare', 'margin']))
+            img, corners, grid, _ = render.world_sample(rng, skins, photo=kind == 'photo', held_out=not a.train_skins,
+                                                        legal=True, scene=scene)
+            kind = 'window' if scene == 'window' else kind
+        else:
+            img, corners, grid = render.sample(skins, rng, photo=kind == 'photo', legal=True)
         if a.max_side and max(img.size) > a.max_side:
             k = a.max_side / max(img.size)
             img = img.resize((round(img.width * k), round(img.height * k)), Image.LANCZOS)

@@ -12,6 +12,8 @@ import random
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
+import art
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SKINS = os.path.join(ROOT, 'assets', 'images')
 # The grid of every board skin image (1044 × 1181), as the board view places it.
@@ -251,36 +253,161 @@ def sample(skins, rng, photo=None, vary=False, legal=False):
     outline = np.array([[0, 0], [board.width, 0], [0, board.height], [board.width, board.height]], dtype=np.float64)
     dst = np.array([[ox, oy], [ox + bw, oy], [ox, oy + bh], [ox + bw, oy + bh]])
     if photo:  # rotation and perspective
-        ang = np.radians(rng.uniform(-12, 12))
-        c = dst.mean(axis=0)
-        rot = np.array([[np.cos(ang), -np.sin(ang)], [np.sin(ang), np.cos(ang)]])
-        dst = (dst - c) @ rot.T + c
-        dst += np.array([[rng.uniform(-0.08, 0.08) * bw, rng.uniform(-0.08, 0.08) * bh] for _ in range(4)])
-    H = homography(outline, dst)
-    Hi = np.linalg.inv(H)
-    Hi /= Hi[2, 2]
-    rgba = board.convert('RGBA')
-    warped = rgba.transform((w, h), Image.PERSPECTIVE, tuple(Hi.flatten()[:8]), Image.BILINEAR)
-    canvas.paste(warped, (0, 0), warped)
-    pts = np.c_[bc, np.ones(4)] @ H.T
-    corners = pts[:, :2] / pts[:, 2:]
+        dst = tilt(rng, dst, bw, bh)
+    corners = apply(warp(canvas, board, outline, dst), bc)
     if photo:
-        arr = np.asarray(canvas).astype(np.float32)
-        arr *= rng.uniform(0.6, 1.3)
-        arr += rng.uniform(-30, 30)
-        if rng.random() < 0.3:  # glare
-            yy, xx = np.mgrid[0:h, 0:w]
-            gx, gy, gr = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(0.1, 0.4) * max(w, h)
-            arr += (120 * np.exp(-((xx - gx) ** 2 + (yy - gy) ** 2) / (2 * gr * gr)))[..., None]
-        arr += np.random.default_rng(rng.randrange(1 << 30)).normal(0, rng.uniform(0, 8), arr.shape)
-        canvas = Image.fromarray(np.clip(arr, 0, 255).astype(np.uint8))
-        if rng.random() < 0.5:
-            canvas = canvas.filter(ImageFilter.GaussianBlur(rng.uniform(0.3, 1.5)))
-    if rng.random() < 0.7:
+        canvas = photo_effects(rng, canvas)
+    return jpeg(rng, canvas), corners, grid
+
+
+def photo_effects(rng, canvas, scene=None):
+    """Lighting, glare, noise and blur of a photograph. Photographed scenes (scene: 'screen' or 'page')
+    also get light falling off across the picture, and a screen the moire of its pixels."""
+    w, h = canvas.size
+    arr = np.asarray(canvas).astype(np.float32)
+    arr *= rng.uniform(0.6, 1.3)
+    arr += rng.uniform(-30, 30)
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    if scene and rng.random() < 0.4:
+        ang = rng.uniform(0, 2 * np.pi)
+        ramp = (xx * np.cos(ang) + yy * np.sin(ang)) / max(w, h)
+        arr *= (1 + rng.uniform(-0.35, 0.35) * (ramp - ramp.mean()))[..., None]
+    if scene == 'screen' and rng.random() < 0.6:
+        f = rng.uniform(0.15, 0.9)
+        ang = rng.uniform(0, np.pi)
+        arr *= (1 + rng.uniform(0.02, 0.09) * np.sin(f * (xx * np.cos(ang) + yy * np.sin(ang))))[..., None]
+    if rng.random() < 0.3:  # glare
+        gx, gy, gr = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(0.1, 0.4) * max(w, h)
+        arr += (120 * np.exp(-((xx - gx) ** 2 + (yy - gy) ** 2) / (2 * gr * gr)))[..., None]
+    arr += np.random.default_rng(rng.randrange(1 << 30)).normal(0, rng.uniform(0, 8), arr.shape)
+    canvas = Image.fromarray(np.clip(arr, 0, 255).astype(np.uint8))
+    if rng.random() < 0.5:
+        canvas = canvas.filter(ImageFilter.GaussianBlur(rng.uniform(0.3, 1.5)))
+    return canvas
+
+
+def jpeg(rng, canvas, chance=0.7):
+    if rng.random() < chance:
         buf = io.BytesIO()
         canvas.save(buf, 'JPEG', quality=rng.randrange(35, 95))
         canvas = Image.open(io.BytesIO(buf.getvalue())).convert('RGB')
-    return canvas, corners, grid
+    return canvas
+
+
+def warp(canvas, img, src, dst):
+    """img pasted onto canvas so that its points src land on dst (4 × 2 each); returns the homography."""
+    H = homography(src, dst)
+    Hi = np.linalg.inv(H)
+    Hi /= Hi[2, 2]
+    rgba = img.convert('RGBA')
+    warped = rgba.transform(canvas.size, Image.PERSPECTIVE, tuple(Hi.flatten()[:8]), Image.BILINEAR)
+    canvas.paste(warped, (0, 0), warped)
+    return H
+
+
+def apply(H, pts):
+    p = np.c_[pts, np.ones(len(pts))] @ H.T
+    return p[:, :2] / p[:, 2:]
+
+
+def tilt(rng, dst, w, h, angle=12, persp=0.08):
+    """The quad dst turned by up to angle degrees about its centre and its corners moved by up to persp."""
+    ang = np.radians(rng.uniform(-angle, angle))
+    c = dst.mean(axis=0)
+    rot = np.array([[np.cos(ang), -np.sin(ang)], [np.sin(ang), np.cos(ang)]])
+    dst = (dst - c) @ rot.T + c
+    return dst + np.array([[rng.uniform(-persp, persp) * w, rng.uniform(-persp, persp) * h] for _ in range(4)])
+
+
+def art_board(rng, grid, held_out):
+    """A board drawn from scratch (art.py) with its pieces and marks: (RGB image, grid corners)."""
+    style = art.board_style(rng, held_out)
+    board, corners = art.draw_grid_board(rng, style, rng.uniform(34, 66))
+    if rng.random() < 0.4:
+        art.draw_marks(rng, board, corners)
+    look = art.piece_set(rng, held_out)
+    pieces = art.SetCache(rng, look)
+    art.paste_pieces(rng, board, corners, grid, pieces.get, shadow=look['shadow'])
+    if rng.random() < 0.3:
+        art.draw_marks(rng, board, corners, over=True)
+    if style['kind'] == 'paper' and rng.random() < 0.3:  # a print in grey
+        board = board.convert('L').convert('RGB')
+    return board, corners, style
+
+
+SCENES = ['bare', 'margin', 'window', 'window', 'print']
+
+
+def world_sample(rng, skins=None, photo=None, held_out=False, legal=False, scene=None):
+    """A board of any art in any scene: (RGB picture, corners, grid, scene). With skins, a quarter of the
+    boards are drawn with our skins (varied in training) instead."""
+    grid = random_position(rng, legal, mirror=not legal)
+    if skins is not None and rng.random() < 0.25:
+        board, bc = draw_board(skins, rng, grid, vary=not held_out)
+        style = {'font': None}
+    else:
+        board, bc, style = art_board(rng, grid, held_out)
+    if photo is None:
+        photo = rng.random() < 0.5
+    scene = scene or rng.choice(SCENES if photo else SCENES[:4])
+    src = np.array([[0, 0], [board.width, 0], [0, board.height], [board.width, board.height]], dtype=np.float64)
+    cjk = style.get('font')
+    if scene == 'bare':  # the picture is the board, cut somewhere in its margin (or a little beyond)
+        cell = (bc[1, 0] - bc[0, 0]) / 8
+        cut = [rng.uniform(-0.05, 0.85) * min(bc[0, 0], bc[0, 1], cell * 1.2) for _ in range(4)]
+        box = (cut[0], cut[1], board.width - cut[2], board.height - cut[3])
+        k = rng.uniform(420, 1000) / max(box[2] - box[0], box[3] - box[1])
+        w, h = int((box[2] - box[0]) * k), int((box[3] - box[1]) * k)
+        scene_img = Image.new('RGB', (w, h), rand_rgb(rng))
+        H = warp(scene_img, board, src, (src - box[:2]) * k)
+    elif scene == 'window':
+        w, h = rng.randrange(800, 1700), rng.randrange(560, 1050)
+        bh = h * rng.uniform(0.55, 0.93)
+        bw = bh * board.width / board.height
+        if bw > w * 0.85:
+            bw = w * 0.85
+            bh = bw * board.height / board.width
+        bx = rng.choice([rng.uniform(0, w * 0.05), (w - bw) / 2, rng.uniform(0, w - bw)])
+        by = min(h - bh, rng.uniform(h * 0.02, h * 0.12))
+        scene_img = art.window(rng, w, h, (bx, by, bw, bh), cjk if cjk else None)
+        dst = np.array([[bx, by], [bx + bw, by], [bx, by + bh], [bx + bw, by + bh]])
+        H = warp(scene_img, board, src, dst)
+    else:  # 'margin' (a board on some background) or 'print' (on a printed page)
+        w, h = rng.randrange(420, 1000), rng.randrange(400, 1000)
+        scale = rng.uniform(0.45, 0.98) * min(w / board.width, h / board.height)
+        bw, bh = board.width * scale, board.height * scale
+        bx, by = rng.uniform(0, w - bw), rng.uniform(0, h - bh)
+        if scene == 'print':
+            scene_img = art.page(rng, w, h, (bx, by, bw, bh), cjk if cjk else None)
+        else:
+            scene_img = background(rng, w, h)
+        dst = np.array([[bx, by], [bx + bw, by], [bx, by + bh], [bx + bw, by + bh]])
+        H = warp(scene_img, board, src, dst)
+    corners = apply(H, bc)
+    if photo:  # the scene (a screen or a page) photographed: on a table or desk, turned and tilted
+        sw, sh = scene_img.size
+        k = rng.uniform(500, 1300) / max(sw, sh)
+        pw, ph = int(sw * k * rng.uniform(1.0, 1.35)), int(sh * k * rng.uniform(1.0, 1.35))
+        canvas = background(rng, pw, ph)
+        quad = np.array([[0, 0], [sw, 0], [0, sh], [sw, sh]], dtype=np.float64)
+        if scene != 'print' and rng.random() < 0.6:  # the screen's bezel
+            pad = max(sw, sh) * rng.uniform(0.01, 0.06)
+            framed = Image.new('RGB', (int(sw + 2 * pad), int(sh + 2 * pad)), rand_rgb(rng, 0, 60))
+            framed.paste(scene_img, (int(pad), int(pad)))
+            scene_img, corners = framed, corners + int(pad)
+            sw, sh = framed.size
+            quad = np.array([[0, 0], [sw, 0], [0, sh], [sw, sh]], dtype=np.float64)
+        ox, oy = rng.uniform(0, pw - sw * k), rng.uniform(0, ph - sh * k)
+        dst = quad * k + [ox, oy]
+        dst = tilt(rng, dst, sw * k, sh * k)
+        H = warp(canvas, scene_img, quad, dst)
+        corners = apply(H, corners)
+        scene_img = photo_effects(rng, canvas, 'page' if scene == 'print' else 'screen')
+    return jpeg(rng, scene_img), corners, grid, scene
+
+
+def rand_rgb(rng, lo=0, hi=255):
+    return tuple(rng.randrange(lo, hi + 1) for _ in range(3))
 
 
 def pose_crop(img, corners):

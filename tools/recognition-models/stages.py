@@ -3,7 +3,8 @@ boards rectified from the pose model's corners, over a set of make_set.py.
 
     python3 tools/recognition-models/stages.py SET_DIR WEIGHTS_DIR
 
-WEIGHTS_DIR holds pose.pt and layout.pt (train.py writes them next to the ONNX files).
+WEIGHTS_DIR holds pose.pt and layout.pt (train.py writes them next to the ONNX files), or only the
+exported models (models/, for instance).
 """
 import json
 import os
@@ -22,8 +23,9 @@ def main():
     folder, weights = sys.argv[1], sys.argv[2]
     torch.set_num_threads(3)
     pose, layout = train.Pose().eval(), train.LayoutNet().eval()
-    pose.load_state_dict(torch.load(os.path.join(weights, 'pose.pt')))
-    layout.load_state_dict(torch.load(os.path.join(weights, 'layout.pt')))
+    for model, pt, exported in ((pose, 'pose.pt', train.POSE_FILE), (layout, 'layout.pt', train.LAYOUT_FILE)):
+        path = os.path.join(weights, pt)
+        train.load_weights(model, path if os.path.exists(path) else os.path.join(weights, exported))
     tally = defaultdict(lambda: defaultdict(list))
     for item in json.load(open(os.path.join(folder, 'labels.json'))):
         if item['kind'] == 'photo12mp':

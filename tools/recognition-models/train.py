@@ -153,6 +153,51 @@ class Shards:
         return {k: torch.stack([self.parts[s][k][i] for s, i in picks]) for k in self.keys}
 
 
+def load_weights(model, path):
+    """Weights from a .pt file, or from an exported model (.onnx): the export folds each batch norm into
+    its convolution, so the batch norms become identities that carry the folded biases."""
+    if not path.endswith('.onnx'):
+        model.load_state_dict(torch.load(path))
+        return
+    import onnx
+    from onnx import numpy_helper
+    graph = onnx.load(path).graph
+    inits = {i.name: torch.from_numpy(numpy_helper.to_array(i).copy()) for i in graph.initializer}
+    convs = [n for n in graph.node if n.op_type == 'Conv']
+    dense = [n for n in graph.node if n.op_type in ('Gemm', 'MatMul')]
+    mods = list(model.modules())
+    conv_mods = [m for m in mods if isinstance(m, nn.Conv2d)]
+    lin_mods = [m for m in mods if isinstance(m, nn.Linear)]
+    assert len(convs) == len(conv_mods) and len(dense) == len(lin_mods), 'not this architecture'
+    with torch.no_grad():
+        for node, m in zip(convs, conv_mods):
+            m.weight.copy_(inits[node.input[1]])
+            bias = inits[node.input[2]] if len(node.input) > 2 else torch.zeros(m.out_channels)
+            if m.bias is not None:
+                m.bias.copy_(bias)
+                continue
+            bn = mods[mods.index(m) + 1]
+            bn.weight.fill_(1)
+            bn.bias.copy_(bias)
+            bn.running_mean.zero_()
+            bn.running_var.fill_(1 - bn.eps)
+        for node, m in zip(dense, lin_mods):
+            w = inits[node.input[1]]
+            transposed = node.op_type == 'MatMul' or not any(a.name == 'transB' and a.i for a in node.attribute)
+            m.weight.copy_(w.t() if transposed else w)
+            bias_node = next((n for n in graph.node if n.op_type == 'Add' and node.output[0] in n.input), None)
+            bias = inits[node.input[2]] if len(node.input) > 2 else inits[[i for i in bias_node.input if i in inits][0]]
+            m.bias.copy_(bias)
+
+
+def keep_folded_norms(model):
+    """Batch norms that carry folded weights (load_weights from an exported model) keep their fixed
+    statistics in training: the batch's own would undo the folding."""
+    for m in model.modules():
+        if isinstance(m, nn.BatchNorm2d) and not m.running_mean.any() and torch.all(m.running_var == 1 - m.eps):
+            m.eval()
+
+
 def colour_jitter(x):
     n = x.shape[0]
     x = x * (0.75 + 0.5 * torch.rand(n, 1, 1, 1)) + 0.4 * (torch.rand(n, 1, 1, 1) - 0.5)
@@ -166,8 +211,9 @@ def lr_at(t, lr):
 def train_pose(cache, minutes, init, peak_lr):
     model = Pose()
     if init:
-        model.load_state_dict(torch.load(init))
+        load_weights(model, init)
     opt = torch.optim.AdamW(model.parameters(), 2e-3, weight_decay=1e-4)
+    keep_folded_norms(model)
     shards = Shards(cache, ['pose', 'pose_xy'])
     start, step, total, err = time.time(), 0, None, None
     gy, gx = torch.meshgrid(model.g, model.g, indexing='ij')
@@ -211,8 +257,9 @@ def train_pose(cache, minutes, init, peak_lr):
 def train_layout(cache, minutes, init, peak_lr):
     layout = LayoutNet()
     if init:
-        layout.load_state_dict(torch.load(init))
+        load_weights(layout, init)
     model = layout.cell
+    keep_folded_norms(model)
     opt = torch.optim.AdamW(model.parameters(), 2e-3, weight_decay=1e-4)
     shards = Shards(cache, ['boards', 'classes'])
     origins = patch_origins()
@@ -264,7 +311,7 @@ def main():
     ap.add_argument('--model', choices=['pose', 'layout'], required=True)
     ap.add_argument('--minutes', type=float, default=25.0)
     ap.add_argument('--threads', type=int, default=3, help='the machine is shared: 3 at most')
-    ap.add_argument('--init', help='weights to start from (pose.pt or layout.pt)')
+    ap.add_argument('--init', help='weights to start from (pose.pt or layout.pt, or an exported model)')
     ap.add_argument('--export', action='store_true', help='only export the weights of --init')
     ap.add_argument('--lr', type=float, default=2e-3, help='the peak learning rate (lower to refine --init weights)')
     ap.add_argument('--seed', type=int, default=7)
@@ -277,7 +324,7 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     if a.export:
         model = (Pose() if a.model == 'pose' else LayoutNet(a.temperature)).eval()
-        model.load_state_dict(torch.load(a.init))
+        load_weights(model, a.init)
         name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), ['simcc_x', 'simcc_y']) if a.model == 'pose'
                                 else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
         export(model, shape, os.path.join(a.out, name), outputs)

@@ -1,5 +1,6 @@
 // A page that shows the play screen or the history tab on their own over a scripted engine, for browser
-// checks and screenshots. Query parameters: scenario ("setup", "game" or "history"), lang, theme.
+// checks and screenshots. Query parameters: scenario ("setup", "game" or "history"), lang, theme, skins
+// (board,piece).
 
 import '../../shell/theme/page.css';
 import { StrictMode } from 'react';
@@ -14,6 +15,7 @@ import '../../app/stores';
 import { HistoryScreen } from '../../engine/history/HistoryScreen';
 import { PlayScreen } from '../../engine/play/screen/PlayScreen';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
+import { skinPreference } from '../shell/skinQuery';
 
 const params = new URLSearchParams(window.location.search);
 const scenario = params.get('scenario') ?? 'setup';
@@ -59,6 +61,8 @@ if (scenario === 'history') {
 // horse moves, and any other user move is rated a mistake.
 const engine = installFakeEngine();
 for (const [k, v] of Object.entries(kv)) engine.host.kv.set(k, v);
+const skins = skinPreference(params);
+if (skins) engine.host.kv.set(...skins);
 engine.onGo = ({ position, go }) => {
   const moves = position.includes(' moves ') ? position.split(' moves ')[1].split(' ') : [];
   if (go.startsWith('go depth 12')) {

@@ -1,5 +1,6 @@
 // A page that shows the game review on its own over a scripted engine, for browser checks and
-// screenshots. Query parameters: lang, theme, and "tree" to review a game with branches and comments.
+// screenshots. Query parameters: lang, theme, skins (board,piece), and "tree" to review a game with
+// branches and comments.
 
 import '../../shell/theme/page.css';
 import { StrictMode } from 'react';
@@ -17,6 +18,7 @@ import { reviewGame } from '../../engine/review/reviewModel';
 import '../../app/stores';
 import { GameReviewScreen } from '../../engine/review/GameReviewScreen';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
+import { skinPreference } from '../shell/skinQuery';
 
 const REVIEW_MOVES = 'h2e2 h9g7 h0g2 i9h9 i0h0 b9c7 g3g4 c6c5 b0c2 b7a7 a0b0 a9b9 b2b6 g6g5 e3e4 f9e8 h0h6 c9e7 d0e1 h9h8';
 
@@ -29,6 +31,8 @@ const redView = (ply: number) => (ply >= 12 ? 420 + ply * 10 : Math.round(140 * 
 
 const engine = installFakeEngine();
 engine.host.kv.set('locale-preference', JSON.stringify(finishedFirstRun(params.get('lang') ?? 'vi')));
+const skins = skinPreference(params);
+if (skins) engine.host.kv.set(...skins);
 engine.onGo = ({ position }) => {
   const played = position.includes(' moves ') ? position.split(' moves ')[1].split(' ') : [];
   const ply = played.length;
