@@ -3,7 +3,7 @@
 // error margin.
 //
 //   xq_match <our engine> <opponent> [games=100] [movetime_ms=200] [concurrency=2] [--verbose]
-//            [--clock BASE+INC]
+//            [--clock BASE+INC] [--their-clock BASE+INC] [--deep-openings] [--max-plies N]
 //
 // With --clock (milliseconds, e.g. 10000+100) the referee keeps both clocks: each side gets
 // "go wtime … btime … winc … binc …", the time from "go" to its bestmove is taken off its clock,
@@ -11,15 +11,21 @@
 // movetime argument is then unused. --grace MS forgives an overrun of up to MS (the flag falls
 // below -MS; a clock left negative counts as 0); our own overruns are counted either way.
 //
+// --their-clock gives the opponent another clock (time odds); --clock is then ours alone.
+//
 // --ours NAME=VALUE and --theirs NAME=VALUE (repeatable) set options of one engine, e.g. the same
 // build with EvalNetwork true against false.
+//
+// Openings: balanced two-ply openings, or with --deep-openings mainstream openings of 4-6 plies.
+// The machine's load average (1 minute) is sampled during the match and printed at the end.
 //
 // The opponent is "fairy-stockfish", "sjaakii", or the path of another engine that speaks UCI
 // with our coordinates (for example an older build of ours).
 //
 // Rules: a side without a legal move loses; 120 plies without a capture draw; the third
 // occurrence of a position ends the game, lost by a side that gave check with every move since
-// the first of those occurrences while the other did not, and drawn otherwise; 400 plies draw.
+// the first of those occurrences while the other did not, and drawn otherwise; 400 plies (or
+// --max-plies) draw.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +33,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -145,6 +153,51 @@ std::vector<Opening> openings() {
   return spread;
 }
 
+// Mainstream openings of four to six plies, none of them known to favour a side.
+std::vector<Opening> deepOpenings() {
+  const char* lines[] = {
+      "h2e2 h9g7 h0g2 i9h9",            // central cannon against screen horses
+      "h2e2 h9g7 h0g2 i9h9 i0h0 b9c7",  // the same, both rooks out
+      "h2e2 h9g7 h0g2 g6g5",            // screen horses with the seventh pawn
+      "h2e2 h7e7 h0g2 h9g7",            // same-direction cannons
+      "h2e2 b7e7 h0g2 b9c7",            // opposite-direction cannons
+      "h2e2 b9c7 h0g2 b7a7 i0h0 a9b9",  // three-step tiger
+      "h2e2 b7d7 h0g2 b9c7",            // central cannon against a palace-corner cannon
+      "c3c4 b9c7 b0c2 h9g7",            // pawn opening
+      "c3c4 c9e7 b0c2 h9g7",            // pawn opening against the elephant
+      "g3g4 b9c7 h0g2 h9g7",            // pawn opening on the right
+      "c0e2 h7e7 h0g2 h9g7",            // elephant opening against a central cannon
+      "g0e2 c6c5 h0g2 b9c7",            // elephant opening against a pawn
+      "h0g2 c6c5 g3g4 b9c7",            // horse opening
+      "h0g2 b9c7 g3g4 h9g7",            // horse opening, both horses out
+      "b2d2 h9g7 b0c2 i9h9",            // palace-corner cannon
+      "b2d2 h7e7 b0c2 h9g7",            // palace-corner cannon against a central cannon
+      "b2f2 h9g7 b0c2 b7e7",            // cross-palace cannon
+      "h2e2 h9g7 h0g2 i9h9 i0h0 h7i7",  // central cannon against an edge cannon
+  };
+  std::vector<Opening> out;
+  for (const char* l : lines) {
+    Opening o;
+    std::istringstream in(l);
+    for (std::string m; in >> m;) o.moves.push_back(m);
+    out.push_back(o);
+  }
+  return out;
+}
+
+// Samples the 1-minute load average while a match runs.
+struct LoadSampler {
+  std::vector<double> samples;
+  std::mutex mu;
+  void sample() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    if (!(in >> one)) return;
+    std::lock_guard<std::mutex> lock(mu);
+    samples.push_back(one);
+  }
+};
+
 struct Game {
   int result = 0;  // +1 our engine won, 0 draw, -1 lost
   std::string reason;
@@ -158,6 +211,7 @@ struct Game {
 // A clock of BASE ms with INC ms added per move; base 0: fixed time per move.
 struct Clock {
   int64_t baseMs = 0, incMs = 0;
+  int64_t theirBaseMs = 0, theirIncMs = 0;  // the opponent's clock (the same as ours unless odds are given)
   int64_t graceMs = 0;  // a clock overrun by at most this much is forgiven (the flag falls below -grace)
   bool on() const { return baseMs > 0; }
 };
@@ -186,8 +240,11 @@ int adjudicateRepetition(const std::vector<std::pair<uint64_t, bool>>& hist, con
 }
 
 Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int movetime, const Clock& clock,
-          bool verbose) {
-  int64_t left[2] = {clock.baseMs, clock.baseMs};  // by side
+          int maxPlies, bool verbose) {
+  const xq::Side ourSide = oursIsRed ? xq::RED : xq::BLACK;
+  int64_t left[2], inc[2];  // by side
+  left[ourSide] = clock.baseMs, inc[ourSide] = clock.incMs;
+  left[~ourSide] = clock.theirBaseMs, inc[~ourSide] = clock.theirIncMs;
   xq::Position pos;
   pos.setFen(START_FEN, nullptr);
   std::vector<std::string> moves;
@@ -206,7 +263,11 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
       }
     return false;
   };
-  for (const auto& m : op.moves) apply(m);
+  for (const auto& m : op.moves)
+    if (!apply(m)) {
+      std::fprintf(stderr, "opening move %s is illegal\n", m.c_str());
+      std::exit(2);
+    }
   ours.newGame();
   theirs.newGame();
   Game g;
@@ -234,7 +295,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
       g.reason = "perpetual check";
       break;
     }
-    if (moves.size() >= 400) {
+    if (int(moves.size()) >= maxPlies) {
       g.reason = "length";
       break;
     }
@@ -245,7 +306,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
     int64_t timeout = int64_t(movetime) * 10 + 3000;
     if (clock.on()) {
       goArgs = "wtime " + std::to_string(left[xq::RED]) + " btime " + std::to_string(left[xq::BLACK]) + " winc " +
-               std::to_string(clock.incMs) + " binc " + std::to_string(clock.incMs);
+               std::to_string(inc[xq::RED]) + " binc " + std::to_string(inc[xq::BLACK]);
       timeout = left[side] + clock.graceMs + 1000;  // a late answer is waited for a little, then the flag has fallen anyway
     }
     int64_t elapsed = 0;
@@ -265,7 +326,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
         }
         break;
       }
-      left[side] = std::max<int64_t>(left[side], 0) + clock.incMs;
+      left[side] = std::max<int64_t>(left[side], 0) + inc[side];
     }
     if (mv.empty() || !apply(mv)) {
       g.result = oursToMove ? -1 : 1;
@@ -289,7 +350,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool verbose = false;
   Clock clock;
+  bool theirClockGiven = false, deep = false;
+  int maxPlies = 400;
   std::vector<std::string> ourOptions, theirOptions;
+  auto parseClock = [](const std::string& c, int64_t* base, int64_t* inc) {
+    size_t plus = c.find('+');
+    *base = std::atoll(c.substr(0, plus).c_str());
+    *inc = plus == std::string::npos ? 0 : std::max(0LL, std::atoll(c.substr(plus + 1).c_str()));
+    return *base > 0;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--verbose") {
@@ -298,12 +367,14 @@ int main(int argc, char** argv) {
       (a == "--ours" ? ourOptions : theirOptions).push_back(argv[++i]);
     } else if (a == "--grace" && i + 1 < argc) {
       clock.graceMs = std::max(0LL, std::atoll(argv[++i]));
-    } else if (a == "--clock" && i + 1 < argc) {
-      std::string c = argv[++i];
-      size_t plus = c.find('+');
-      clock.baseMs = std::atoll(c.substr(0, plus).c_str());
-      clock.incMs = plus == std::string::npos ? 0 : std::max(0LL, std::atoll(c.substr(plus + 1).c_str()));
-      if (clock.baseMs <= 0) {
+    } else if (a == "--deep-openings") {
+      deep = true;
+    } else if (a == "--max-plies" && i + 1 < argc) {
+      maxPlies = std::max(1, std::atoi(argv[++i]));
+    } else if ((a == "--clock" || a == "--their-clock") && i + 1 < argc) {
+      const bool theirs = a == "--their-clock";
+      theirClockGiven = theirClockGiven || theirs;
+      if (!parseClock(argv[++i], theirs ? &clock.theirBaseMs : &clock.baseMs, theirs ? &clock.theirIncMs : &clock.incMs)) {
         std::fprintf(stderr, "--clock wants BASE+INC in milliseconds, e.g. 10000+100\n");
         return 2;
       }
@@ -314,9 +385,15 @@ int main(int argc, char** argv) {
   if (args.size() < 2) {
     std::fprintf(stderr,
                  "usage: xq_match <our engine> <fairy-stockfish|sjaakii|engine path> [games] [movetime_ms] "
-                 "[concurrency] [--verbose] [--clock BASE+INC] [--grace MS] [--ours NAME=VALUE] [--theirs NAME=VALUE]\n");
+                 "[concurrency] [--verbose] [--clock BASE+INC] [--their-clock BASE+INC] [--grace MS] [--deep-openings] "
+                 "[--max-plies N] [--ours NAME=VALUE] [--theirs NAME=VALUE]\n");
     return 2;
   }
+  if (theirClockGiven && !clock.on()) {
+    std::fprintf(stderr, "--their-clock needs --clock\n");
+    return 2;
+  }
+  if (!theirClockGiven) clock.theirBaseMs = clock.baseMs, clock.theirIncMs = clock.incMs;
   std::string oursPath = args[0], opp = args[1];
   int games = args.size() > 2 ? std::atoi(args[2].c_str()) : 100;
   int movetime = args.size() > 3 ? std::atoi(args[3].c_str()) : 200;
@@ -326,7 +403,16 @@ int main(int argc, char** argv) {
   if (opp == "fairy-stockfish") oppStyle = Style::Fairy, oppPath = "/usr/games/fairy-stockfish";
   else if (opp == "sjaakii") oppStyle = Style::Sjaak, oppPath = "/usr/games/sjaakii";
 
-  auto ops = openings();
+  auto ops = deep ? deepOpenings() : openings();
+  LoadSampler load;
+  load.sample();
+  std::atomic<bool> matchOver{false};
+  std::thread sampler([&] {
+    for (int tick = 1; !matchOver.load(); ++tick) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      if (tick % 40 == 0) load.sample();  // every 10 s
+    }
+  });
   std::atomic<int> next{0};
   std::mutex mu;
   int wins = 0, draws = 0, losses = 0;
@@ -334,6 +420,7 @@ int main(int argc, char** argv) {
   std::vector<int64_t> ourMoveMs, ourClockLeft;
   int ourTimeLosses = 0, theirTimeLosses = 0, ourOverruns = 0;
   std::string oppName, ourName;
+  std::map<std::string, int> reasons;
   auto worker = [&]() {
     Engine ours(Style::Ours, oursPath, ourOptions), theirs(oppStyle, oppPath, theirOptions);
     if (!ours.init() || !theirs.init()) {
@@ -352,7 +439,7 @@ int main(int argc, char** argv) {
       // Each opening is played twice, once with each colour.
       const Opening& op = ops[size_t(i / 2) % ops.size()];
       bool oursIsRed = i % 2 == 0;
-      Game g = play(ours, theirs, oursIsRed, op, movetime, clock, verbose);
+      Game g = play(ours, theirs, oursIsRed, op, movetime, clock, maxPlies, verbose);
       std::lock_guard<std::mutex> lock(mu);
       ourMoveMs.insert(ourMoveMs.end(), g.ourMoveMs.begin(), g.ourMoveMs.end());
       ourClockLeft.push_back(g.ourClockLeftMs);
@@ -363,9 +450,11 @@ int main(int argc, char** argv) {
       else if (g.result < 0) ++losses;
       else ++draws;
       results.push_back(g.result > 0 ? 1.0 : g.result < 0 ? 0.0 : 0.5);
+      ++reasons[std::string(g.result > 0 ? "won" : g.result < 0 ? "lost" : "drawn") + " by " + g.reason];
       const std::string overtime = g.overtimeMs ? " (" + std::to_string(g.overtimeMs) + " ms over)" : "";
-      std::printf("game %3d (%s, ours %s): %s by %s%s after %d plies   [+%d =%d -%d]\n", i + 1,
-                  (op.moves[0] + " " + op.moves[1]).c_str(), oursIsRed ? "red" : "black",
+      std::string opening;
+      for (const auto& m : op.moves) opening += (opening.empty() ? "" : " ") + m;
+      std::printf("game %3d (%s, ours %s): %s by %s%s after %d plies   [+%d =%d -%d]\n", i + 1, opening.c_str(), oursIsRed ? "red" : "black",
                   g.result > 0 ? "win" : g.result < 0 ? "loss" : "draw", g.reason.c_str(), overtime.c_str(), g.plies,
                   wins, draws, losses);
       std::fflush(stdout);
@@ -374,6 +463,9 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (int t = 0; t < concurrency; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
+  load.sample();
+  matchOver.store(true);
+  sampler.join();
 
   int n = wins + draws + losses;
   if (n == 0) return 1;
@@ -393,12 +485,23 @@ int main(int argc, char** argv) {
     return v[v.size() / 2];
   };
   if (clock.on())
-    std::printf("\n%s vs %s, %d games on a clock of %lld ms + %lld ms per move\n", ourName.c_str(), oppName.c_str(), n,
-                (long long)clock.baseMs, (long long)clock.incMs);
+    std::printf("\n%s vs %s, %d games on a clock of %lld ms + %lld ms per move (the opponent's: %lld ms + %lld ms)\n",
+                ourName.c_str(), oppName.c_str(), n, (long long)clock.baseMs, (long long)clock.incMs,
+                (long long)clock.theirBaseMs, (long long)clock.theirIncMs);
   else
     std::printf("\n%s vs %s, %d games at %d ms per move\n", ourName.c_str(), oppName.c_str(), n, movetime);
   std::printf("Score: +%d =%d -%d  (%.1f%%)\n", wins, draws, losses, 100.0 * mean);
-  std::printf("Elo difference: %+.0f +/- %.0f (95%%)\n", elo(mean), (hi - lo) / 2);
+  std::printf("Elo difference: %+.0f +/- %.0f (95%%: %+.0f to %+.0f)\n", elo(mean), (hi - lo) / 2, lo, hi);
+  std::printf("Openings: %s; at most %d plies\n", deep ? "4-6 plies" : "2 plies", maxPlies);
+  for (const auto& [why, count] : reasons) std::printf("  %3d %s\n", count, why.c_str());
+  if (!load.samples.empty()) {
+    double sum = 0;
+    for (double v : load.samples) sum += v;
+    std::printf("Load average (1 min) during the match: %.1f to %.1f, mean %.1f (%zu samples)\n",
+                *std::min_element(load.samples.begin(), load.samples.end()),
+                *std::max_element(load.samples.begin(), load.samples.end()), sum / double(load.samples.size()),
+                load.samples.size());
+  }
   std::printf("Our moves: median %lld ms, longest %lld ms\n", (long long)median(ourMoveMs),
               (long long)(ourMoveMs.empty() ? 0 : *std::max_element(ourMoveMs.begin(), ourMoveMs.end())));
   if (clock.on())
