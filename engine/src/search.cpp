@@ -614,7 +614,7 @@ void Searcher::start(const Position& root, const Limits& limits) {
   root_ = root;
   limits_ = limits;
   stop_.store(false);
-  startTime_ = std::chrono::steady_clock::now();
+  startTime_ = limits.start != std::chrono::steady_clock::time_point{} ? limits.start : std::chrono::steady_clock::now();
   running_.store(true);
   thread_ = std::thread([this] { mainThread(); });
 }
@@ -708,6 +708,8 @@ void Searcher::mainThread() {
   helpers_.clear();
   lastNodes_ = totalNodes();
   Move best = workers_[0]->bestCompleted ? workers_[0]->bestCompleted : workers_[0]->rootMoves[0].move;
+  lastElapsedMs_ =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_).count();
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
     running_.store(false);

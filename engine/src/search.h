@@ -72,6 +72,8 @@ struct Limits {
   int64_t optimumMs = 0;
   bool infinite = false;
   std::vector<Move> searchMoves;
+  // When the "go" arrived: the time limits count from it (now when left unset).
+  std::chrono::steady_clock::time_point start{};
 };
 
 struct RootMove {
@@ -117,6 +119,8 @@ class Searcher {
   }
   // Nodes searched by the last search (used by bench).
   uint64_t lastNodes() const { return lastNodes_; }
+  // Milliseconds from the start of the last search to its bestmove.
+  int64_t lastElapsedMs() const { return lastElapsedMs_; }
 
   // Internals used by the worker threads.
   std::atomic<bool> stop_{false};
@@ -149,6 +153,7 @@ class Searcher {
   std::vector<std::thread> helpers_;
   Position root_;
   uint64_t lastNodes_ = 0;
+  int64_t lastElapsedMs_ = 0;
 };
 
 std::string formatScore(int score);

@@ -51,8 +51,9 @@ int UciEngine::run() {
   std::thread worker([this] { commandLoop(); });
   std::string line;
   auto enqueue = [this](std::string l) {
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(l));
+    queue_.push_back(Command{std::move(l), now});
     queueCv_.notify_one();
   };
   while (std::getline(std::cin, line)) {
@@ -95,16 +96,17 @@ int UciEngine::run() {
 
 void UciEngine::commandLoop() {
   while (true) {
-    std::string line;
+    Command c;
     {
       std::unique_lock<std::mutex> lock(queueMutex_);
       queueCv_.wait(lock, [this] { return !queue_.empty() || inputClosed_; });
       if (queue_.empty()) return;
       if (inputClosed_ && !searcher_.runningPerft()) searcher_.stop();
-      line = std::move(queue_.front());
+      c = std::move(queue_.front());
       queue_.pop_front();
     }
-    execute(line);
+    received_ = c.received;
+    execute(c.line);
   }
 }
 
@@ -131,6 +133,7 @@ void UciEngine::execute(const std::string& rawLine) {
   } else if (cmd == "ucinewgame") {
     searcher_.wait();
     searcher_.newGame();
+    lag_.reset();
   } else if (cmd == "position") {
     searcher_.wait();
     setPosition(line);
@@ -363,11 +366,15 @@ void UciEngine::go(const std::string& line) {
     int attackers = 0;
     for (Side side : {RED, BLACK})
       attackers += 2 * pos_.pieceCount(side, ROOK) + pos_.pieceCount(side, HORSE) + pos_.pieceCount(side, CANNON);
-    const TimeBudget budget = clockBudget(red ? wtime : btime, red ? winc : binc, movestogo, attackers);
+    // The previous search has ended: its time is known.
+    lag_.update(red ? wtime : btime, red ? winc : binc, pos_.gamePly(), searcher_.lastElapsedMs());
+    const TimeBudget budget = clockBudget(red ? wtime : btime, red ? winc : binc, movestogo, attackers, lag_.overheadMs());
     limits.movetimeMs = budget.maximumMs;
     limits.optimumMs = budget.optimumMs;
   }
   if (!depthGiven && !timeGiven) limits.infinite = true;
+  // The time counts from the moment the "go" was read, not from when its turn came.
+  limits.start = received_;
   searcher_.start(pos_, limits);
 }
 

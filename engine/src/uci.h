@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <deque>
@@ -44,13 +45,19 @@ class UciEngine {
 
   std::mutex queueMutex_;
   std::condition_variable queueCv_;
-  std::deque<std::string> queue_;
+  struct Command {
+    std::string line;
+    std::chrono::steady_clock::time_point received;
+  };
+  std::deque<Command> queue_;
+  std::chrono::steady_clock::time_point received_{};  // when the command being run was read
   bool inputClosed_ = false;
 
   Evaluator evaluator_;
   Searcher searcher_;
   Position pos_;
   std::string positionError_;
+  LagEstimate lag_;
   bool evalFileChosen_ = false;  // an EvalFile was set or the default one was looked for
 };
 

@@ -497,16 +497,18 @@ TEST(Clock, BudgetStaysWithinTheClock) {
   for (int64_t time : times)
     for (int64_t inc : incs)
       for (int64_t mtg : mtgs)
-        for (int attackers : {-3, 0, 8, 16, 99}) {
-          const xq::TimeBudget b = xq::clockBudget(time, inc, mtg, attackers);
-          const int64_t clock = std::clamp<int64_t>(time, 0, xq::MAX_CLOCK_MS);
-          SCOPED_TRACE(testing::Message() << time << " " << inc << " " << mtg << " " << attackers);
-          EXPECT_GE(b.optimumMs, 1);
-          EXPECT_LE(b.optimumMs, b.maximumMs);
-          EXPECT_LE(b.maximumMs, std::max<int64_t>(1, clock));
-          // Beyond the smallest clocks the referee's margin is kept back too.
-          if (clock >= 4 * xq::MOVE_OVERHEAD_MS) EXPECT_LE(b.maximumMs, clock - xq::MOVE_OVERHEAD_MS);
-        }
+        for (int attackers : {-3, 0, 8, 16, 99})
+          for (int64_t overhead : {kMin, int64_t(0), xq::MOVE_OVERHEAD_MS, int64_t(400), int64_t(5000), kMax}) {
+            const xq::TimeBudget b = xq::clockBudget(time, inc, mtg, attackers, overhead);
+            const int64_t clock = std::clamp<int64_t>(time, 0, xq::MAX_CLOCK_MS);
+            SCOPED_TRACE(testing::Message() << time << " " << inc << " " << mtg << " " << attackers << " " << overhead);
+            EXPECT_GE(b.optimumMs, 1);
+            EXPECT_LE(b.optimumMs, b.maximumMs);
+            EXPECT_LE(b.maximumMs, std::max<int64_t>(1, clock));
+            // Beyond the smallest clocks the overhead (the referee's margin at least) is kept back too.
+            const int64_t kept = std::clamp<int64_t>(overhead, xq::MOVE_OVERHEAD_MS, xq::MAX_CLOCK_MS);
+            if (clock >= 4 * kept) EXPECT_LE(b.maximumMs, clock - kept);
+          }
 }
 
 // How the budget follows the clock situation.
@@ -515,6 +517,7 @@ TEST(Clock, BudgetFollowsTimeIncrementAndPhase) {
     int64_t time, inc, mtg;
     int attackers;
     int64_t optimum, maximum;
+    int64_t overhead = xq::MOVE_OVERHEAD_MS;
   };
   const std::vector<Case> cases = {
       {10000, 100, 0, 16, 9470 / 32 + 75, (9470 / 32 + 75) * 4},  // start of a 10 s + 0.1 s game (530 ms kept back)
@@ -523,12 +526,35 @@ TEST(Clock, BudgetFollowsTimeIncrementAndPhase) {
       {60000, 0, 2, 16, 29985, 59970 * 8 / 20},                   // two moves left: 40 % at most
       {150, 100, 0, 16, 113 * 8 / 40, 113 * 8 / 40},              // a quarter kept back; the increment is not spent ahead
       {0, 5000, 0, 16, 1, 1},                                    // a fallen flag: move at once
+      // 330 ms lost per move beyond our own measure: kept back, and 300 ms more taken off each move.
+      {10000, 100, 0, 16, 9170 / 32 + 75 - 300, (9170 / 32 + 75 - 300) * 4, 330},
+      {1000, 100, 0, 16, 1, 4, 2000},  // more lost per move than the clock holds: the shortest search
   };
   for (const auto& c : cases) {
-    const xq::TimeBudget b = xq::clockBudget(c.time, c.inc, c.mtg, c.attackers);
+    const xq::TimeBudget b = xq::clockBudget(c.time, c.inc, c.mtg, c.attackers, c.overhead);
     EXPECT_EQ(b.optimumMs, std::min(c.optimum, c.maximum)) << c.time << " " << c.inc << " " << c.mtg;
     EXPECT_EQ(b.maximumMs, c.maximum) << c.time << " " << c.inc << " " << c.mtg;
   }
+}
+
+// The overhead learned from the clocks a referee reports: what a move cost beyond our own measure.
+TEST(Clock, LagIsLearnedFromTheClocks) {
+  xq::LagEstimate lag;
+  EXPECT_EQ(lag.overheadMs(), xq::MOVE_OVERHEAD_MS);
+  lag.update(10000, 100, 10, 0);
+  lag.update(9800, 100, 12, 250);  // charged 300 ms for a move we measured at 250: 50 ms lag
+  EXPECT_EQ(lag.overheadMs(), 50);
+  lag.update(9500, 100, 14, 150);  // charged 400 for 150: a stall of 250 ms counts at once
+  EXPECT_EQ(lag.overheadMs(), 250);
+  lag.update(9400, 100, 16, 200);  // charged exactly what we measured: the estimate falls slowly
+  EXPECT_EQ(lag.overheadMs(), 187);
+  lag.update(5000, 100, 20, 100);  // not our next move (a ply skipped): nothing learned
+  lag.update(20000, 100, 22, 100);  // a clock that grew (another game): nothing learned
+  EXPECT_EQ(lag.overheadMs(), 187);
+  lag.update(19500, 100, 24, 100);  // charged 600 for 100
+  EXPECT_EQ(lag.overheadMs(), 500);
+  lag.reset();
+  EXPECT_EQ(lag.overheadMs(), xq::MOVE_OVERHEAD_MS);
 }
 
 // More time when the best move changes or the score falls, less when it rises.

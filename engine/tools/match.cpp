@@ -32,6 +32,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -206,6 +207,7 @@ struct Game {
   int64_t ourClockLeftMs = 0;      // on a clock: what our engine had left at the end
   int64_t overtimeMs = 0;          // a loss on time: by how much the clock was overrun
   int ourOverruns = 0;             // our moves that ran past the clock (forgiven within the grace)
+  int64_t ourLowestClockMs = INT64_MAX;  // on a clock: the least our engine had left after a move
 };
 
 // A clock of BASE ms with INC ms added per move; base 0: fixed time per move.
@@ -315,6 +317,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
     if (clock.on()) {
       left[side] -= elapsed;
       if (oursToMove && left[side] < 0) ++g.ourOverruns;
+      if (oursToMove) g.ourLowestClockMs = std::min(g.ourLowestClockMs, left[side]);
       if (left[side] < -clock.graceMs) {
         g.result = oursToMove ? -1 : 1;
         g.reason = oursToMove ? "our engine lost on time" : "opponent lost on time";
@@ -419,6 +422,7 @@ int main(int argc, char** argv) {
   std::vector<double> results;
   std::vector<int64_t> ourMoveMs, ourClockLeft;
   int ourTimeLosses = 0, theirTimeLosses = 0, ourOverruns = 0;
+  int64_t ourLowestClock = INT64_MAX;
   std::string oppName, ourName;
   std::map<std::string, int> reasons;
   auto worker = [&]() {
@@ -445,6 +449,7 @@ int main(int argc, char** argv) {
       ourClockLeft.push_back(g.ourClockLeftMs);
       ourTimeLosses += g.reason == "our engine lost on time";
       ourOverruns += g.ourOverruns;
+      ourLowestClock = std::min(ourLowestClock, g.ourLowestClockMs);
       theirTimeLosses += g.reason == "opponent lost on time";
       if (g.result > 0) ++wins;
       else if (g.result < 0) ++losses;
@@ -506,7 +511,8 @@ int main(int argc, char** argv) {
               (long long)(ourMoveMs.empty() ? 0 : *std::max_element(ourMoveMs.begin(), ourMoveMs.end())));
   if (clock.on())
     std::printf("Losses on time: ours %d, opponent %d (grace %lld ms); our moves past the clock: %d; our clock at "
-                "the end: median %lld ms\n",
-                ourTimeLosses, theirTimeLosses, (long long)clock.graceMs, ourOverruns, (long long)median(ourClockLeft));
+                "the end: median %lld ms; the least left after one of our moves: %lld ms\n",
+                ourTimeLosses, theirTimeLosses, (long long)clock.graceMs, ourOverruns, (long long)median(ourClockLeft),
+                (long long)ourLowestClock);
   return 0;
 }
