@@ -167,6 +167,8 @@ start() {
     mkdir -p "$(dirname "$nnue")"
     cp "$root/engine/data/pikafish.nnue" "$nnue"
   fi
+  # the content's figures as served
+  "$tool_bin" bars "$local_dir/content.new" | sed 's/^/local profile: /'
   rm -rf "$local_dir/content.old"
   [ -d "$local_dir/content" ] && mv "$local_dir/content" "$local_dir/content.old"
   mv "$local_dir/content.new" "$local_dir/content"

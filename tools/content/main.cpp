@@ -4,6 +4,7 @@
 //   brenquist-content unpack <in.enc> <out.json>   decipher one file ("-" writes to standard output)
 //   brenquist-content verify <folder>              decipher every .enc under the folder and parse it
 //   brenquist-content build <source> <out>         build the data server's content folder from content/
+//   brenquist-content bars <folder>                 the content's figures (sources or a built folder)
 //
 // The key is this build's content key (the build setting BRENQUIST_CONTENT_KEY_HEX); it is never read
 // from the command line and never printed.
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bars.h"
 #include "payload.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +22,19 @@ using namespace brenquist::content;
 
 namespace {
 
+void print_bars(const fs::path& folder, const Key& key) {
+  const Bars b = count_bars(folder, key);
+  std::printf("opening-database games: %zu\nbook items: %zu\nduplicate puzzle positions: %zu\n", b.voded_games, b.book_items,
+              b.duplicate_puzzles);
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: brenquist-content pack <in.json> <out.enc>\n"
                "       brenquist-content unpack <in.enc> <out.json|->\n"
                "       brenquist-content verify <folder>\n"
-               "       brenquist-content build <source folder> <out folder>\n");
+               "       brenquist-content build <source folder> <out folder>\n"
+               "       brenquist-content bars <folder>\n");
   return 2;
 }
 
@@ -64,6 +73,11 @@ int main(int argc, char** argv) {
     if (cmd == "build" && argc == 4) {
       auto r = build_folder(argv[2], argv[3], key);
       std::printf("%zu files enciphered, %zu copied into %s\n", r.enciphered, r.copied, argv[3]);
+      print_bars(argv[3], key);
+      return 0;
+    }
+    if (cmd == "bars" && argc == 3) {
+      print_bars(argv[2], key);
       return 0;
     }
   } catch (const std::exception& e) {
