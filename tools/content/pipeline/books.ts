@@ -5,7 +5,8 @@ import { join } from 'node:path';
 import type { MoveTreeNode } from '../../../ui/setup/import';
 import { bookDataDir, itemSegment } from '../../../ui/books/cdn/dataPaths';
 import type { Cuc, MovePair } from '../../../ui/books/study';
-import { commentRecord, emptyCommentSet, mateDescription, record, resultPhrase, type CommentSet } from './comments';
+import { addToNote, commentRecord, emptyCommentSet, mateDescription, record, resultPhrase, type CommentSet, type Phrase } from './comments';
+import { gameDescription, type Localised } from '../names/names';
 import { proofTree, type MateProof } from './mate';
 import { buildRecord, dedupKey, mateMark, playLine, positionFromFen, verifyRecord } from './record';
 import type { SourceGame } from './sources';
@@ -104,7 +105,9 @@ export function markResult(cuc: Cuc, mark: string | null, how: 'mate' | 'engine'
   if (!mark || !last) return;
   last.result = mark;
   const phrase = resultPhrase(mark, how);
-  if (phrase) last.comment = record(set, phrase);
+  // The viewer shows a pair's comment only on a pair without notes: the result goes into the note of the
+  // line's last half-move, after what the note already says.
+  if (phrase) addToNote(last, last.black ? 'black' : 'red', set, phrase);
 }
 
 /**
@@ -134,24 +137,22 @@ export function addGame(out: BookOutput, game: SourceGame, meta: { id: number; t
   return true;
 }
 
-function gameDescription(game: SourceGame) {
-  const h = game.headers;
-  const red = h.Red || '?';
-  const black = h.Black || '?';
-  const when = h.Date ? `，${h.Date}` : '';
-  const ecco = h.ECCO ? `，ECCO ${h.ECCO}` : '';
+/** A middlegame from a champion's games: the player, the colour played and the date. */
+export function championDescription(player: Localised, red: boolean, date: Localised | null): Phrase {
+  const c = red ? ['执红', '執紅', 'cầm quân Đỏ', 'with Red'] : ['执黑', '執黑', 'cầm quân Đen', 'with Black'];
   return {
-    zh: `${red} 执红对 ${black}${when}${ecco}。`,
-    'zh-Hant': `${red} 執紅對 ${black}${when}${ecco}。`,
-    vi: `${red} cầm quân Đỏ gặp ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
-    en: `${red} (Red) against ${black}${h.Date ? `, ${h.Date}` : ''}${h.ECCO ? `, ECCO ${h.ECCO}` : ''}.`,
+    zh: `${player.zh}${c[0]}的实战中局${date ? `，${date.zh}` : ''}。`,
+    'zh-Hant': `${player['zh-Hant']}${c[1]}的實戰中局${date ? `，${date['zh-Hant']}` : ''}。`,
+    vi: `Trung cuộc thực chiến của ${player.vi} ${c[2]}${date ? `, ${date.vi}` : ''}.`,
+    en: `A middlegame from play, ${player.en} ${c[3]}${date ? `, ${date.en}` : ''}.`,
   };
 }
 
 /** A master game's players, date and opening code as its description, and its recorded result as a mark. */
 export function describeMasterGame(out: BookOutput, id: number, game: SourceGame): void {
   const cuc = out.items.get(id)!;
-  cuc.description = record(out.comments, gameDescription(game));
+  const described = gameDescription(game.headers);
+  if (described) cuc.description = record(out.comments, described);
   const r = game.headers.Result;
   const mark = r === '1-0' ? 'red-wins' : r === '0-1' ? 'black-wins' : null;
   if (!finalPair(cuc)?.result) {

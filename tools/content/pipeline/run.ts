@@ -8,8 +8,9 @@ import { fileURLToPath } from 'node:url';
 import type { Cuc } from '../../../ui/books/study';
 import { UciEngine, type SearchFn } from './engine';
 import { proofSize, proveMate, type MateProof } from './mate';
-import { BookOutput, addGame, addMateProblem, describeMasterGame, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
+import { BookOutput, addGame, championDescription, addMateProblem, describeMasterGame, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
 import { record } from './comments';
+import { gameDate, playerName } from '../names/names';
 import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, type PlayedMove, type Position } from './record';
 import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
@@ -73,6 +74,14 @@ const stripName = (name: string) =>
     .replace(/^让[先左双马]+-/u, '')
     .replace(/[（(]第?\d+局?[）)]/gu, '')
     .replace(/[0-9（）()J-]/gu, '')
+    .trim();
+
+/** A game's name from its file name in a classical collection: the extension and the file-ordering number ("N48") left out. */
+export const gameName = (name: string) =>
+  name
+    .replace(/\.xqf$/iu, '')
+    .replace(/^N\d+/u, '')
+    .replace(/-/gu, '，')
     .trim();
 
 function qtbVolume(sources: string, key: string, folder: string, reports: BookReport[]) {
@@ -164,7 +173,7 @@ function baiJu(sources: string, reports: BookReport[]) {
       const game = load(f);
       if (!game) continue;
       const item = book.items[next];
-      if (addGame(out, game, { id: item.id, title: item.title, description: `${folder}：${stripName(basename(f))}` }, false)) next += 1;
+      if (addGame(out, game, { id: item.id, title: item.title, description: `${folder}：${gameName(basename(f))}` }, false)) next += 1;
     }
   }
   writeBook(CONTENT_DATA, out);
@@ -404,13 +413,7 @@ async function championBook(sources: string, pool: EnginePool, reports: BookRepo
         if (!addGame(out, game, { id, title: item.title, chapterTitle: chapter.title }, false)) continue;
         const cuc = out.items.get(id)!;
         const red = (game.headers.Red ?? '').replace(/\s/gu, '');
-        const colour = red.includes(champ.hant) ? ['执红', '執紅', 'cầm quân Đỏ', 'with Red'] : ['执黑', '執黑', 'cầm quân Đen', 'with Black'];
-        cuc.description = record(out.comments, {
-          zh: `${champ.zh}${colour[0]}的实战中局，${game.headers.Date ?? ''}。`.replace('，。', '。'),
-          'zh-Hant': `${champ.hant}${colour[1]}的實戰中局，${game.headers.Date ?? ''}。`.replace('，。', '。'),
-          vi: `Trung cuộc thực chiến của ${champ.vi} ${colour[2]}${game.headers.Date ? `, ${game.headers.Date}` : ''}.`,
-          en: `A middlegame from play, ${champ.en} ${colour[3]}${game.headers.Date ? `, ${game.headers.Date}` : ''}.`,
-        });
+        cuc.description = record(out.comments, championDescription(playerName(champ.hant)!, red.includes(champ.hant), gameDate(game.headers.Date)));
         await verifyResult(cuc, game, pool, out);
         break;
       }

@@ -7,7 +7,7 @@
 import type { Side } from '../../../ui/board/rules/model';
 import type { Cuc, MovePair } from '../../../ui/books/study';
 import { BookOutput, addGame, describeMasterGame, emptyReport, readCatalogBook, writeBook, type BookReport } from './books';
-import { record, type CommentSet, type Phrase } from './comments';
+import { addToNote, type CommentSet, type Phrase } from './comments';
 import type { SearchFn } from './engine';
 import { packBookItems } from './packedRecord';
 import { fillChapters, type ChapterPlan } from './openingPlans';
@@ -100,14 +100,14 @@ function mistakePhrase(side: Side, before: number, after: number): Phrase {
     return {
       zh: `失着！引擎评估此前${zh}方为${b}兵，此着之后对方有杀。`,
       'zh-Hant': `失著！引擎評估此前${hant}方為${b}兵，此著之後對方有殺。`,
-      vi: `Nước hỏng! Động cơ chấm thế ${vi} trước đó ${b} tốt; sau nước này đối phương có đường sát.`,
+      vi: `Nước hỏng! Máy chấm thế ${vi} trước đó ${b} tốt; sau nước này đối phương có đường sát.`,
       en: `A mistake! The engine had ${en} at ${b} pawns; after this move the opponent has a forced mate.`,
     };
   }
   return {
     zh: `失着！引擎评估${zh}方由${b}兵跌至${a}兵。`,
     'zh-Hant': `失著！引擎評估${hant}方由${b}兵跌至${a}兵。`,
-    vi: `Nước hỏng! Động cơ chấm thế ${vi} tụt từ ${b} xuống ${a} tốt.`,
+    vi: `Nước hỏng! Máy chấm thế ${vi} tụt từ ${b} xuống ${a} tốt.`,
     en: `A mistake! The engine's score for ${en} falls from ${b} to ${a} pawns.`,
   };
 }
@@ -119,7 +119,7 @@ function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
     return {
       zh: `设下陷阱：引擎认为此着稳健（与最佳着法相差不到${x}兵），对方的下一着却是失着。`,
       'zh-Hant': `設下陷阱：引擎認為此著穩健（與最佳著法相差不到${x}兵），對方的下一著卻是失著。`,
-      vi: `Giăng bẫy: động cơ cho rằng nước này vững (kém nước tốt nhất chưa tới ${x} tốt), nhưng nước đáp của đối phương lại hỏng.`,
+      vi: `Giăng bẫy: máy cho rằng nước này vững (kém nước tốt nhất chưa tới ${x} tốt), nhưng nước đáp của đối phương lại hỏng.`,
       en: `The trap is set: the engine finds this move sound (within ${x} pawns of its best), yet the reply goes wrong.`,
     };
   }
@@ -127,14 +127,14 @@ function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
     return {
       zh: `骗着：引擎评估此着比最佳着法差${x}兵，对方的下一着却是失着。`,
       'zh-Hant': `騙著：引擎評估此著比最佳著法差${x}兵，對方的下一著卻是失著。`,
-      vi: `Nước lừa: động cơ chấm nước này kém nước tốt nhất ${x} tốt, vậy mà nước đáp của đối phương lại hỏng.`,
+      vi: `Nước lừa: máy chấm nước này kém nước tốt nhất ${x} tốt, vậy mà nước đáp của đối phương lại hỏng.`,
       en: `A tricky move: the engine rates it ${x} pawns below its best, yet the reply goes wrong.`,
     };
   }
   return {
     zh: `疑问着：引擎评估此着比最佳着法差${x}兵。`,
     'zh-Hant': `疑問著：引擎評估此著比最佳著法差${x}兵。`,
-    vi: `Nước đáng ngờ: động cơ chấm nước này kém nước tốt nhất ${x} tốt.`,
+    vi: `Nước đáng ngờ: máy chấm nước này kém nước tốt nhất ${x} tốt.`,
     en: `A dubious move: the engine rates it ${x} pawns below its best.`,
   };
 }
@@ -142,20 +142,14 @@ function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
 const REFUTATION: Phrase = {
   zh: '破解之着：正是引擎的首选。',
   'zh-Hant': '破解之著：正是引擎的首選。',
-  vi: 'Nước phá: đúng là lựa chọn hàng đầu của động cơ.',
+  vi: 'Nước phá: đúng là lựa chọn hàng đầu của máy.',
   en: "The refutation: the engine's own first choice here.",
 };
 
 /** Adds a phrase to the comment of one half-move (1 = Red's first), keeping what the rules wrote there. */
 function annotate(cuc: Cuc, set: CommentSet, ply: number, phrase: Phrase): void {
   const pair: MovePair | undefined = cuc.mainline.moves[Math.ceil(ply / 2) - 1];
-  if (!pair) return;
-  const field = ply % 2 === 1 ? 'note' : 'blackNote';
-  const old = pair[field];
-  const joined: Phrase = old
-    ? { zh: `${old}${phrase.zh}`, 'zh-Hant': `${set['zh-Hant'][old]}${phrase['zh-Hant']}`, vi: `${set.vi[old]} ${phrase.vi}`, en: `${set.en[old]} ${phrase.en}` }
-    : phrase;
-  pair[field] = record(set, joined);
+  if (pair) addToNote(pair, ply % 2 === 1 ? 'red' : 'black', set, phrase);
 }
 
 /** Writes the engine's findings into the item at the event. */

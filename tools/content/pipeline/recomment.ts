@@ -1,0 +1,182 @@
+// Writes the comments of the committed items again with the current phrases, without the sources or the
+// engine: every rule comment is made anew from the moves, the engine's trap findings and the result marks
+// already in the items are kept and put where the viewer shows them, and the descriptions of master games
+// are written again with the players' names in each language. `node tools/content/make-items.mjs
+// --recomment [<book folder>…]`; a run over the pipeline's own output changes nothing.
+
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Cuc, Footnote, MovePair } from '../../../ui/books/study';
+import { markResult } from './books';
+import { addToNote, commentRecord, emptyCommentSet, record, type CommentSet, type Phrase } from './comments';
+import { isPacked, recordSourceText, unpackRecord } from './packedRecord';
+import { gameDescription } from '../names/names';
+
+const REPO = fileURLToPath(new URL('../../../', import.meta.url));
+const CONTENT_DATA = join(REPO, 'content/data');
+const LOCALES = ['vi', 'en', 'zh-Hant'] as const;
+
+/** Items written by hand: their comments are the author's. */
+const HAND_WRITTEN = new Set(['tolvaren', 'jing-qiao-shi-yong-100/bai-001.json', 'voded/thuan-phao/s01/bai-001.json']);
+
+/** The engine's findings in the trap books, by the words they start with in each language. */
+const FINDINGS: Record<'zh' | (typeof LOCALES)[number], string[]> = {
+  zh: ['失着！', '设下陷阱：', '骗着：', '疑问着：', '破解之着：'],
+  'zh-Hant': ['失著！', '設下陷阱：', '騙著：', '疑問著：', '破解之著：'],
+  vi: ['Nước hỏng!', 'Giăng bẫy:', 'Nước lừa:', 'Nước đáng ngờ:', 'Nước phá:'],
+  en: ['A mistake!', 'The trap is set:', 'A tricky move:', 'A dubious move:', 'The refutation:'],
+};
+const RESULT_START: Record<'zh' | (typeof LOCALES)[number], string> = { zh: '结果：', 'zh-Hant': '結果：', vi: 'Kết quả:', en: 'Result:' };
+
+/** The part of a text from the first of the markers on, or null. */
+function from(text: string, markers: string[]): string | null {
+  const at = markers.map((m) => text.indexOf(m)).filter((i) => i >= 0);
+  return at.length === 0 ? null : text.slice(Math.min(...at));
+}
+
+/** The engine's findings in a note, in the four languages (the Vietnamese with the players' word for the engine). */
+function findings(zh: string, old: CommentSet): Phrase | null {
+  const z = from(zh, FINDINGS.zh);
+  if (!z) return null;
+  const cut = (t: string) => t.slice(0, Math.max(0, t.indexOf(RESULT_START.zh) >= 0 ? t.indexOf(RESULT_START.zh) : t.length));
+  const part = (loc: (typeof LOCALES)[number]) => {
+    const t = old[loc][zh] ?? '';
+    const f = from(t, FINDINGS[loc]) ?? '';
+    const r = f.indexOf(RESULT_START[loc]);
+    return (r >= 0 ? f.slice(0, r) : f).trim();
+  };
+  const vi = part('vi').replace(/Động cơ/gu, 'Máy').replace(/động cơ/gu, 'máy');
+  return { zh: cut(z), 'zh-Hant': part('zh-Hant'), vi, en: part('en') };
+}
+
+/** How a result was established, read from its old phrase. */
+function resultHow(text: string): 'mate' | 'engine' | 'record' {
+  return text.includes('终局已成杀') ? 'mate' : text.includes('引擎核验') ? 'engine' : 'record';
+}
+
+/** The description of a master game as the pipeline wrote it: players, date and opening code. */
+const MASTER = /^(.+?) 执红对 (.+?)(?:，((?!ECCO)[^，]+))?(?:，ECCO ([A-E]\d\d))?。$/u;
+const MATE = /^(红|黑)先，(\d+)步杀/u;
+
+function walkPairs(moves: MovePair[], footnotes: Footnote[] | undefined, visit: (p: MovePair) => void) {
+  for (const p of moves) visit(p);
+  for (const fn of footnotes ?? []) {
+    for (const v of fn.variants ?? []) walkPairs(v.moves, v.footnotes, visit);
+    if (fn.moves) walkPairs(fn.moves, fn.footnotes, visit);
+  }
+}
+
+/** One item's comments written again into `set`; `old` holds the translations it had. */
+export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet): void {
+  const kept = new Map<MovePair, { red?: Phrase; black?: Phrase }>();
+  let how: 'mate' | 'engine' | 'record' | null = null;
+  walkPairs(cuc.mainline.moves, cuc.mainline.footnotes, (p) => {
+    const k: { red?: Phrase; black?: Phrase } = {};
+    if (p.note) k.red = findings(p.note, old) ?? undefined;
+    if (p.blackNote) k.black = findings(p.blackNote, old) ?? undefined;
+    for (const t of [p.comment, p.note, p.blackNote]) if (t?.includes(RESULT_START.zh)) how = resultHow(t);
+    if (p.comment?.startsWith(RESULT_START.zh)) delete p.comment;
+    if (k.red || k.black) kept.set(p, k);
+  });
+  const mate = MATE.exec(cuc.description ?? '');
+  commentRecord(cuc, set, mate ? { mateSide: mate[1] === '红' ? 'red' : 'black', mateLength: Number(mate[2]) } : {});
+  for (const [p, k] of kept) {
+    if (k.red) addToNote(p, 'red', set, k.red);
+    if (k.black) addToNote(p, 'black', set, k.black);
+  }
+  const last = lastResult(cuc);
+  if (last && how) markResult(cuc, last, how, set);
+  if (cuc.description) {
+    const m = MASTER.exec(cuc.description);
+    const described = m ? gameDescription({ Red: m[1], Black: m[2], Date: m[3], ECCO: m[4] }) : null;
+    if (described) cuc.description = record(set, { ...described, zh: described.zh });
+    else if (old.en[cuc.description] != null) cuc.description = record(set, { zh: cuc.description, 'zh-Hant': old['zh-Hant'][cuc.description], vi: old.vi[cuc.description], en: old.en[cuc.description] });
+  }
+}
+
+function lastResult(cuc: Cuc): string | null {
+  let found: string | null = null;
+  walkPairs(cuc.mainline.moves, cuc.mainline.footnotes, (p) => {
+    if (p.result) found = p.result;
+  });
+  return found;
+}
+
+function readSet(dir: string): CommentSet {
+  const set = emptyCommentSet();
+  for (const loc of LOCALES) {
+    const f = join(dir, `comments.${loc}.json`);
+    if (existsSync(f)) set[loc] = JSON.parse(readFileSync(f, 'utf8'));
+  }
+  return set;
+}
+
+function writeSet(dir: string, set: CommentSet) {
+  for (const loc of LOCALES) {
+    const sorted = Object.fromEntries(Object.entries(set[loc]).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+    writeFileSync(join(dir, `comments.${loc}.json`), `${JSON.stringify(sorted)}\n`);
+  }
+}
+
+/** Item files under a folder (its sessions too, for the opening database's families). */
+function itemFiles(dir: string): string[] {
+  const out: string[] = [];
+  for (const name of readdirSync(dir).sort()) {
+    const p = join(dir, name);
+    if (/^s\d\d$/u.test(name)) out.push(...itemFiles(p));
+    else if (/^(cuc|bai)-\d+\.json$/u.test(name)) out.push(p);
+  }
+  return out;
+}
+
+/** Writes one comment folder (a book, or an opening-database family) again; gives the number of items. */
+export function recommentFolder(dir: string): number {
+  const rel = dir.slice(CONTENT_DATA.length + 1);
+  if (HAND_WRITTEN.has(rel)) return 0;
+  const old = readSet(dir);
+  const set = emptyCommentSet();
+  let n = 0;
+  for (const file of itemFiles(dir)) {
+    const text = readFileSync(file, 'utf8');
+    const raw = JSON.parse(text);
+    if (HAND_WRITTEN.has(file.slice(CONTENT_DATA.length + 1))) {
+      const cuc = unpackRecord(raw);
+      // A hand-written item keeps its text; its translations stay in the set.
+      walkPairs(cuc.mainline.moves, cuc.mainline.footnotes, (p) => {
+        for (const t of [p.note, p.blackNote, p.comment]) if (t) for (const loc of LOCALES) if (old[loc][t] != null) set[loc][t] = old[loc][t];
+      });
+      for (const t of [cuc.description]) if (t) for (const loc of LOCALES) if (old[loc][t] != null) set[loc][t] = old[loc][t];
+      continue;
+    }
+    const cuc = unpackRecord(raw);
+    recommentItem(cuc, old, set);
+    writeFileSync(file, isPacked(raw) ? recordSourceText(cuc) : `${JSON.stringify(cuc)}\n`);
+    n += 1;
+  }
+  if (n > 0) writeSet(dir, set);
+  return n;
+}
+
+/** The comment folders: every book folder holding a comment set, and each opening-database family. */
+export function commentFolders(): string[] {
+  const out: string[] = [];
+  const visit = (dir: string) => {
+    const names = readdirSync(dir);
+    if (names.some((n) => /^comments\.[\w-]+\.json$/u.test(n))) out.push(dir);
+    else for (const n of names.sort()) if (!/\.json$/u.test(n) && !/^s\d\d$/u.test(n)) visit(join(dir, n));
+  };
+  visit(CONTENT_DATA);
+  return out;
+}
+
+export async function main(args: string[]) {
+  const only = args.filter((a) => !a.startsWith('--'));
+  for (const dir of commentFolders()) {
+    const rel = dir.slice(CONTENT_DATA.length + 1);
+    if (only.length > 0 && !only.some((o) => rel === o || rel.startsWith(`${o}/`))) continue;
+    const t0 = performance.now();
+    const n = recommentFolder(dir);
+    console.log(`${rel}: ${n} items (${((performance.now() - t0) / 1000).toFixed(1)} s)`);
+  }
+}
