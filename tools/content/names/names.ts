@@ -349,6 +349,22 @@ export function gameTitle(h: GameHeaders): Localised | null {
   return out;
 }
 
+/** "Lü Qin against Hu Ronghua, 21 April 2000": the players (one left out when unknown) and the date; null when neither is known. */
+export function playersAndDate(h: GameHeaders): Localised | null {
+  const red = playerName(h.Red);
+  const black = playerName(h.Black);
+  const date = gameDate(h.Date);
+  if (!red && !black && !date) return null;
+  const out = {} as Localised;
+  for (const l of ['zh', 'zh-Hant', 'vi', 'en'] as const) {
+    const zh = l.startsWith('zh');
+    const vs = zh ? (l === 'zh' ? '对' : '對') : l === 'vi' ? 'gặp' : 'against';
+    const who = red && black ? `${red[l]}${zh ? '' : ' '}${vs}${zh ? '' : ' '}${black[l]}` : red ? red[l] : black ? black[l] : '';
+    out[l] = [who, date?.[l]].filter(Boolean).join(zh ? '，' : ', ');
+  }
+  return out;
+}
+
 /** The description of a master game: players with their colours, event, place, date and opening code. */
 export function gameDescription(h: GameHeaders & { ECCO?: string }): Localised | null {
   const red = playerName(h.Red);

@@ -13,6 +13,7 @@ import { fenOf, firstChoiceUcis, playLine, positionFromFen } from './record';
 import { files, load, mateCandidates, sacrificeKind, verifyResult, type EnginePool } from './run';
 import type { SourceGame } from './sources';
 import { bookDataDir } from '../../../ui/books/cdn/dataPaths';
+import { playersAndDate, type Localised } from '../names/names';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
@@ -263,14 +264,7 @@ async function endgameItem(out: BookOutput, pool: EnginePool, s: EndgameStart, c
     return false;
   }
   used.add(posKey(fen));
-  const h = s.master.game.headers;
-  const w = s.winner === 'red';
-  cuc.description = record(out.comments, {
-    zh: `${w ? '红' : '黑'}方取胜的实战残局：${h.Red ?? '?'} 对 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
-    'zh-Hant': `${w ? '紅' : '黑'}方取勝的實戰殘局：${h.Red ?? '?'} 對 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
-    vi: `Tàn cuộc thực chiến, bên ${w ? 'Đỏ' : 'Đen'} thắng: ${h.Red ?? '?'} gặp ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
-    en: `An endgame from play that ${w ? 'Red' : 'Black'} won: ${h.Red ?? '?'} against ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
-  });
+  cuc.description = record(out.comments, endgameDescription(s.winner === 'red', playersAndDate(s.master.game.headers)));
   return true;
 }
 
@@ -377,7 +371,7 @@ interface WinningMove {
   game: SourceGame;
 }
 
-const TECHNIQUE_NAMES: Record<Technique, Phrase> = {
+export const TECHNIQUE_NAMES: Record<Technique, Phrase> = {
   sacrifice: { zh: '弃子', 'zh-Hant': '棄子', vi: 'thí quân', en: 'a sacrifice' },
   fork: { zh: '捉双', 'zh-Hant': '捉雙', vi: 'bắt đôi', en: 'a fork' },
   pin: { zh: '牵制', 'zh-Hant': '牽制', vi: 'ghim quân', en: 'a pin' },
@@ -390,6 +384,26 @@ const TECHNIQUE_NAMES: Record<Technique, Phrase> = {
   trap: { zh: '困子', 'zh-Hant': '困子', vi: 'vây bắt', en: 'trapping a piece' },
   mixed: { zh: '综合', 'zh-Hant': '綜合', vi: 'tổng hợp', en: 'mixed means' },
 };
+
+/** An endgame from play: who won, then the players and the date when known. */
+export function endgameDescription(redWon: boolean, who: Localised | null): Phrase {
+  return {
+    zh: `${redWon ? '红' : '黑'}方取胜的实战残局${who ? `：${who.zh}` : ''}。`,
+    'zh-Hant': `${redWon ? '紅' : '黑'}方取勝的實戰殘局${who ? `：${who['zh-Hant']}` : ''}。`,
+    vi: `Tàn cuộc thực chiến, bên ${redWon ? 'Đỏ' : 'Đen'} thắng${who ? `: ${who.vi}` : ''}.`,
+    en: `An endgame from play that ${redWon ? 'Red' : 'Black'} won${who ? `: ${who.en}` : ''}.`,
+  };
+}
+
+/** A middlegame position where one move wins: the side to move, the move's technique, the players and the date. */
+export function winningMoveDescription(red: boolean, technique: Phrase, who: Localised | null): Phrase {
+  return {
+    zh: `${red ? '红' : '黑'}先，一着制胜（${technique.zh}）。${who ? `${who.zh}。` : ''}`,
+    'zh-Hant': `${red ? '紅' : '黑'}先，一著制勝（${technique['zh-Hant']}）。${who ? `${who['zh-Hant']}。` : ''}`,
+    vi: `${red ? 'Đỏ' : 'Đen'} đi trước: một nước thắng thế (${technique.vi}).${who ? ` ${who.vi}.` : ''}`,
+    en: `${red ? 'Red' : 'Black'} to move: one move wins (${technique.en}).${who ? ` ${who.en}.` : ''}`,
+  };
+}
 
 /** Middlegame positions of master games (plies 16-80, both sides with at least three rooks, horses or cannons). */
 function middlegamePositions(games: MasterGame[], limitGames: number): { fen: string; ply: number; game: MasterGame; lastTo: string | null }[] {
@@ -479,14 +493,7 @@ async function middlegameWins(sources: string, pool: EnginePool, reports: BookRe
       taken.add(posKey(w.fen));
       const cuc = out.items.get(id)!;
       const side = positionFromFen(w.fen).side;
-      const name = TECHNIQUE_NAMES[w.technique];
-      const h = w.game.headers;
-      cuc.description = record(out.comments, {
-        zh: `${side === 'red' ? '红' : '黑'}先，一着制胜（${name.zh}）。${h.Red ?? '?'} 对 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
-        'zh-Hant': `${side === 'red' ? '紅' : '黑'}先，一著制勝（${name['zh-Hant']}）。${h.Red ?? '?'} 對 ${h.Black ?? '?'}${h.Date ? `，${h.Date}` : ''}。`,
-        vi: `${side === 'red' ? 'Đỏ' : 'Đen'} đi trước: một nước thắng thế (${name.vi}). ${h.Red ?? '?'} gặp ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
-        en: `${side === 'red' ? 'Red' : 'Black'} to move: one move wins (${name.en}). ${h.Red ?? '?'} against ${h.Black ?? '?'}${h.Date ? `, ${h.Date}` : ''}.`,
-      });
+      cuc.description = record(out.comments, winningMoveDescription(side === 'red', TECHNIQUE_NAMES[w.technique], playersAndDate(w.game.headers)));
       if (!cuc.mainline.moves.some((p) => p.result)) {
         markResult(cuc, side === 'red' ? 'red-advantage' : 'black-advantage', 'engine', out.comments);
       }

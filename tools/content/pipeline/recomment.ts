@@ -11,7 +11,9 @@ import type { Cuc, Footnote, MovePair } from '../../../ui/books/study';
 import { markResult } from './books';
 import { addToNote, commentRecord, emptyCommentSet, record, type CommentSet, type Phrase } from './comments';
 import { isPacked, recordSourceText, unpackRecord } from './packedRecord';
-import { gameDescription } from '../names/names';
+import { gameDate, gameDescription, playerName, playersAndDate } from '../names/names';
+import { championDescription } from './books';
+import { TECHNIQUE_NAMES, endgameDescription, winningMoveDescription } from './practice';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
@@ -89,10 +91,28 @@ export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet): void 
   if (last && how) markResult(cuc, last, how, set);
   if (cuc.description) {
     const m = MASTER.exec(cuc.description);
-    const described = m ? gameDescription({ Red: m[1], Black: m[2], Date: m[3], ECCO: m[4] }) : null;
+    const described = m ? gameDescription({ Red: m[1], Black: m[2], Date: m[3], ECCO: m[4] }) : otherDescription(cuc.description);
     if (described) cuc.description = record(set, { ...described, zh: described.zh });
     else if (old.en[cuc.description] != null) cuc.description = record(set, { zh: cuc.description, 'zh-Hant': old['zh-Hant'][cuc.description], vi: old.vi[cuc.description], en: old.en[cuc.description] });
   }
+}
+
+const ENDGAME = /^(红|黑)方取胜的实战残局(?:：(.*?) 对 (.*?)(?:，([^，]+))?)?。$/u;
+const WINNING_MOVE = /^(红|黑)先，一着制胜（(.+?)）。(?:(.*?) 对 (.*?)(?:，([^，]+))?。)?$/u;
+const CHAMPION = /^(.+?)(执红|执黑)的实战中局(?:，(.+))?。$/u;
+
+/** The descriptions of the practice books and the champions' middlegames, written again from their parts. */
+function otherDescription(text: string): Phrase | null {
+  const who = (red?: string, black?: string, date?: string) => playersAndDate({ Red: red === '?' ? '' : red, Black: black === '?' ? '' : black, Date: date });
+  let m = ENDGAME.exec(text);
+  if (m) return endgameDescription(m[1] === '红', who(m[2], m[3], m[4]));
+  m = WINNING_MOVE.exec(text);
+  const technique = m ? Object.values(TECHNIQUE_NAMES).find((t) => t.zh === m![2]) : undefined;
+  if (m && technique) return winningMoveDescription(m[1] === '红', technique, who(m[3], m[4], m[5]));
+  m = CHAMPION.exec(text);
+  const player = m ? playerName(m[1]) : null;
+  if (m && player) return championDescription(player, m[2] === '执红', gameDate(m[3]));
+  return null;
 }
 
 function lastResult(cuc: Cuc): string | null {

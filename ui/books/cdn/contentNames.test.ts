@@ -4,7 +4,7 @@
 
 import { describe, expect, it } from 'vitest';
 import { HAN_VIET } from '../../../tools/content/names/hanViet';
-import { eventName, gameDate, gameDescription, gameTitle, placeName, playerName } from '../../../tools/content/names/names';
+import { eventName, gameDate, gameDescription, gameTitle, placeName, playerName, playersAndDate } from '../../../tools/content/names/names';
 
 describe('content names', () => {
   it.each([
@@ -80,6 +80,12 @@ describe('content names', () => {
     const lone = gameDescription({ Red: '?', Black: '胡榮華', ECCO: 'A01' })!;
     expect(lone.en).toBe('Hu Ronghua with Black, ECCO A01.');
     for (const text of [lone.en, lone.vi, d.en, d.vi]) expect(text).not.toMatch(/[\p{Script=Han}?]/u);
+  });
+
+  it('names the players and the date of a position from play, leaving out what is unknown', () => {
+    expect(playersAndDate({ Red: '上海 徐天利', Black: '福建 鄭乃東', Date: '19760618' })).toMatchObject({ en: 'Xu Tianli against Zheng Naidong, 18 June 1976', vi: 'Từ Thiên Lợi gặp Trịnh Nãi Đông, ngày 18/6/1976', zh: '徐天利对郑乃东，1976年6月18日' });
+    expect(playersAndDate({ Red: '', Black: '', Date: '2004年6月23日' })).toMatchObject({ en: '23 June 2004', vi: 'ngày 23/6/2004' });
+    expect(playersAndDate({ Red: '?', Black: '', Date: '' })).toBeNull();
   });
 
   it('has one plain lower-case reading per character', () => {
