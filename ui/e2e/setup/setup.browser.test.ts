@@ -126,3 +126,41 @@ describe('back in the editor after play, in both themes and sizes', () => {
     await p.close();
   });
 });
+
+describe('a save whose write fails, tried again with "New group"', () => {
+  it.each([
+    [{ width: 1100, height: 800 }, 'light', 'vi'],
+    [{ width: 800, height: 600 }, 'dark', 'zh'],
+  ])('%o %s %s: the failure is shown and the group is made once', async (viewport, theme, lang) => {
+    const p = await app.open(
+      '/board-setup',
+      { 'locale-preference': finishedFirstRun(lang), 'theme-preference': { state: { preference: theme }, version: 0 } },
+      viewport,
+      // the saved positions cannot be written: the browser's storage is full for them
+      async (page) => {
+        await page.addInitScript(() => {
+          const set = Storage.prototype.setItem;
+          Storage.prototype.setItem = function (key: string, value: string) {
+            if (key.endsWith('saved-positions')) throw new DOMException('full', 'QuotaExceededError');
+            set.call(this, key, value);
+          };
+        });
+      },
+    );
+    await p.getByTestId('screen-board-setup').waitFor();
+    await p.getByTestId('tool-reset').click();
+    await p.getByTestId('setup-save').click();
+    await p.getByTestId('save-name').fill('Khai cuộc');
+    await p.getByTestId('group-pick-new').click();
+    await p.getByTestId('group-pick-new-name').fill('Tàn cục');
+    for (let i = 0; i < 2; i++) {
+      await p.getByTestId('modal-primary').click();
+      await p.getByTestId('save-failed').waitFor();
+    }
+    const rows = p.getByRole('radiogroup').getByRole('radio');
+    await expect.poll(() => rows.allTextContents()).toHaveLength(3); // Ungrouped, the new group, New group
+    expect(await p.getByRole('radio', { name: 'Tàn cục' }).getAttribute('aria-checked')).toBe('true');
+    await p.screenshot({ path: join(shotDir, `save-failed-${viewport.width}-${theme}-${lang}.png`) });
+    await p.close();
+  });
+});

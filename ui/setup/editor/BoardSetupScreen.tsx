@@ -1,7 +1,7 @@
 // The position editor (route /board-setup, optional `id` of a saved position): the board, the trays, the
 // toolbar, the message box, save or update, and "Play from here".
 
-import { useEffect, useLayoutEffect, useReducer, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useReducer, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import {
@@ -24,6 +24,7 @@ import { RecognizePhotoModal } from '../recognition/RecognizePhotoModal';
 import { useBoardRecognition } from '../recognition/useBoardRecognition';
 import { savedPositionById } from '../saved/model';
 import { useSavedPositionsStore } from '../saved/store';
+import { useMeasured } from '../useMeasured';
 import { useWindowSize } from '../useWindowSize';
 import { draftHistoryState, editorStateFromDraft, makeEditorDraft, readEditorDraft } from './editorDraft';
 import { validateSetup } from './editorState';
@@ -69,21 +70,6 @@ function ActionButton({ icon, label, onPress, primary, grow, testId }: { icon: s
       {primary ? <Icon name={icon} size={20} /> : null}
     </button>
   );
-}
-
-function useMeasured<T extends HTMLElement>(): [React.RefObject<T | null>, { width: number; height: number }] {
-  const ref = useRef<T>(null);
-  const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return undefined;
-    const read = () => setSize({ width: el.clientWidth, height: el.clientHeight });
-    read();
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(read);
-    observer?.observe(el);
-    return () => observer?.disconnect();
-  }, []);
-  return [ref, size];
 }
 
 export default function BoardSetupScreen() {

@@ -1,13 +1,16 @@
-// The crop step: the staged image under a crop frame that starts on the whole image; the image can be
-// moved, zoomed and turned a quarter at a time; "Done" renders the area to a JPEG.
+// The crop step: the staged image, turned a quarter at a time, under a crop frame that starts on the whole
+// image and is moved, and resized freely by its corners and edges (a board is often a tall part of a wide
+// screenshot); "Done" renders the framed area to a JPEG.
 
 import { useState } from 'react';
-import Cropper from 'react-easy-crop';
+import ReactCrop, { type PercentCrop } from 'react-image-crop';
+import 'react-image-crop/dist/ReactCrop.css';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../../shell/icons/Icon';
 import { Spacing, useTheme, usePressed } from '../../shell/theme';
 import { ModalActions, ModalTitle } from '../../shell/widgets';
-import { type CropArea, renderCropJpeg } from './cropImage';
+import { useMeasured } from '../useMeasured';
+import { type Size, fitInFrame, percentCropToArea, renderCropJpeg, turnedSize } from './cropImage';
 
 export interface DesktopBoardCropperProps {
   src: string;
@@ -43,45 +46,61 @@ export function ensureSpinStyle(): void {
   document.head.appendChild(el);
 }
 
+export const CROP_FRAME_HEIGHT = 440;
+const FRAME_MARGIN = 12;
+const WHOLE: PercentCrop = { unit: '%', x: 0, y: 0, width: 100, height: 100 };
+
 export function DesktopBoardCropper({ src, confirming, onCancel, onConfirm }: DesktopBoardCropperProps) {
   const { t } = useTranslation();
   const theme = useTheme();
-  const [crop, setCrop] = useState({ x: 0, y: 0 });
-  const [zoom, setZoom] = useState(1);
   const [rotation, setRotation] = useState(0);
-  const [aspect, setAspect] = useState(9 / 10);
-  const [area, setArea] = useState<CropArea | null>(null);
+  const [crop, setCrop] = useState<PercentCrop>(WHOLE);
+  const [natural, setNatural] = useState<Size | null>(null);
+  const [frameRef, frame] = useMeasured<HTMLDivElement>();
   const rotate = usePressed();
   ensureSpinStyle();
 
+  const turned = natural ? turnedSize(natural, rotation) : null;
+  // a margin inside the frame keeps the handles on the image's edges in view
+  const room = { width: frame.width - 2 * FRAME_MARGIN, height: frame.height - 2 * FRAME_MARGIN };
+  const shown = turned ? fitInFrame(turned, room) : { width: 0, height: 0, scale: 0 };
+
   const done = async () => {
-    if (!area || confirming) return;
-    const jpeg = await renderCropJpeg(src, area, rotation);
+    if (!turned || confirming || crop.width <= 0 || crop.height <= 0) return;
+    const jpeg = await renderCropJpeg(src, percentCropToArea(crop, turned), rotation);
     if (jpeg) onConfirm(jpeg);
   };
 
   return (
     <>
       <ModalTitle>{t('boardSetup.recognize.cropTitle')}</ModalTitle>
-      <div style={{ position: 'relative', width: '100%', height: 440, borderRadius: 12, overflow: 'hidden' }} className="board-setup-cropper">
-        <Cropper
-          image={src}
-          crop={crop}
-          zoom={zoom}
-          rotation={rotation}
-          aspect={aspect}
-          showGrid
-          objectFit="contain"
-          onCropChange={setCrop}
-          onZoomChange={setZoom}
-          onCropComplete={(_pct, pixels) => setArea(pixels)}
-          onMediaLoaded={(size) => {
-            // the frame starts on the whole image
-            const turned = rotation % 180 !== 0;
-            setAspect(turned ? size.naturalHeight / size.naturalWidth : size.naturalWidth / size.naturalHeight);
-          }}
-          classes={{ containerClassName: 'board-setup-cropper' }}
-        />
+      <div
+        ref={frameRef}
+        className="board-setup-cropper"
+        data-testid="crop-frame"
+        style={{ position: 'relative', width: '100%', height: CROP_FRAME_HEIGHT, borderRadius: 12, overflow: 'hidden', display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+      >
+        <ReactCrop crop={crop} onChange={(_px, pct) => setCrop(pct)} ruleOfThirds keepSelection minWidth={24} minHeight={24} disabled={confirming || !natural}>
+          {/* the image turned about its centre inside a box of the turned size, which the frame measures */}
+          <div data-testid="crop-image" style={{ position: 'relative', width: shown.width, height: shown.height, overflow: 'hidden' }}>
+            <img
+              src={src}
+              alt=""
+              draggable={false}
+              onLoad={(e) => setNatural({ width: e.currentTarget.naturalWidth, height: e.currentTarget.naturalHeight })}
+              style={{
+                position: 'absolute',
+                left: '50%',
+                top: '50%',
+                width: natural ? natural.width * shown.scale : 'auto',
+                height: natural ? natural.height * shown.scale : 'auto',
+                maxWidth: 'none',
+                transform: `translate(-50%, -50%) rotate(${rotation}deg)`,
+                visibility: natural ? 'visible' : 'hidden',
+              }}
+            />
+          </div>
+        </ReactCrop>
         {confirming ? (
           <div data-testid="crop-veil" style={{ position: 'absolute', inset: 0, backgroundColor: 'rgba(0,0,0,0.35)', display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
             <Spinner color="#ffffff" />
@@ -94,9 +113,7 @@ export function DesktopBoardCropper({ src, confirming, onCancel, onConfirm }: De
         disabled={confirming}
         onClick={() => {
           setRotation((r) => (r + 90) % 360);
-          setAspect((a) => 1 / a);
-          setZoom(1);
-          setCrop({ x: 0, y: 0 });
+          setCrop(WHOLE);
         }}
         {...rotate.pressHandlers}
         style={{

@@ -23,6 +23,33 @@ export function cropOutputSize(width: number, height: number): { width: number; 
   return { width: clamp(w * scale), height: clamp(h * scale) };
 }
 
+export interface Size {
+  width: number;
+  height: number;
+}
+
+/** The size of an image turned by `rotation` degrees (a multiple of 90). */
+export function turnedSize(natural: Size, rotation: number): Size {
+  return Math.round(rotation / 90) % 2 === 0 ? natural : { width: natural.height, height: natural.width };
+}
+
+/** The turned image drawn as large as fits in the frame, and the scale from its pixels to the screen's. */
+export function fitInFrame(turned: Size, frame: Size): Size & { scale: number } {
+  if (turned.width <= 0 || turned.height <= 0 || frame.width <= 0 || frame.height <= 0) return { width: 0, height: 0, scale: 0 };
+  const scale = Math.min(frame.width / turned.width, frame.height / turned.height);
+  return { width: turned.width * scale, height: turned.height * scale, scale };
+}
+
+/** A crop frame given in percent of the turned image, in that image's pixels. */
+export function percentCropToArea(crop: { x: number; y: number; width: number; height: number }, turned: Size): CropArea {
+  return {
+    x: (crop.x / 100) * turned.width,
+    y: (crop.y / 100) * turned.height,
+    width: (crop.width / 100) * turned.width,
+    height: (crop.height / 100) * turned.height,
+  };
+}
+
 function loadImage(src: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const img = new Image();
