@@ -153,6 +153,7 @@ struct Worker {
   void checkTime();
   int search(int alpha, int beta, int depth, int ply, bool pvNode, bool cutNode, Move excluded);
   int qsearch(int alpha, int beta, int ply, bool pvNode);
+  bool rulesEnd(int ply, int* score);
   void iterate();
   bool isRootMoveActive(Move m) const {
     for (size_t i = size_t(pvIdx); i < rootMoves.size(); ++i)
@@ -193,12 +194,34 @@ struct Picker {
 };
 }  // namespace
 
+// Whether the rules end the game at this node (not the root), and its score: a side without a move
+// has lost, 120 plies without a capture draw, then repetition (a repeated position always has the
+// moves it had before). Checked in the quiescence search too: its check evasions are quiet moves, and
+// a shallow search must not miss that a reply repeats into a lost perpetual check.
+bool Worker::rulesEnd(int ply, int* score) {
+  if (pos.rule60() >= 120) {
+    MoveList legal;
+    pos.generateLegal(legal);
+    *score = legal.size ? 0 : -VALUE_MATE + ply;
+    return true;
+  }
+  switch (pos.repetition(ply)) {
+    case Repetition::DRAW: *score = 0; return true;
+    case Repetition::WIN: *score = VALUE_PERPETUAL - ply; return true;
+    case Repetition::LOSS: *score = -VALUE_PERPETUAL + ply; return true;
+    case Repetition::NONE: return false;
+  }
+  return false;
+}
+
 int Worker::qsearch(int alpha, int beta, int ply, bool pvNode) {
   nodes.fetch_add(1, std::memory_order_relaxed);
   checkTime();
   if (ply > selDepth) selDepth = ply;
   pvLen[ply] = ply;
   if (stopped() && completedDepth1) return 0;
+  int verdict;
+  if (ply > 0 && rulesEnd(ply, &verdict)) return verdict;
   if (ply >= MAX_PLY) return s->eval_->evaluate(pos, &netCache);
 
   const bool inCheck = pos.inCheck();
@@ -286,19 +309,8 @@ int Worker::search(int alpha, int beta, int depth, int ply, bool pvNode, bool cu
 
   if (!root) {
     if (stopped() && completedDepth1) return 0;
-    // The rules in their order: a side without a move has lost, 120 plies without a capture draw,
-    // then repetition (a repeated position always has the moves it had before).
-    if (pos.rule60() >= 120) {
-      MoveList legal;
-      pos.generateLegal(legal);
-      return legal.size ? 0 : -VALUE_MATE + ply;
-    }
-    switch (pos.repetition(ply)) {
-      case Repetition::DRAW: return 0;
-      case Repetition::WIN: return VALUE_PERPETUAL - ply;
-      case Repetition::LOSS: return -VALUE_PERPETUAL + ply;
-      case Repetition::NONE: break;
-    }
+    int verdict;
+    if (rulesEnd(ply, &verdict)) return verdict;
     if (ply >= MAX_PLY) return s->eval_->evaluate(pos, &netCache);
     // Mate distance pruning.
     alpha = std::max(alpha, -VALUE_MATE + ply);

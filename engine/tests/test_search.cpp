@@ -201,6 +201,28 @@ TEST(Search, ScoresTheOpponentsPerpetualCheckAsTheRulesJudgeIt) {
   EXPECT_EQ(draw.lastScore, "cp 0") << "red's quiet a9a7 lies in the span: repeating draws";
 }
 
+// From a game: black's advisor shuffles between f7 and e8, each time uncovering its cannon's check,
+// and red's advisor blocks. f7e8 lets red's f2e1 make the third occurrence, lost for black, the side
+// that checked on every move. The reply is a check evasion, which the quiescence search plays, so even
+// a search of depth 1 must see it; a depth-1 search once chose f7e8 under time pressure.
+TEST(Search, EvenTheShallowestSearchSeesAReplyThatRepeatsIntoALoss) {
+  const std::string game = "3akc1R1/4a4/b8/4P4/1P4N1P/9/9/4B4/4AK3/2BA5 w - - 0 1 moves e6e7 e8f7 e1f2 f7e8 f2e1 e8f7 e1f2";
+  ChildProcess e(PIKAFISH_EXE);
+  e.send("position fen " + game);
+  for (int depth : {1, 2}) {
+    e.send("go depth " + std::to_string(depth) + " searchmoves f7e8");
+    bool found = false;
+    auto lines = e.readUntil("bestmove", 30000, &found);
+    ASSERT_TRUE(found);
+    ASSERT_GE(lines.size(), 2u);
+    auto w = words(lines[lines.size() - 2]);
+    auto sc = std::find(w.begin(), w.end(), "score");
+    ASSERT_NE(sc, w.end());
+    EXPECT_EQ(sc[1], "cp");
+    EXPECT_LE(std::stoi(sc[2]), -9000) << "depth " << depth;
+  }
+}
+
 // Red, a cannon down, would like to draw by repeating its checks; a third occurrence after checks
 // on every move loses, so it plays on in the worse position instead.
 TEST(Search, AvoidsALostPerpetualCheckWhenAnotherMoveHolds) {
