@@ -3,7 +3,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it, vi } from 'vitest';
 import { type MoveTreeNode, parseXqfPosition } from '../../setup/import';
-import { MAX_FOOTNOTE_DEPTH, buildVariantTree, readCuc, resolveStack, footnoteFrame, variantFrame, MAIN_STACK, type VariantTreeNode } from '../study';
+import { MAX_FOOTNOTE_DEPTH, readCuc, resolveStack, footnoteFrame, variantFrame, MAIN_STACK, type Cuc, type Footnote, type FrameStack } from '../study';
 import { cucFromUserBookItem, studyItemOfUserBookItem } from './toCuc';
 import type { UserBookItem } from './types';
 
@@ -141,12 +141,15 @@ describe('cucFromUserBookItem', () => {
 });
 
 describe('items with deeply nested variations', () => {
-  function deepest(nodes: readonly VariantTreeNode[]): VariantTreeNode | null {
-    let best: VariantTreeNode | null = null;
-    const work = [...nodes];
-    for (let node = work.pop(); node; node = work.pop()) {
-      if (!best || node.frames.length > best.frames.length) best = node;
-      work.push(...node.children);
+  /** The frames of the most deeply nested variation, found without recursion. */
+  function deepestFrames(cuc: Cuc): FrameStack {
+    let best: FrameStack = MAIN_STACK;
+    const work: { frames: FrameStack; footnotes: readonly Footnote[] }[] = [{ frames: MAIN_STACK, footnotes: cuc.mainline.footnotes ?? [] }];
+    for (let job = work.pop(); job; job = work.pop()) {
+      if (job.frames.length > best.length) best = job.frames;
+      for (const f of job.footnotes) {
+        for (const v of f.variants ?? []) work.push({ frames: [...job.frames, footnoteFrame(f.id), variantFrame(v.label)], footnotes: v.footnotes ?? [] });
+      }
     }
     return best;
   }
@@ -156,9 +159,9 @@ describe('items with deeply nested variations', () => {
     const game = parseXqfPosition(new Uint8Array(file));
     const cuc = studyItemOfUserBookItem(item(game.moveTree, { fen: game.fen }));
     expect(cuc).not.toBeNull();
-    const bottom = deepest(buildVariantTree(cuc!, 0).main!.children)!;
-    expect((bottom.frames.length - MAIN_STACK.length) / 2).toBe(31); // a footnote frame and a variant frame per fork
-    expect(resolveStack(cuc!, 0, bottom.frames).moves.length).toBeGreaterThan(0);
+    const frames = deepestFrames(cuc!);
+    expect((frames.length - MAIN_STACK.length) / 2).toBe(31); // a footnote frame and a variant frame per fork
+    expect(resolveStack(cuc!, 0, frames).moves.length).toBeGreaterThan(0);
   });
 
   it('answers null, not an error, for nesting beyond the cap', () => {
