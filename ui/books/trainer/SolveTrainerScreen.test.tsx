@@ -1,5 +1,6 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
+import { vi } from 'vitest';
 import { changeLanguage } from '../../shell/i18n';
 import { StackScreen } from '../../shell/navigation/stack';
 import { readCuc } from '../study';
@@ -11,15 +12,25 @@ beforeAll(async () => {
   await changeLanguage('en');
 });
 
+const screenOf = (item: unknown) => (
+  <MemoryRouter>
+    <StackScreen>
+      <SolveTrainerScreen cuc={readCuc(structuredClone(item))} recordKey="vkr:12" />
+    </StackScreen>
+  </MemoryRouter>
+);
+
 function show(item: unknown) {
-  return render(
-    <MemoryRouter>
-      <StackScreen>
-        <SolveTrainerScreen cuc={readCuc(structuredClone(item))} recordKey="vkr:12" />
-      </StackScreen>
-    </MemoryRouter>,
-  );
+  return render(screenOf(item));
 }
+
+/** One Black move to find, and nothing after it. */
+const ONE_MOVE = {
+  id: 21,
+  title: 'x',
+  initialFen: SOLVE_ITEM.initialFen,
+  mainline: { label: '', endsAtFigure: 1, moves: [{ step: 1, red: null, black: 'M8.7', blackFromTo: [[1, 9], [2, 7]] }] },
+};
 
 describe('solve screen', () => {
   it.each([
@@ -41,6 +52,29 @@ describe('solve screen', () => {
     expect((screen.getByTestId('solve-reveal') as HTMLButtonElement).disabled).toBe(false);
     expect(screen.getByTestId('solve-side-black').getAttribute('aria-pressed')).toBe('true');
     expect(screen.getByTestId('solve-side-red').getAttribute('aria-pressed')).toBe('false');
+  });
+
+  it('paging from an item that shows a message to a trainable one draws the board', async () => {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ width: 600, height: 600 } as DOMRect);
+    const view = show(BROKEN_ITEM);
+    await act(async () => undefined);
+    expect(screen.queryByTestId('solve-board')).toBeNull();
+    view.rerender(screenOf(SOLVE_ITEM));
+    await act(async () => undefined);
+    expect(screen.getByTestId('solve-board')).toBeTruthy();
+    vi.restoreAllMocks();
+  });
+
+  it('a line played out by revealing its move is not solved: no "Solved!", nothing recorded', async () => {
+    useTrainingProgressStore.setState({ records: {} });
+    show(ONE_MOVE);
+    await act(async () => undefined);
+    expect(screen.getByTestId('solve-mistakes').style.visibility).toBe('hidden'); // its place is kept
+    fireEvent.click(screen.getByTestId('solve-reveal'));
+    await act(async () => undefined);
+    expect(screen.getByTestId('solve-trainer').getAttribute('data-status')).toBe('solved');
+    expect(screen.getByTestId('solve-banner').textContent).toBe('End of the line, reached with help. Try it again without showing moves.');
+    expect(useTrainingProgressStore.getState().records).toEqual({});
   });
 
   it.each([

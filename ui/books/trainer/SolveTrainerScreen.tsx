@@ -54,23 +54,25 @@ export function goalKey(result: string | undefined): string {
   return (result !== undefined && Object.hasOwn(GOAL_KEYS, result) ? GOAL_KEYS[result] : undefined) ?? 'solve.goalFollow';
 }
 
-/** Size of an element, 0 × 0 until measured. */
+/**
+ * Size of an element, 0 × 0 until measured. The ref is a callback, so an element that appears later (after
+ * a message was shown in its place) is measured too.
+ */
 function useMeasured<T extends HTMLElement>() {
-  const ref = useRef<T>(null);
+  const [element, setElement] = useState<T | null>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
   useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
+    if (!element) return;
     const read = () => {
-      const r = el.getBoundingClientRect();
+      const r = element.getBoundingClientRect();
       setSize((s) => (s.width === r.width && s.height === r.height ? s : { width: r.width, height: r.height }));
     };
     read();
     const ro = new ResizeObserver(read);
-    ro.observe(el);
+    ro.observe(element);
     return () => ro.disconnect();
-  }, []);
-  return { ref, size };
+  }, [element]);
+  return { ref: setElement, size };
 }
 
 function SideToggles({ sides, onToggle }: { sides: HumanSides; onToggle: (side: Side) => void }) {
@@ -265,6 +267,8 @@ export function SolveTrainerScreen(props: SolveTrainerScreenProps) {
     const goal = t(goalKey(trainer.goalResult));
     const banner = pickerOpen ? (
       <Banner kind="info">{t('solve.pickVariant')}</Banner>
+    ) : trainer.solved && trainer.hintsUsed > 0 ? (
+      <Banner kind="plain">{t('solve.revealedEnd')}</Banner>
     ) : trainer.solved ? (
       <Banner kind="success">{t('solve.solved')}</Banner>
     ) : trainer.isWrong ? (
@@ -276,11 +280,14 @@ export function SolveTrainerScreen(props: SolveTrainerScreenProps) {
       <>
         <div style={{ flex: '0 0 auto', display: 'flex', flexDirection: 'column', gap: Spacing.one, padding: `${Spacing.two}px ${Spacing.two}px 0` }}>
           {banner}
-          {trainer.mistakes > 0 ? (
-            <div data-testid="solve-mistakes" style={{ textAlign: 'center', fontSize: 13, color: theme.textSecondary }}>
-              {t('solve.mistakes', { count: trainer.mistakes })}
-            </div>
-          ) : null}
+          {/* the line keeps its place while empty, so the board does not move when the first mistake is made */}
+          <div
+            data-testid="solve-mistakes"
+            aria-hidden={trainer.mistakes > 0 ? undefined : true}
+            style={{ textAlign: 'center', fontSize: 13, color: theme.textSecondary, visibility: trainer.mistakes > 0 ? 'visible' : 'hidden' }}
+          >
+            {t('solve.mistakes', { count: trainer.mistakes })}
+          </div>
         </div>
         <div
           ref={slot.ref}

@@ -38,6 +38,11 @@ describe('training-progress', () => {
     expect(records['vkr:9']).toMatchObject({ attempts: 1, status: 'solved', srs: { dueAt: 1000 + 86_400_000 } });
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(JSON.parse(host!.kv.get('training-progress')!).state.records['vkr:9'].attempts).toBe(1);
+    // a line played out with a revealed move marks no new item solved, and brings a known one back
+    training.getState().recordSolve('vkr:7', { mistakes: 0, hintsUsed: 1 }, 1000);
+    expect(Object.hasOwn(training.getState().records, 'vkr:7')).toBe(false);
+    training.getState().recordSolve('vkr:9', { mistakes: 0, hintsUsed: 1 }, 2000);
+    expect(training.getState().records['vkr:9']).toMatchObject({ attempts: 2, lastHints: 1, srs: { reps: 0, dueAt: 2000 + 86_400_000 } });
     training.getState().reset();
     expect(training.getState().records).toEqual({});
   });

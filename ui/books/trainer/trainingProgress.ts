@@ -23,6 +23,8 @@ export const useTrainingProgressStore = createPersistedStore<TrainingProgressSta
     recordSolve: (key, outcome, now) => {
       const records = get().records;
       const old = Object.hasOwn(records, key) ? records[key] : null;
+      // a line played out with revealed moves is not solved: it brings a known item back, marks none
+      if (!old && outcome.hintsUsed > 0) return;
       set({ records: { ...records, [key]: applySolve(old, outcome, now) } });
     },
     reset: () => set({ records: {} }),

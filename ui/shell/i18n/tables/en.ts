@@ -854,6 +854,7 @@ export const en: StringTable = {
       goalFollow: 'Find the book’s moves',
       yourTurn: 'your move',
       solved: 'Solved!',
+      revealedEnd: 'End of the line, reached with help. Try it again without showing moves.',
       wrong: 'Not the book’s move — try again.',
       mistakes: 'Mistakes: {{count}}',
       reveal: 'Show the move',

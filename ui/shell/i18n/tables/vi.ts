@@ -849,6 +849,7 @@ export const vi = {
       goalFollow: 'Tìm các nước của sách',
       yourTurn: 'đến lượt bạn',
       solved: 'Đã giải xong!',
+      revealedEnd: 'Đã đến cuối thế, nhưng có xem nước gợi ý. Hãy thử lại mà không xem nước đi.',
       wrong: 'Chưa đúng nước của sách — thử lại nhé.',
       mistakes: 'Số lỗi: {{count}}',
       reveal: 'Xem nước đi',

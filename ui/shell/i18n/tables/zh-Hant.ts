@@ -849,6 +849,7 @@ export const zhHant: StringTable = {
       goalFollow: '找出書中的著法',
       yourTurn: '輪到你走',
       solved: '解題成功！',
+      revealedEnd: '已走到終點，但借助了提示。請不看提示再試一次。',
       wrong: '不是書中的著法——再試一次。',
       mistakes: '失誤：{{count}}',
       reveal: '顯示著法',

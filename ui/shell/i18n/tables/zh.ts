@@ -849,6 +849,7 @@ export const zh: StringTable = {
       goalFollow: '找出书中的着法',
       yourTurn: '轮到你走',
       solved: '解题成功！',
+      revealedEnd: '已走到终点，但借助了提示。请不看提示再试一次。',
       wrong: '不是书中的着法——再试一次。',
       mistakes: '失误：{{count}}',
       reveal: '显示着法',
