@@ -284,6 +284,21 @@ describe('coach', () => {
     expect(snap().hintMoves.map((m) => m.notation)).toEqual(['P2-5']);
   });
 
+  it('judges the retry after "show better move" against the position before the taken-back move', async () => {
+    const c = await coachGame();
+    play(c, 'a3a4');
+    fake.answer('info depth 12 score cp 400 pv h9g7', 'bestmove h9g7');
+    await settle();
+    c.revealCoachBetter();
+    // Red was +30 before; after b2e2 Black's -10 is Red's +10: a loss of 20, a good move.
+    play(c, 'b2e2');
+    expect(snap().coachPause).toBe(true);
+    fake.answer('info depth 12 score cp -10 pv h9g7', 'bestmove h9g7');
+    await settle();
+    expect(snap()).toMatchObject({ coachPause: false, coachFeedback: null });
+    expect(goLines().at(-1)).toBe('go depth 1');
+  });
+
   it('lets a good move through and the engine reply', async () => {
     const c = await coachGame();
     play(c, 'b2e2');

@@ -944,6 +944,9 @@ export class EngineGameController {
     this.coachFeedback = null;
     this.coachPause = false;
     this.judged = null;
+    // The scored info is now the check after the taken-back move, from the opponent's side: the retry
+    // is judged against the before-record that stays.
+    this.coachInfo = null;
     this.changed();
   };
 }
