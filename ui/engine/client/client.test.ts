@@ -282,6 +282,17 @@ describe('search lines', () => {
     ]);
   });
 
+  it('set the thread count and clear the hash first when asked', async () => {
+    const c = await load();
+    expect(c.searchCommandLines({ board: startBoard(), side: 'red', moves: [], depth: 12, threads: 1, freshHash: true })).toEqual([
+      'setoption name Threads value 1',
+      'ucinewgame',
+      'setoption name MultiPV value 1',
+      `position fen ${INITIAL_FEN}`,
+      'go depth 12',
+    ]);
+  });
+
   it.each([
     ['a depth with text', { depth: '12\nquit' }],
     ['a fractional depth', { depth: 2.5 }],
@@ -290,6 +301,8 @@ describe('search lines', () => {
     ['a move off the board', { depth: 2, moves: [{ from: { col: 9, row: 0 }, to: { col: 0, row: 0 } }] }],
     ['a MultiPV of zero', { depth: 2, multiPv: 0 }],
     ['a board that is not a board', { depth: 2, board: [['x']] }],
+    ['a thread count with text', { depth: 2, threads: '1\nquit' }],
+    ['no thread', { depth: 2, threads: 0 }],
   ])('refuse %s', async (_name, extra) => {
     const c = await load();
     const bad = { board: startBoard(), side: 'red', moves: [], ...extra } as unknown as Parameters<Client['searchCommandLines']>[0];

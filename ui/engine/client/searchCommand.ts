@@ -22,6 +22,10 @@ export interface EngineSearch {
   movetimeMs?: number | null;
   /** Root moves the search may choose from. */
   searchmoves?: readonly BoardMove[] | null;
+  /** The engine's thread count for this search (sent before it); the engine keeps it afterwards. */
+  threads?: number | null;
+  /** Clear the engine's hash before the search ("ucinewgame"), so that nothing searched before shapes it. */
+  freshHash?: boolean;
 }
 
 export class EngineCommandError extends Error {
@@ -67,10 +71,17 @@ export function goCommand(search: Pick<EngineSearch, 'depth' | 'movetimeMs' | 's
   return parts.join(' ');
 }
 
-/** The three lines of a search: MultiPV, the position, go. Throws `EngineCommandError` on bad input. */
-export function searchCommandLines(search: EngineSearch): [string, string, string] {
+/**
+ * The lines of a search: the thread count and "ucinewgame" when asked for, then MultiPV, the position and
+ * go. Throws `EngineCommandError` on bad input.
+ */
+export function searchCommandLines(search: EngineSearch): string[] {
   const multiPv = integerIn(search.multiPv ?? 1, 1, MULTIPV_LIMIT, 'MultiPV');
-  return [`setoption name MultiPV value ${multiPv}`, positionCommand(search.board, search.side, search.moves), goCommand(search)];
+  const lines: string[] = [];
+  if (search.threads != null) lines.push(`setoption name Threads value ${integerIn(search.threads, 1, 1024, 'Threads')}`);
+  if (search.freshHash) lines.push('ucinewgame');
+  lines.push(`setoption name MultiPV value ${multiPv}`, positionCommand(search.board, search.side, search.moves), goCommand(search));
+  return lines;
 }
 
 /** "setoption name Hash value N" for an integer size in MB. */

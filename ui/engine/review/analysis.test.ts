@@ -42,19 +42,15 @@ describe('review analysis against the engine', () => {
     await flush();
 
     const fen = START.slice('position fen '.length);
-    expect(fake.sent.filter((l) => !l.startsWith('setoption name Threads') && !l.startsWith('setoption name Hash'))).toEqual([
+    // each search on one thread from a cleared hash, so that its verdict does not depend on what ran before
+    const search = (position: string) => ['setoption name Threads value 1', 'ucinewgame', 'setoption name MultiPV value 1', position, 'go depth 12'];
+    expect(fake.sent.slice(fake.sent.indexOf('uci'))).toEqual([
       'uci',
       'ucinewgame',
       'isready',
-      'setoption name MultiPV value 1',
-      `position fen ${fen}`,
-      'go depth 12',
-      'setoption name MultiPV value 1',
-      `position fen ${fen} moves h2e2`,
-      'go depth 12',
-      'setoption name MultiPV value 1',
-      `position fen ${fen} moves h2e2 h9g7`,
-      'go depth 12',
+      ...search(`position fen ${fen}`),
+      ...search(`position fen ${fen} moves h2e2`),
+      ...search(`position fen ${fen} moves h2e2 h9g7`),
     ]);
     const snap = analysis.getSnapshot();
     expect(snap).toMatchObject({ status: 'done', evalsRed: [30, -50, 10], analyzedCount: 3, totalPositions: 3, errorMessage: null });

@@ -1,7 +1,8 @@
 // The review's analysis: every position of the game in turn, one depth-12 search each through the
-// screen's engine channel, each answer matched to its own search. A mated side to move is scored
-// without a search. Results of positions already analysed in this screen (shared by the branches of a
-// tree) are taken from the cache.
+// screen's engine channel, each answer matched to its own search. Every search runs on one thread from a
+// cleared hash, so a position gets the same verdict whatever was searched before it, in this run or
+// another. A mated side to move is scored without a search. Results of positions already analysed in
+// this screen (shared by the branches of a tree) are taken from the cache.
 
 import { isCheckmated } from '../../board/rules/legality';
 import { type UciInfo, parseUciInfoLine } from '../../board/rules/uci';
@@ -127,7 +128,7 @@ export class ReviewAnalysis {
     const moves = game.steps.slice(0, i).map((s) => ({ from: s.move.from, to: s.move.to }));
     try {
       this.ticket = this.channel!.search(
-        { board: game.startBoard, side: game.startSide, moves, multiPv: 1, depth: REVIEW_DEPTH },
+        { board: game.startBoard, side: game.startSide, moves, multiPv: 1, depth: REVIEW_DEPTH, threads: 1, freshHash: true },
         {
           onLine: (line) => {
             if (line.includes('CRITICAL ERROR')) critical = true;
