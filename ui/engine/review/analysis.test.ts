@@ -38,7 +38,7 @@ describe('review analysis against the engine', () => {
     const analysis = new m.ReviewAnalysis(game);
     const statuses: string[] = [];
     analysis.subscribe(() => statuses.push(analysis.getSnapshot().status));
-    analysis.start(client.openEngineChannel({ onError: analysis.onEngineError }));
+    analysis.start(m.startReviewEngine(client.openEngineChannel({ onError: analysis.onEngineError })));
     await flush();
 
     const fen = START.slice('position fen '.length);
@@ -80,7 +80,7 @@ describe('review analysis against the engine', () => {
     const game = m.reviewGame(INITIAL_FEN, ['h2e2']);
     if (!game || typeof game === 'string') throw new Error('no game');
     const analysis = new m.ReviewAnalysis(game);
-    analysis.start(client.openEngineChannel({ onError: analysis.onEngineError }));
+    analysis.start(m.startReviewEngine(client.openEngineChannel({ onError: analysis.onEngineError })));
     await flush();
     expect(requests.map((r) => r.multiPv)).toEqual([3, 1, 1]);
     expect(analysis.getSnapshot().status).toBe('done');
@@ -92,7 +92,7 @@ describe('review analysis against the engine', () => {
     const game = m.reviewGame('3k5/R8/9/9/9/9/9/9/9/4K3R w - - 0 1', ['i0i9']);
     if (!game || typeof game === 'string') throw new Error('no game');
     const analysis = new m.ReviewAnalysis(game);
-    analysis.start(client.openEngineChannel());
+    analysis.start(m.startReviewEngine(client.openEngineChannel()));
     await flush();
     expect(fake.sent.filter((l) => l.startsWith('go '))).toHaveLength(1);
     expect(analysis.getSnapshot()).toMatchObject({ status: 'done', evalsRed: [29999, 30000] });
@@ -105,7 +105,7 @@ describe('review analysis against the engine', () => {
     const game = m.reviewGame(INITIAL_FEN, ['h2e2']);
     if (!game || typeof game === 'string') throw new Error('no game');
     const analysis = new m.ReviewAnalysis(game);
-    analysis.start(client.openEngineChannel());
+    analysis.start(m.startReviewEngine(client.openEngineChannel()));
     await flush();
     const snap = analysis.getSnapshot();
     expect(snap).toMatchObject({ status: 'done', evalsRed: [null, -5], analyzedCount: 1 });
@@ -117,7 +117,7 @@ describe('review analysis against the engine', () => {
     const game = m.reviewGame(INITIAL_FEN, ['h2e2', 'h9g7']);
     if (!game || typeof game === 'string') throw new Error('no game');
     const analysis = new m.ReviewAnalysis(game);
-    analysis.start(client.openEngineChannel({ onError: analysis.onEngineError }));
+    analysis.start(m.startReviewEngine(client.openEngineChannel({ onError: analysis.onEngineError })));
     await flush();
     fake.answer('info depth 12 score cp 20 pv h2e2', 'bestmove h2e2');
     await flush();
@@ -137,23 +137,26 @@ describe('review analysis against the engine', () => {
     const game = m.reviewGame(INITIAL_FEN, []);
     if (!game || typeof game === 'string') throw new Error('no game');
     const analysis = new m.ReviewAnalysis(game);
-    analysis.start(client.openEngineChannel());
+    analysis.start(m.startReviewEngine(client.openEngineChannel()));
     await flush();
     expect(analysis.getSnapshot().status).toBe('error');
     expect(analysis.getSnapshot().errorMessage).toContain('no engine here');
   });
 
-  it('leaving stops the running search, sends nothing more and stops the engine', async () => {
+  it('leaving stops the running search and sends nothing more; the engine stays with the screen', async () => {
     const m = await load();
     const game = m.reviewGame(INITIAL_FEN, ['h2e2', 'h9g7']);
     if (!game || typeof game === 'string') throw new Error('no game');
     const analysis = new m.ReviewAnalysis(game);
-    analysis.start(client.openEngineChannel());
+    const channel = client.openEngineChannel();
+    analysis.start(m.startReviewEngine(channel));
     await flush();
     analysis.dispose();
     await flush();
     expect(fake.sent.at(-1)).toBe('stop');
     expect(fake.sent.filter((l) => l.startsWith('go '))).toHaveLength(1);
+    expect(fake.log).not.toContain('stop');
+    await channel.close();
     expect(fake.log.at(-1)).toBe('stop');
   });
 
@@ -164,13 +167,14 @@ describe('review analysis against the engine', () => {
     const first = m.reviewGame(INITIAL_FEN, ['h2e2', 'h9g7']);
     const branch = m.reviewGame(INITIAL_FEN, ['h2e2', 'b9c7']);
     if (!first || typeof first === 'string' || !branch || typeof branch === 'string') throw new Error('no game');
+    const engine = m.startReviewEngine(client.openEngineChannel());
     const a = new m.ReviewAnalysis(first, cache);
-    a.start(client.openEngineChannel());
+    a.start(engine);
     await flush();
     a.dispose();
     await flush();
     const b = new m.ReviewAnalysis(branch, cache);
-    b.start(client.openEngineChannel());
+    b.start(engine);
     await flush();
     expect(b.getSnapshot().status).toBe('done');
     // three searches for the first line, one for the branch's new last position

@@ -7,6 +7,20 @@
 import { isCheckmated } from '../../board/rules/legality';
 import { type UciInfo, parseUciInfoLine } from '../../board/rules/uci';
 import type { EngineChannel, SearchTicket } from '../client';
+
+/** The screen's engine, started and readied once; every analysis of the screen searches on it. */
+export interface ReviewEngine {
+  channel: Pick<EngineChannel, 'search'>;
+  /** Resolves once the engine runs and has been readied; rejects with the start's error. */
+  started: Promise<void>;
+}
+
+/** Starts the engine on a screen's channel: "uci" and "ucinewgame" follow the start, once. */
+export function startReviewEngine(channel: EngineChannel): ReviewEngine {
+  const started = channel.start().then(() => channel.ready(['uci', 'ucinewgame']));
+  started.catch(() => undefined);
+  return { channel, started };
+}
 import { MATE_CP, evalRedCp } from '../quality/quality';
 import { REVIEW_DEPTH, type ReviewGame, sideAt } from './reviewModel';
 
@@ -41,7 +55,7 @@ export function positionKey(game: ReviewGame, i: number): string {
 export class ReviewAnalysis {
   private snapshot: ReviewSnapshot;
   private listeners = new Set<() => void>();
-  private channel: EngineChannel | null = null;
+  private channel: ReviewEngine['channel'] | null = null;
   private ticket: SearchTicket | null = null;
   private disposed = false;
 
@@ -67,13 +81,12 @@ export class ReviewAnalysis {
 
   getSnapshot = (): ReviewSnapshot => this.snapshot;
 
-  /** Starts the engine through the channel and analyses every position. */
-  start(channel: EngineChannel): void {
-    this.channel = channel;
-    channel.start().then(
+  /** Analyses every position once the engine has started. */
+  start(engine: ReviewEngine): void {
+    this.channel = engine.channel;
+    engine.started.then(
       () => {
         if (this.disposed || this.snapshot.status === 'error') return;
-        channel.ready(['uci', 'ucinewgame']);
         this.update({ status: 'analyzing' });
         this.analyze(0);
       },
@@ -84,12 +97,12 @@ export class ReviewAnalysis {
   /** An engine error line: the analysis ends with it; what was evaluated stays. */
   onEngineError = (message: string): void => this.fail(message);
 
+  /** Stops this analysis's search; the engine stays with the screen. */
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
     this.ticket?.stop();
     this.ticket = null;
-    void this.channel?.close();
     this.listeners.clear();
   }
 

@@ -1,11 +1,12 @@
-// The React adapter of the review's analysis: one analysis per start position and move list, on its
-// own engine channel, restarted when either changes.
+// The React adapter of the review's analysis: one engine channel for the screen, started once; one
+// analysis per start position and move list, on that channel, replaced when either changes (positions
+// analysed before come from the screen's cache).
 
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { Board } from '../../board/rules/model';
 import type { PvStep } from '../quality/quality';
-import { openEngineChannel } from '../client';
-import { type PositionResult, ReviewAnalysis, type ReviewSnapshot, type ReviewStatus } from './analysis';
+import { openEngineChannel, reapplyPikafishUciOptions } from '../client';
+import { type PositionResult, ReviewAnalysis, type ReviewEngine, type ReviewSnapshot, type ReviewStatus, startReviewEngine } from './analysis';
 import { ILLEGAL_POSITION, type MoveReview, type ReviewGame, buildMoveReview, reviewGame } from './reviewModel';
 
 export interface GameReview {
@@ -29,15 +30,31 @@ export function useGameReview({ startFen, uciMoves }: { startFen: string; uciMov
   const game = useMemo(() => reviewGame(startFen, uciMoves), [startFen, movesKey]);
   const played = game && game !== ILLEGAL_POSITION ? game : null;
   const cache = useRef(new Map<string, PositionResult>());
-  // Made in the effect, so that a remount (strict mode) gets a fresh analysis on a fresh channel.
+
+  // The engine, once the screen has a game to analyse; made in the effect, so that a remount (strict
+  // mode) gets a fresh channel.
+  const hasGame = played !== null;
+  const [engine, setEngine] = useState<(ReviewEngine & { current: { analysis: ReviewAnalysis | null } }) | null>(null);
+  useEffect(() => {
+    if (!hasGame) return;
+    const current = { analysis: null as ReviewAnalysis | null };
+    const channel = openEngineChannel({ onError: (message) => current.analysis?.onEngineError(message) });
+    setEngine({ ...startReviewEngine(channel), current });
+    return () => {
+      // The review ran on one thread: another screen still using the engine gets its options back.
+      void channel.close().then(() => reapplyPikafishUciOptions());
+    };
+  }, [hasGame]);
+
   const [made, setMade] = useState<ReviewAnalysis | null>(null);
   useEffect(() => {
-    if (!played) return;
+    if (!played || !engine) return;
     const analysis = new ReviewAnalysis(played, cache.current);
+    engine.current.analysis = analysis;
     setMade(analysis);
-    analysis.start(openEngineChannel({ onError: analysis.onEngineError }));
+    analysis.start(engine);
     return () => analysis.dispose();
-  }, [played]);
+  }, [played, engine]);
   const analysis = made?.game === played ? made : null;
 
   const snapshot = useSyncExternalStore(analysis?.subscribe ?? idle, analysis?.getSnapshot ?? (() => (game === ILLEGAL_POSITION ? ILLEGAL : STARTING)));
