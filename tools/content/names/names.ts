@@ -19,6 +19,9 @@ export interface Localised {
   en: string;
 }
 
+/** A Chinese text in traditional characters. */
+export const toHantText = (text: string) => toHant(text);
+
 const HAN = /\p{Script=Han}/u;
 const ONLY_HAN = /^\p{Script=Han}+$/u;
 const cap = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);

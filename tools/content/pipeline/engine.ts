@@ -46,10 +46,12 @@ export class UciEngine {
     return new Promise((resolve) => this.waiters.push({ match, resolve, lines: [] }));
   }
 
-  async start(): Promise<void> {
+  /** Starts the engine; `options` are UCI options set before it is used (EvalFile, Hash…). */
+  async start(options: Record<string, string | number> = {}): Promise<void> {
     const ok = this.until((l) => l === 'uciok');
     this.send('uci');
     await ok;
+    for (const [name, value] of Object.entries(options)) this.send(`setoption name ${name} value ${value}`);
     const ready = this.until((l) => l === 'readyok');
     this.send('isready');
     await ready;

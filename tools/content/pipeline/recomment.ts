@@ -69,8 +69,16 @@ function walkPairs(moves: MovePair[], footnotes: Footnote[] | undefined, visit: 
   }
 }
 
+/** What a re-check of an item's engine claims changes: findings replaced or dropped, the result dropped, a new description. */
+export interface Revision {
+  /** The finding on a half-move (keyed by the pair and side) in place of the old one; null drops it. */
+  findings?: Map<MovePair, { red?: Phrase | null; black?: Phrase | null }>;
+  dropResult?: boolean;
+  description?: Phrase;
+}
+
 /** One item's comments written again into `set`; `old` holds the translations it had. */
-export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet): void {
+export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet, revision: Revision = {}): void {
   const kept = new Map<MovePair, { red?: Phrase; black?: Phrase }>();
   let how: 'mate' | 'engine' | 'record' | null = null;
   walkPairs(cuc.mainline.moves, cuc.mainline.footnotes, (p) => {
@@ -79,8 +87,13 @@ export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet): void 
     if (p.blackNote) k.black = findings(p.blackNote, old) ?? undefined;
     for (const t of [p.comment, p.note, p.blackNote]) if (t?.includes(RESULT_START.zh)) how = resultHow(t);
     if (p.comment?.startsWith(RESULT_START.zh)) delete p.comment;
+    const r = revision.findings?.get(p);
+    if (r && 'red' in r) k.red = r.red ?? undefined;
+    if (r && 'black' in r) k.black = r.black ?? undefined;
+    if (revision.dropResult && p.result) delete p.result;
     if (k.red || k.black) kept.set(p, k);
   });
+  if (revision.dropResult) how = null;
   const mate = MATE.exec(cuc.description ?? '');
   commentRecord(cuc, set, mate ? { mateSide: mate[1] === '红' ? 'red' : 'black', mateLength: Number(mate[2]) } : {});
   for (const [p, k] of kept) {
@@ -89,7 +102,8 @@ export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet): void 
   }
   const last = lastResult(cuc);
   if (last && how) markResult(cuc, last, how, set);
-  if (cuc.description) {
+  if (revision.description) cuc.description = record(set, revision.description);
+  else if (cuc.description) {
     const m = MASTER.exec(cuc.description);
     const described = m ? gameDescription({ Red: m[1], Black: m[2], Date: m[3], ECCO: m[4] }) : otherDescription(cuc.description);
     if (described) cuc.description = record(set, { ...described, zh: described.zh });
@@ -151,7 +165,7 @@ function itemFiles(dir: string): string[] {
 }
 
 /** Writes one comment folder (a book, or an opening-database family) again; gives the number of items. */
-export function recommentFolder(dir: string): number {
+export function recommentFolder(dir: string, revise: (file: string, cuc: Cuc) => Revision | undefined = () => undefined): number {
   const rel = dir.slice(CONTENT_DATA.length + 1);
   if (HAND_WRITTEN.has(rel)) return 0;
   const old = readSet(dir);
@@ -170,7 +184,7 @@ export function recommentFolder(dir: string): number {
       continue;
     }
     const cuc = unpackRecord(raw);
-    recommentItem(cuc, old, set);
+    recommentItem(cuc, old, set, revise(file, cuc));
     writeFileSync(file, isPacked(raw) ? recordSourceText(cuc) : `${JSON.stringify(cuc)}\n`);
     n += 1;
   }

@@ -3,14 +3,15 @@
 // content/items-report.json. Slow (engine searches); run at development time and commit the output.
 
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Cuc } from '../../../ui/books/study';
 import { UciEngine, type SearchFn } from './engine';
 import { proofSize, proveMate, type MateProof } from './mate';
 import { BookOutput, addGame, championDescription, addMateProblem, describeMasterGame, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
 import { record } from './comments';
-import { gameDate, playerName } from '../names/names';
+import { gameDate, hanVietSyllables, playerName, toHantText } from '../names/names';
+import type { Phrase } from './comments';
 import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, type PlayedMove, type Position } from './record';
 import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
@@ -161,6 +162,64 @@ function shiQingYaQu(sources: string, reports: BookReport[]) {
   reports.push(out.report);
 }
 
+const COLLECTIONS: Record<string, { vi: string; en: string }> = {
+  梅花谱: { vi: 'Mai hoa phổ', en: 'The Plum Blossom Manual' },
+  金鹏十八变: { vi: 'Kim bằng thập bát biến', en: 'The Eighteen Variations of the Golden Roc' },
+  奕乘: { vi: 'Dịch thặng', en: 'Yi Cheng' },
+  自出洞来无敌手: { vi: 'Tự xuất động lai vô địch thủ', en: 'Unbeaten Since Leaving the Cave' },
+};
+/** The chapters of the collections, in English (the Vietnamese is their Sino-Vietnamese reading). */
+const CHAPTERS_EN: Record<string, string> = {
+  列手炮: 'opposite cannons',
+  屏风马破当头炮: 'screen horses against the central cannon',
+  当头炮破转角马: 'the central cannon against the corner horse',
+  当头炮破过宫炮: 'the central cannon against the palace-crossing cannon',
+  顺炮横车破直车: 'same-direction cannons, the crossing rook against the straight rook',
+  顺炮直车破横车: 'same-direction cannons, the straight rook against the crossing rook',
+  得先: 'moving first',
+  让先: 'giving up the first move',
+  让双马: 'giving two horses',
+  让左马: 'giving the left horse',
+};
+const NUMERAL = '一二三四五六七八九';
+/** "第二十三局" or "第1局" as a number. */
+const gameNumber = (s: string) => {
+  const m = /第([0-9]+|[一二三四五六七八九十百]+)局/u.exec(s);
+  if (!m) return null;
+  if (/^\d+$/u.test(m[1])) return Number(m[1]);
+  let n = 0;
+  let unit = 0;
+  for (const ch of m[1]) {
+    const scale = ch === '百' ? 100 : ch === '十' ? 10 : 0;
+    if (scale > 0) {
+      n += (unit || 1) * scale;
+      unit = 0;
+    } else unit = NUMERAL.indexOf(ch) + 1;
+  }
+  return n + unit;
+};
+const reading = (zh: string) => {
+  const r = hanVietSyllables(zh.replace(/[（(]/gu, ' ').replace(/[）)]/gu, ''));
+  return r ? r.join(' ') : null;
+};
+
+/** A classical game's description: its collection, chapter and name, the Vietnamese as their Sino-Vietnamese reading. */
+export function classicalDescription(collection: string, chapter: string, file: string): Phrase {
+  const name = gameName(file);
+  const c = COLLECTIONS[collection] ?? { vi: reading(collection) ?? collection, en: collection };
+  const inner = chapter !== collection ? chapter.replace(/^奕乘—/u, '') : '';
+  const n = gameNumber(name) ?? Number(/^N(\d+)/u.exec(file)?.[1] ?? NaN);
+  const title = name.replace(/^第([0-9]+|[一二三四五六七八九十百]+)局\s*/u, '');
+  const zh = `${collection}${inner ? `·${inner}` : ''}：${name}`;
+  const innerVi = inner ? reading(inner) : null;
+  // The names of Yi Cheng's players run together with their home towns: only the game's number is given.
+  const titleVi = collection === '奕乘' ? null : reading(title);
+  const vi = `${c.vi}${innerVi ? `, ${innerVi}` : ''}${Number.isFinite(n) ? `, ván ${n}` : ''}${titleVi ? `: ${titleVi.charAt(0).toUpperCase()}${titleVi.slice(1)}` : ''}.`;
+  const innerEn = CHAPTERS_EN[inner] ?? null;
+  const en = `${c.en}${innerEn ? `, ${innerEn}` : ''}${Number.isFinite(n) ? `, game ${n}` : ''}.`;
+  return { zh, 'zh-Hant': toHantText(zh), vi, en };
+}
+
 function baiJu(sources: string, reports: BookReport[]) {
   const key = 'bai-ju-xiang-qi-pu';
   const book = readCatalogBook(REPO, key);
@@ -173,7 +232,9 @@ function baiJu(sources: string, reports: BookReport[]) {
       const game = load(f);
       if (!game) continue;
       const item = book.items[next];
-      if (addGame(out, game, { id: item.id, title: item.title, description: `${folder}：${gameName(basename(f))}` }, false)) next += 1;
+      if (!addGame(out, game, { id: item.id, title: item.title }, false)) continue;
+      out.items.get(item.id)!.description = record(out.comments, classicalDescription(folder, basename(dirname(f)), basename(f)));
+      next += 1;
     }
   }
   writeBook(CONTENT_DATA, out);

@@ -92,7 +92,7 @@ export async function scanGame(g: MasterGame, search: SearchFn): Promise<GameSca
 const SIDE: Record<Side, [string, string, string, string]> = { red: ['红', '紅', 'Đỏ', 'Red'], black: ['黑', '黑', 'Đen', 'Black'] };
 const pawns = (cp: number) => (Math.abs(cp) >= MATE ? null : `${cp >= 0 ? '+' : '−'}${(Math.abs(cp) / 100).toFixed(1)}`);
 
-function mistakePhrase(side: Side, before: number, after: number): Phrase {
+export function mistakePhrase(side: Side, before: number, after: number): Phrase {
   const [zh, hant, vi, en] = SIDE[side];
   const a = pawns(after);
   const b = pawns(before)!;
@@ -113,7 +113,7 @@ function mistakePhrase(side: Side, before: number, after: number): Phrase {
 }
 
 /** The move before a mistake (sound, or a trick that worked), or a dubious move that was refuted. */
-function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
+export function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
   const x = (Math.max(0, loss) / 100).toFixed(1);
   if (kind === 'sound') {
     return {
@@ -139,7 +139,7 @@ function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Phrase {
   };
 }
 
-const REFUTATION: Phrase = {
+export const REFUTATION: Phrase = {
   zh: '破解之着：正是引擎的首选。',
   'zh-Hant': '破解之著：正是引擎的首選。',
   vi: 'Nước phá: đúng là lựa chọn hàng đầu của máy.',

@@ -4,6 +4,7 @@
 
 import { describe, expect, it } from 'vitest';
 import { HAN_VIET } from '../../../tools/content/names/hanViet';
+import { classicalDescription } from '../../../tools/content/pipeline/run';
 import { eventName, gameDate, gameDescription, gameTitle, placeName, playerName, playersAndDate } from '../../../tools/content/names/names';
 
 describe('content names', () => {
@@ -93,5 +94,15 @@ describe('content names', () => {
       expect(ch).toMatch(/^\p{Script=Han}$/u);
       expect(r).toMatch(/^[a-zàáảãạăằắẳẵặâầấẩẫậèéẻẽẹêềếểễệìíỉĩịòóỏõọôồốổỗộơờớởỡợùúủũụưừứửữựỳýỷỹỵđ]+$/u);
     }
+  });
+});
+
+describe('classical game descriptions', () => {
+  it.each([
+    ['金鹏十八变', '让双马', 'N48让双马-得先破象局.xqf', '金鹏十八变·让双马：让双马，得先破象局', 'The Eighteen Variations of the Golden Roc, giving two horses, game 48.', 'Kim bằng thập bát biến, nhượng song mã, ván 48: Nhượng song mã đắc tiên phá tượng cục.'],
+    ['梅花谱', '当头炮破转角马', '第1局取中兵压马破上右士.XQF', '梅花谱·当头炮破转角马：第1局取中兵压马破上右士', 'The Plum Blossom Manual, the central cannon against the corner horse, game 1.', 'Mai hoa phổ, đương đầu pháo phá chuyển giác mã, ván 1: Thủ trung binh áp mã phá thượng hữu sĩ.'],
+    ['奕乘', '奕乘—内编', '第二十三局江宁万启有二先胜平阳谢侠逊.xqf', '奕乘·内编：第二十三局江宁万启有二先胜平阳谢侠逊', 'Yi Cheng, game 23.', 'Dịch thặng, nội biên, ván 23.'],
+  ])('keeps the number and the name of %s %s %s', (collection, chapter, file, zh, en, vi) => {
+    expect(classicalDescription(collection, chapter, file)).toMatchObject({ zh, en, vi });
   });
 });
