@@ -172,6 +172,10 @@ Reply kv_remove(const json& args, HostContext& ctx) {
   return Reply::of(nullptr);
 }
 
+void remove_stale_temporary_files(const HostPaths& paths) {
+  if (!paths.app_data_dir.empty()) durable_file::remove_stale_temporaries(paths.app_data_dir / "kv", ".json");
+}
+
 void register_state(ManagedState&) {}
 
 void install_commands(CommandRegistry& registry) {

@@ -25,6 +25,10 @@ bool valid_key(std::string_view key);
 // The key file's path; creates the store folder. Errors: "invalid kv key", or the I/O error's text.
 KvPath kv_path(const HostPaths& paths, std::string_view key);
 
+// Removes the temporary files that writes killed mid-way left in the store folder. Run at start, while
+// this process holds the data folder's lock (no other writer can be half-way through a write).
+void remove_stale_temporary_files(const HostPaths& paths);
+
 // The command bodies (they block on the blocking pool; run them on a worker).
 Reply kv_get(const json& args, HostContext& ctx);
 Reply kv_set(const json& args, HostContext& ctx);

@@ -33,6 +33,9 @@ const std::vector<CommandDef>& command_table() {
       {"pikafish_stop", RunKind::Async, {}},
       // Beyond the engine's commands: saving a board picture into the Downloads folder.
       {"board_image_save", RunKind::Async, {{"fileName", String}, {"pngBase64", String}}},
+      // Record folders for user-book imports, listed and read by the host.
+      {"folder_list_files", RunKind::Async, {{"folder", String}}},
+      {"folder_read_file", RunKind::Async, {{"folder", String}, {"path", Bytes}}},
   };
   return table;
 }

@@ -30,7 +30,8 @@ struct CommandDef {
   std::vector<ArgDef> args;  // in decoding order
 };
 
-// The host commands: the fixed 17, then board_image_save (board pictures into the Downloads folder).
+// The host commands: the fixed 17, then board_image_save (board pictures into the Downloads folder) and
+// folder_list_files, folder_read_file (record folders for imports).
 const std::vector<CommandDef>& command_table();
 
 // Exact, case-sensitive lookup; nullptr when the name is not a host command.

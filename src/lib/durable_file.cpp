@@ -78,4 +78,46 @@ std::string replace_file(const std::filesystem::path& path, std::string_view byt
   return "";
 }
 
+namespace {
+
+bool all_of(std::string_view text, bool (*pred)(char)) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!pred(c)) return false;
+  return true;
+}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+bool is_temporary_name(std::string_view name, std::string_view suffix) {
+  constexpr std::string_view kTmp = ".tmp";
+  if (name.size() <= kTmp.size() || !name.ends_with(kTmp)) return false;
+  name.remove_suffix(kTmp.size());
+  auto has_stem = [&](std::string_view base) { return base.size() > suffix.size() && base.ends_with(suffix); };
+  if (has_stem(name)) return true;  // "<name>.tmp"
+  // "<name>.<pid>.<n>.<8 hex>"
+  for (int part = 0; part < 3; ++part) {
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view field = name.substr(dot + 1);
+    if (part == 0 ? !(field.size() == 8 && all_of(field, is_hex)) : !all_of(field, is_digit)) return false;
+    name = name.substr(0, dot);
+  }
+  return has_stem(name);
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::string_view suffix) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    if (!is_temporary_name(entry.path().filename().string(), suffix)) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  if (removed > 0) sync_folder(folder);
+  return removed;
+}
+
 }  // namespace brenquist::durable_file

@@ -26,4 +26,13 @@ void sync_folder(const std::filesystem::path& folder);
 // one in place, and removes the temporary file. Returns the text of the failure, "" when all went well.
 std::string replace_file(const std::filesystem::path& path, std::string_view bytes);
 
+// True when `name` is a temporary file name that replace_file gives for a file whose name ends with
+// `suffix` ("<name>.<pid>.<n>.<8 hex digits>.tmp"), or the fixed "<name>.tmp" that older builds used.
+bool is_temporary_name(std::string_view name, std::string_view suffix);
+
+// Removes the temporary files in `folder` (not below it) of files whose names end with `suffix`: a write
+// killed between creating its temporary file and renaming it leaves one behind for good. Only for a
+// folder that no other process writes at the time. Gives how many were removed.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::string_view suffix);
+
 }  // namespace brenquist::durable_file

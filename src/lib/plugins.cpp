@@ -128,6 +128,10 @@ void PluginRouter::call(const std::string& command, const json& args, std::strin
                           });
     return;
   }
+  if (plugin == "image" && (name == "from_bytes" || name == "from_path")) {
+    image_from(name, args, std::move(done));
+    return;
+  }
   if (plugin == "http" && name == "fetch_send") {
     http_.send(args, ctx_, std::move(done));
     return;
@@ -153,7 +157,11 @@ Reply PluginRouter::call_sync(const std::string& plugin, const std::string& comm
     std::string error;
     if (!arg_u32("plugin:resources|close", args, "rid", rid, error)) return Reply::fail(error);
     std::lock_guard lock(resources_mutex_);
-    images_.erase(rid);
+    if (auto it = images_.find(rid); it != images_.end()) {
+      --reserved_images_;
+      reserved_bytes_ -= std::uint64_t(it->second.width) * it->second.height * 4;
+      images_.erase(it);
+    }
     return Reply::of();
   }
   if (plugin == "tray") return Reply::fail("plugin tray not found");
@@ -275,6 +283,72 @@ Reply PluginRouter::path(const std::string& command, const json& args) {
   return Reply::fail("path." + command + " not found");
 }
 
+std::string PluginRouter::reserve_image(std::uint64_t width, std::uint64_t height) {
+  if (width * height > kMaxImagePixels) return too_large(width, height);
+  const std::uint64_t bytes = width * height * 4;
+  std::lock_guard lock(resources_mutex_);
+  if (reserved_images_ >= kMaxImages)
+    return "too many open images (" + std::to_string(kMaxImages) + "): close some first";
+  if (bytes > kMaxImageBytes - reserved_bytes_)
+    return "open images would hold more than " + std::to_string(kMaxImageBytes >> 20) +
+           " MB of pixels: close some first";
+  ++reserved_images_;
+  reserved_bytes_ += bytes;
+  return "";
+}
+
+void PluginRouter::release_image(std::uint64_t width, std::uint64_t height) {
+  std::lock_guard lock(resources_mutex_);
+  --reserved_images_;
+  reserved_bytes_ -= width * height * 4;
+}
+
+Reply PluginRouter::store_image(DecodedImage img) {
+  std::lock_guard lock(resources_mutex_);
+  std::uint32_t rid = next_rid_++;
+  images_[rid] = std::move(img);
+  return Reply::of(rid);
+}
+
+// The header is read first: an image that would not fit among the open ones is refused before any
+// pixel is decoded. The decoding itself runs on the blocking pool, so a large picture never holds up
+// the window or other calls.
+void PluginRouter::decode_bytes(const std::string& command, LoadBytes load, ReplyFn done) {
+  auto work = [this, load = std::move(load)]() -> Reply {
+    if (!services_.decode_image || !services_.image_size) return Reply::fail("image decoding is not available");
+    std::string bytes, error;
+    if (!load(bytes, error)) return Reply::fail(error);
+    std::uint32_t width = 0, height = 0;
+    if (!services_.image_size(bytes, width, height, error)) return Reply::fail(error);
+    if (error = reserve_image(width, height); !error.empty()) return Reply::fail(error);
+    DecodedImage img;
+    if (!services_.decode_image(bytes, img, error)) {
+      release_image(width, height);
+      return Reply::fail(error);
+    }
+    if (img.width != width || img.height != height) {
+      release_image(width, height);
+      if (error = reserve_image(img.width, img.height); !error.empty()) return Reply::fail(error);
+    }
+    return store_image(std::move(img));
+  };
+  auto run = [work = std::move(work), command]() -> Reply {
+    try {
+      return work();
+    } catch (const std::exception& e) {
+      return Reply::fail("plugin:image|" + command + " failed: " + e.what());
+    }
+  };
+  if (!ctx_.blocking || !ctx_.main) {
+    done(run());
+    return;
+  }
+  ctx_.blocking->post([this, run = std::move(run), done = std::move(done)]() mutable {
+    auto reply = std::make_shared<Reply>(run());
+    ctx_.main->post([reply, done = std::move(done)] { done(std::move(*reply)); });
+  });
+}
+
 Reply PluginRouter::image(const std::string& command, const json& args) {
   const std::string full = "plugin:image|" + command;
   std::string error;
@@ -286,30 +360,12 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     if (!arg_u8_array(full, args, "rgba", img.rgba, error)) return Reply::fail(error);
     if (std::uint64_t(width) * height * 4 != img.rgba.size())
       return Reply::fail("image data does not match its size");
-    if (std::uint64_t(width) * height > kMaxImagePixels) return Reply::fail(too_large(width, height));
+    if (error = reserve_image(width, height); !error.empty()) return Reply::fail(error);
     img.width = width;
     img.height = height;
-  } else if (command == "from_bytes" || command == "from_path") {
-    std::string bytes;
-    if (command == "from_bytes") {
-      if (!arg_u8_array(full, args, "bytes", bytes, error)) return Reply::fail(error);
-    } else {
-      // Images are read only from the application's own data folder.
-      std::string path;
-      if (!arg_string(full, args, "path", path, error)) return Reply::fail(error);
-      std::error_code ec;
-      fs::path canonical = fs::weakly_canonical(path, ec);
-      fs::path base = fs::weakly_canonical(ctx_.paths.app_data_dir, ec);
-      auto rel = canonical.lexically_relative(base);
-      if (ec || rel.empty() || *rel.begin() == "..") return Reply::fail("path not allowed: " + path);
-      std::ifstream in(canonical, std::ios::binary);
-      if (!in) return Reply::fail("cannot read " + path);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    if (!services_.decode_image) return Reply::fail("image decoding is not available");
-    if (!services_.decode_image(bytes, img, error)) return Reply::fail(error);
-    if (std::uint64_t(img.width) * img.height > kMaxImagePixels) return Reply::fail(too_large(img.width, img.height));
-  } else if (command == "rgba" || command == "size") {
+    return store_image(std::move(img));
+  }
+  if (command == "rgba" || command == "size") {
     std::uint32_t rid = 0;
     if (!arg_u32(full, args, "rid", rid, error)) return Reply::fail(error);
     std::lock_guard lock(resources_mutex_);
@@ -323,15 +379,41 @@ Reply PluginRouter::image(const std::string& command, const json& args) {
     json out = json::array();
     for (unsigned char c : it->second.rgba) out.push_back(c);
     return Reply::of(std::move(out));
-  } else {
-    return Reply::fail("image." + command + " not found");
   }
-  std::lock_guard lock(resources_mutex_);
-  if (images_.size() >= kMaxImages)
-    return Reply::fail("too many open images (" + std::to_string(kMaxImages) + "): close some first");
-  std::uint32_t rid = next_rid_++;
-  images_[rid] = std::move(img);
-  return Reply::of(rid);
+  return Reply::fail("image." + command + " not found");
+}
+
+// from_bytes and from_path: the arguments are read here, the image on the blocking pool.
+void PluginRouter::image_from(const std::string& command, const json& args, ReplyFn done) {
+  const std::string full = "plugin:image|" + command;
+  std::string error;
+  if (command == "from_bytes") {
+    std::string bytes;
+    if (!arg_u8_array(full, args, "bytes", bytes, error)) return done(Reply::fail(error));
+    auto shared = std::make_shared<std::string>(std::move(bytes));
+    decode_bytes(command, [shared](std::string& out, std::string&) {
+      out = std::move(*shared);
+      return true;
+    }, std::move(done));
+    return;
+  }
+  // Images are read only from the application's own data folder.
+  std::string path;
+  if (!arg_string(full, args, "path", path, error)) return done(Reply::fail(error));
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(path, ec);
+  fs::path base = fs::weakly_canonical(ctx_.paths.app_data_dir, ec);
+  auto rel = canonical.lexically_relative(base);
+  if (ec || rel.empty() || *rel.begin() == "..") return done(Reply::fail("path not allowed: " + path));
+  decode_bytes(command, [canonical, path](std::string& out, std::string& error) {
+    std::ifstream in(canonical, std::ios::binary);
+    if (!in) {
+      error = "cannot read " + path;
+      return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+  }, std::move(done));
 }
 
 Reply PluginRouter::opener(const std::string& command, const json& args) {
@@ -344,6 +426,8 @@ Reply PluginRouter::opener(const std::string& command, const json& args) {
     if (!with.empty()) return Reply::fail("opening with a chosen program is not allowed: " + with);
     if (!config::opener_scope_allows(url)) return Reply::fail("url not allowed on the configured scope: " + url);
     if (!services_.open_url) return Reply::fail("the URL opener is not available");
+    if (!services_.take_user_gesture || !services_.take_user_gesture())
+      return Reply::fail("url not opened: not started by the user (a click or a key press): " + url);
     std::string e = services_.open_url(url);
     if (!e.empty()) return Reply::fail(e);
     return Reply::of();

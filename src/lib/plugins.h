@@ -24,8 +24,9 @@ struct DecodedImage {
 inline constexpr std::uint64_t kMaxImagePixels = 120'000'000;
 // `image|rgba` answers with one JSON number per byte, so it answers only for images up to this size.
 inline constexpr std::uint64_t kMaxRgbaReplyPixels = 4'194'304;
-// Open images (resources) held at once.
+// Open images (resources) held at once, and the bytes of their pixels (RGBA) in all.
 inline constexpr std::size_t kMaxImages = 32;
+inline constexpr std::uint64_t kMaxImageBytes = 512ull << 20;
 
 struct PluginServices {
   // Opens a URL (already checked against the opener scope) in the system's default handler; gives "" or
@@ -35,8 +36,15 @@ struct PluginServices {
   std::function<void(const json& options, std::function<void(Reply)> done)> open_dialog;
   // Answers window and web view queries ("window", "webview" plugins). Main thread.
   std::function<Reply(const std::string& plugin, const std::string& command, const json& args)> window_call;
-  // Decodes PNG/JPEG/... bytes; error text in `error`. Refuses images above kMaxImagePixels.
+  // Decodes PNG/JPEG/... bytes; error text in `error`. Refuses images above kMaxImagePixels. Called off
+  // the main thread when the host has a blocking pool.
   std::function<bool(const std::string& bytes, DecodedImage& out, std::string& error)> decode_image;
+  // Reads only the size an image's header announces (cheap, whatever the size); error text in `error`.
+  std::function<bool(const std::string& bytes, std::uint32_t& width, std::uint32_t& height, std::string& error)>
+      image_size;
+  // True when the user has just clicked or pressed a key in the window, and uses that input up: a page
+  // script cannot open a URL outside the application by itself, as with navigations. Main thread.
+  std::function<bool()> take_user_gesture;
   std::string shell_version;  // the version of the web view behind the shell
   std::string http_trust_pem;  // roots the HTTP plugin trusts
   bool developer_tools = false;
@@ -67,9 +75,19 @@ class PluginRouter {
   EventHub& events_;
   PluginServices services_;
   HttpPlugin http_;
+  // Reserves room for an image of this size among the open ones (count and bytes); error text when full.
+  std::string reserve_image(std::uint64_t width, std::uint64_t height);
+  void release_image(std::uint64_t width, std::uint64_t height);
+  Reply store_image(DecodedImage img);  // takes a reserved place
+  using LoadBytes = std::function<bool(std::string& bytes, std::string& error)>;
+  void decode_bytes(const std::string& command, LoadBytes load, ReplyFn done);
+  void image_from(const std::string& command, const json& args, ReplyFn done);
+
   std::mutex resources_mutex_;
   std::map<std::uint32_t, DecodedImage> images_;
   std::uint32_t next_rid_ = 1;
+  std::size_t reserved_images_ = 0;   // open images and those being decoded
+  std::uint64_t reserved_bytes_ = 0;  // their pixels
 };
 
 // Path helpers of the path plugin (pure, for tests).

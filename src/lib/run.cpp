@@ -15,6 +15,7 @@
 #include "lib/context.h"
 #include "lib/dispatcher.h"
 #include "lib/events.h"
+#include "lib/folder_lock.h"
 #include "lib/pools.h"
 #include "shell/shell.h"
 
@@ -32,6 +33,9 @@
 #endif
 #ifdef BRENQUIST_HAS_PICTURES
 #include "pictures/pictures_module.h"
+#endif
+#ifdef BRENQUIST_HAS_FOLDERS
+#include "folders/folders_module.h"
 #endif
 
 namespace brenquist {
@@ -88,6 +92,22 @@ void run() {
   } catch (const std::exception& e) {
     fail_startup(std::string("error while running the application: ") + e.what());
   }
+  // One host per data folder: a second one would write the store from a state of its own.
+  FolderLock folder_lock(paths.app_data_dir);
+  if (folder_lock.state() == FolderLock::State::Busy) {
+    if (shell::present_running_instance()) {
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+    fail_startup("the data folder " + paths.app_data_dir.string() +
+                 " is in use by another running Brenquist (in another session?): close that one first");
+  }
+  if (folder_lock.state() == FolderLock::State::Unavailable)
+    std::fprintf(stderr, "brenquist: the data folder cannot be locked: %s\n", folder_lock.error().c_str());
+#ifdef BRENQUIST_HAS_KV
+  else
+    kv::remove_stale_temporary_files(paths);
+#endif
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   auto workers = std::make_unique<ThreadPool>("bq-worker", std::max(64u, cores * 8));
   auto blocking = std::make_unique<ThreadPool>("bq-blocking", 128);
@@ -118,6 +138,9 @@ void run() {
 #ifdef BRENQUIST_HAS_PICTURES
   pictures::register_state(state);
 #endif
+#ifdef BRENQUIST_HAS_FOLDERS
+  folders::register_state(state);
+#endif
 
   // 4. The command dispatcher with the bodies of the modules in this build.
   Dispatcher dispatcher(ctx);
@@ -135,6 +158,9 @@ void run() {
 #endif
 #ifdef BRENQUIST_HAS_PICTURES
   pictures::install_commands(dispatcher);
+#endif
+#ifdef BRENQUIST_HAS_FOLDERS
+  folders::install_commands(dispatcher);
 #endif
 
   // 5. The generated context.

@@ -181,10 +181,22 @@ Outcome<ReducedImage> decode_jpeg(std::span<const uint8_t> bytes, uint32_t min_l
   const tjscalingfactor f = reduced_scale(w, h, min_longer);
   const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
   ReducedImage out{RgbImage(uint32_t(sw), uint32_t(sh)), uint32_t(w), uint32_t(h)};
-  if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out.image.pixels.data(), sw,
-                    sw * 3, sh, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0) {
+  // CMYK and YCCK pictures (print work) decode only to CMYK; they are stored inverted (255 = no ink),
+  // as the programs that write them do, so red = C·K / 255 and so on.
+  const bool ink = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+  std::vector<uint8_t> cmyk(ink ? size_t(sw) * size_t(sh) * 4 : 0);
+  if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()),
+                    ink ? cmyk.data() : out.image.pixels.data(), sw, sw * (ink ? 4 : 3), sh,
+                    ink ? TJPF_CMYK : TJPF_RGB, TJFLAG_ACCURATEDCT) != 0) {
     // A warning (for example a truncated scan) still leaves a usable picture.
     if (tjGetErrorCode(tj) != TJERR_WARNING) return fail(std::string("JPEG: ") + tjGetErrorStr2(tj));
+  }
+  if (ink) {
+    uint8_t* rgb = out.image.pixels.data();
+    for (size_t i = 0, n = size_t(sw) * size_t(sh); i < n; ++i) {
+      const unsigned k = cmyk[i * 4 + 3];
+      for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = uint8_t((cmyk[i * 4 + c] * k + 127) / 255);
+    }
   }
   return out;
 }

@@ -27,6 +27,8 @@ struct RgbImage {
 
 // The largest image the decoders accept (pixels, width × height), read from the file's header.
 inline constexpr uint64_t kMaxPixels = 120'000'000;
+// The largest picture file the host reads (a picked file, the clipboard's picture).
+inline constexpr uint64_t kMaxImageFileBytes = 64ull << 20;
 
 enum class ImageFormat { Unknown, Png, Jpeg, Webp, Tiff };
 ImageFormat sniff_format(std::span<const uint8_t> bytes);

@@ -40,9 +40,10 @@ Reply recognition_paste_clipboard_image(const json&, HostContext& ctx) {
   if (!dir) return Reply::fail(dir.error());
   if (!ctx.main) return Reply::fail("main thread unavailable");
   try {
-    const std::filesystem::path target_dir = *dir;
-    Outcome<std::string> saved = ctx.main->call([target_dir] { return save_clipboard_image(target_dir); });
-    return to_reply(std::move(saved));
+    // Only the bytes are read on the main thread; the picture is checked and decoded here.
+    Outcome<std::vector<uint8_t>> bytes = ctx.main->call([] { return read_clipboard_image(); });
+    if (!bytes) return Reply::fail(bytes.error());
+    return to_reply(save_clipboard_image(*bytes, *dir));
   } catch (const std::exception& e) {
     return Reply::fail(e.what());
   }

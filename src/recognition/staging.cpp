@@ -63,7 +63,12 @@ Outcome<int> open_regular(const fs::path& path, bool follow_links) {
   return fd;
 }
 
+// Reads the whole file, refusing one above kMaxImageFileBytes (checked before it is read, and again as
+// it is read, for a file that grows meanwhile).
 Outcome<std::vector<uint8_t>> read_fd(int fd) {
+  const std::string too_large = "the file is larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MB";
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) > kMaxImageFileBytes) return fail(too_large);
   std::vector<uint8_t> out;
   uint8_t buf[65536];
   for (;;) {
@@ -73,6 +78,7 @@ Outcome<std::vector<uint8_t>> read_fd(int fd) {
       return fail(errno_text(errno));
     }
     if (n == 0) break;
+    if (out.size() + size_t(n) > kMaxImageFileBytes) return fail(too_large);
     out.insert(out.end(), buf, buf + n);
   }
   return out;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/bridge_message.h"
 #include "lib/config.h"
 #include "lib/plugins.h"
 #include "shell/pixbuf_image.h"
@@ -63,6 +64,7 @@ struct Shell {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
+  gint64 last_input_us = 0;   // when the user last clicked or pressed a key in the window (monotonic)
   std::string test_out;       // test builds: where the page hook reports
   std::string startup_error;  // the window could not be opened
 };
@@ -197,6 +199,29 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// A click or a key press in the web view: what lets a page open a URL outside the application.
+gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_TOUCH_END:
+      static_cast<Shell*>(data)->last_input_us = g_get_monotonic_time();
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+// The input counts for a few seconds (as a web page's transient activation does) and opens one URL.
+bool take_user_gesture(Shell& shell) {
+  constexpr gint64 kWindowUs = 5 * G_USEC_PER_SEC;
+  const bool recent = shell.last_input_us != 0 && g_get_monotonic_time() - shell.last_input_us <= kWindowUs;
+  if (recent) shell.last_input_us = 0;
+  return recent;
+}
+
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
   webkit_permission_request_deny(request);
   return TRUE;
@@ -217,23 +242,22 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   JSCContext* jsc = jsc_value_get_context(value);
   const char* page = webkit_web_view_get_uri(shell->view);
   std::string page_url = page ? page : "";
-  json message;
+  BridgeMessage message{{}, {}, std::string(kForeignCallRefusal)};
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
-    message = json::parse(text, nullptr, false);
+    message = read_bridge_message(text, shell->context.bridge_token);
     g_free(text);
   }
-  if (!message.is_object() || !message.contains("token") || message["token"] != shell->context.bridge_token ||
-      !message.contains("cmd") || !message["cmd"].is_string()) {
-    reply_to_page(reply, jsc, Reply::fail("bridge call refused: only the main frame of the built-in page may call"));
+  if (!message.ok()) {
+    reply_to_page(reply, jsc, Reply::fail(message.error));
     return TRUE;
   }
   if (!config::is_builtin_url(page_url)) {
     reply_to_page(reply, jsc, Reply::fail("bridge call refused: only built-in pages may call"));
     return TRUE;
   }
-  std::string cmd = message["cmd"].get<std::string>();
-  json args = message.contains("args") ? message["args"] : json::object();
+  const std::string cmd = std::move(message.cmd);
+  const json args = std::move(message.args);
   webkit_script_message_reply_ref(reply);
   g_object_ref(jsc);
   auto done = [reply, jsc](Reply r) {
@@ -384,6 +408,13 @@ Reply window_call(Shell* shell, const std::string& plugin, const std::string& co
 void open_dialog(Shell* shell, const json& options, std::function<void(Reply)> done) {
   bool directory = options.value("directory", false);
   bool multiple = options.value("multiple", false);
+#ifdef BRENQUIST_TEST_BUILD
+  // Test builds may answer a folder dialog with the folder named in the environment ("" as cancelled).
+  if (const char* chosen = std::getenv("BRENQUIST_TEST_FOLDER_CHOICE"); chosen && directory) {
+    done(Reply::of(*chosen ? json(chosen) : json(nullptr)));
+    return;
+  }
+#endif
   std::string title = options.contains("title") && options["title"].is_string() ? options["title"].get<std::string>()
                                                                                  : std::string();
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
@@ -580,6 +611,8 @@ void open_main_window(Shell& shell, GtkApplication* app) {
     return window_call(&shell, plugin, command, args);
   };
   services.decode_image = decode_image_pixbuf;
+  services.image_size = image_size_pixbuf;
+  services.take_user_gesture = [&shell] { return take_user_gesture(shell); };
   services.shell_version = std::to_string(webkit_get_major_version()) + "." +
                            std::to_string(webkit_get_minor_version()) + "." +
                            std::to_string(webkit_get_micro_version());
@@ -670,6 +703,7 @@ void open_main_window(Shell& shell, GtkApplication* app) {
   g_signal_connect(shell.view, "permission-request", G_CALLBACK(on_permission_request), &shell);
   g_signal_connect(shell.view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &shell);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(shell.view, "event", G_CALLBACK(on_view_input), &shell);
 
   // The one window.
   const auto& wc = config::kMainWindow;
@@ -724,6 +758,17 @@ void on_activate(GtkApplication* app, gpointer data) {
 
 }  // namespace
 
+bool present_running_instance() {
+  GApplication* app = g_application_new(std::string(config::kIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  const bool remote = g_application_register(app, nullptr, &error) && g_application_get_is_remote(app);
+  if (error) g_error_free(error);
+  // Run on a remote instance, the application only forwards the activation (and waits until it is sent).
+  if (remote) g_application_run(app, 0, nullptr);
+  g_object_unref(app);
+  return remote;
+}
+
 bool run_application(const GeneratedContext& context, ShellRuntime& rt) {
   int argc = 0;
   char** argv = nullptr;
@@ -742,7 +787,7 @@ bool run_application(const GeneratedContext& context, ShellRuntime& rt) {
     flags = G_APPLICATION_NON_UNIQUE;
 #endif
   GtkApplication* app = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
-  Shell shell{context, rt, nullptr, nullptr, nullptr, nullptr, {}, {}};
+  Shell shell{context, rt, nullptr, nullptr, nullptr, nullptr, 0, {}, {}};
 #ifdef BRENQUIST_TEST_BUILD
   if (const char* out = std::getenv("BRENQUIST_TEST_OUT")) shell.test_out = out;
 #endif

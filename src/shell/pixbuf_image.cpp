@@ -28,7 +28,44 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   }
 }
 
+struct HeaderSize {
+  int width = 0, height = 0;
+  bool seen = false;
+};
+
+void on_header_size(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* size = static_cast<HeaderSize*>(data);
+  size->width = width;
+  size->height = height;
+  size->seen = true;
+  gdk_pixbuf_loader_set_size(loader, 0, 0);  // no pixels: the loader stops here
+}
+
 }  // namespace
+
+bool image_size_pixbuf(const std::string& bytes, std::uint32_t& width, std::uint32_t& height, std::string& error) {
+  constexpr std::size_t kStep = 4096;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  HeaderSize size;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_header_size), &size);
+  GError* err = nullptr;
+  for (std::size_t at = 0; at < bytes.size() && !size.seen; at += kStep) {
+    const std::size_t n = std::min(kStep, bytes.size() - at);
+    if (!gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), n, &err)) break;
+  }
+  if (!size.seen && !err) gdk_pixbuf_loader_close(loader, &err);
+  else gdk_pixbuf_loader_close(loader, nullptr);
+  g_object_unref(loader);
+  if (!size.seen || size.width <= 0 || size.height <= 0) {
+    error = err ? err->message : "image could not be decoded";
+    if (err) g_error_free(err);
+    return false;
+  }
+  if (err) g_error_free(err);
+  width = std::uint32_t(size.width);
+  height = std::uint32_t(size.height);
+  return true;
+}
 
 bool decode_image_pixbuf(const std::string& bytes, DecodedImage& out, std::string& error) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();

@@ -39,4 +39,8 @@ struct ShellError : std::runtime_error {
 // the window, false when it handed over to the running instance.
 bool run_application(const GeneratedContext& context, ShellRuntime& runtime);
 
+// Brings the window of an instance already running on this session bus to the front. Gives false when
+// none runs on this bus (the instance that holds the data folder may run in another session).
+bool present_running_instance();
+
 }  // namespace brenquist::shell

@@ -147,7 +147,10 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(r["tray"], json({{"ok", false}, {"error", "plugin tray not found"}}));
   EXPECT_EQ(r["open_file_url"],
             json({{"ok", false}, {"error", "url not allowed on the configured scope: file:///etc/passwd"}}));
-  EXPECT_EQ(r["open_https"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(r["open_https"],
+            json({{"ok", false},
+                  {"error", "url not opened: not started by the user (a click or a key press): https://brenquist.app/e2e"}}));
+  EXPECT_EQ(r["open_after_click"], json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(r["inner_size"]["value"], json({{"width", 1100}, {"height", 800}}));
 
   const json refused = {{"ok", false}, {"error", "bridge call refused: only the main frame of the built-in page may call"}};
@@ -163,8 +166,8 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(r["local_storage"], "kept");
   EXPECT_EQ(r["navigation"], "brenquist://app/") << "a file URL replaced the page";
 
-  // The opener saw the https URL and the clicked link, and nothing else: not the navigations the script
-  // started by itself.
+  // The opener saw the https URL opened after the user's click and the link the user clicked, and nothing
+  // else: not the calls, clicks and navigations the script made by itself.
   EXPECT_EQ(slurp(root_ / "opened.txt"), "https://brenquist.app/e2e\nhttps://brenquist.app/clicked\n");
 
   // The window: 1100 by 800, no smaller than 800 by 600.
@@ -221,6 +224,34 @@ TEST_F(HostWindow, ASecondStartBringsTheRunningWindowForwardAndEnds) {
   EXPECT_EQ(windows, 1) << "a second window opened";
   ASSERT_EQ(first.status, 0) << first.stderr_text;
   EXPECT_EQ(first.results["activated_again"], true) << "the running window was not brought forward";
+}
+
+// Two hosts on one data folder, with no session bus between them (two login sessions of one user): the
+// second says the folder is in use and ends, writing nothing; the first keeps its window and store.
+TEST_F(HostWindow, ASecondHostOnTheSameDataFolderSaysItIsInUseAndWritesNothing) {
+  const fs::path data = root_ / "locked-data";
+  const fs::path app_dir = data / "app.brenquist.desktop";
+  // Had the second host run its page, this script would have written a key of its own.
+  const fs::path second_script = root_ / "second-writes.js";
+  std::ofstream(second_script) << "window.__BRENQUIST_IPC__.invoke('kv_set', {key: 'second-wrote', value: 'x'});";
+  std::optional<int> second_status;
+  std::string second_err;
+  Run first = run_host("single.js", data, [&](pid_t) {
+    pid_t second = spawn({BQ_TEST_HOST},
+                         {{"DISPLAY", display_}, {"XDG_DATA_HOME", data.string()},
+                          {"BRENQUIST_TEST_SCRIPT", second_script.string()},
+                          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()}},
+                         "/dev/null", root_ / "locked-second.err");
+    second_status = wait_exit(second, 60s);
+    second_err = slurp(root_ / "locked-second.err");
+    std::this_thread::sleep_for(1s);
+    fs::create_directories(app_dir / "kv");
+    std::ofstream(app_dir / "kv" / "e2e-release.json") << "go";
+  });
+  ASSERT_EQ(first.status, 0) << first.stderr_text;
+  EXPECT_EQ(second_status, 101) << second_err;
+  EXPECT_NE(second_err.find("is in use by another running Brenquist"), std::string::npos) << second_err;
+  EXPECT_FALSE(fs::exists(app_dir / "kv" / "second-wrote.json")) << "the second host wrote to the store";
 }
 
 TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {

@@ -105,6 +105,15 @@ TEST_F(Kv, ALeftoverTemporaryFileDoesNotBlockAWriteAndRemoveLeavesIt) {
   EXPECT_TRUE(fs::exists(dir() / "k.json.tmp"));
 }
 
+TEST_F(Kv, StaleTemporaryFilesOfTheStoreAreRemovedAtStart) {
+  ASSERT_TRUE(set("k", "kept").ok);
+  std::ofstream(dir() / "k.json.4242.7.0a1b2c3d.tmp") << "a write killed half-way";
+  std::ofstream(dir() / "other.json.tmp") << "an older build's leftover";
+  remove_stale_temporary_files(host_->ctx.paths);
+  EXPECT_EQ(get("k").value, "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
+}
+
 // Files this process may write are limited to `bytes` while it lives (the write then fails with EFBIG,
 // whoever runs the test, root included).
 class FileSizeLimit {

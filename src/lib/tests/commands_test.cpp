@@ -25,6 +25,8 @@ TEST(CommandTable, HoldsTheSeventeenCommandsAndThePictureSaveWithTheirKinds) {
       {"pikafish_set_network_path", RunKind::Sync},
       {"pikafish_stop", RunKind::Async},
       {"board_image_save", RunKind::Async},
+      {"folder_list_files", RunKind::Async},
+      {"folder_read_file", RunKind::Async},
   };
   ASSERT_EQ(command_table().size(), expected.size());
   for (const auto& [name, kind] : expected) {

@@ -1,7 +1,12 @@
 #include "lib/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,73 @@ TEST_F(DurableFile, WriteSyncCloseWritesEverythingAndAlwaysClosesTheFile) {
   EXPECT_EQ(write_sync_close(read_only, "more"), "Bad file descriptor (os error 9)");
   EXPECT_EQ(::fcntl(read_only, F_GETFD), -1) << "the file was left open";
   EXPECT_EQ(slurp(path), bytes);
+}
+
+TEST_F(DurableFile, TemporaryNamesAreThoseOfReplaceFileOnly) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"theme-preference.json.4242.0.0a1b2c3d.tmp", true},
+           {"a.b.json.1.17.ffffffff.tmp", true},
+           {"theme-preference.json.tmp", true},  // the fixed name of older builds
+           {"theme-preference.json", false},
+           {"notes.txt.4242.0.0a1b2c3d.tmp", false},  // another kind of file
+           {".json.4242.0.0a1b2c3d.tmp", false},      // no name before the suffix
+           {"k.json.4242.0.0A1B2C3D.tmp", false},     // written in lower case only
+           {"k.json.4242.0.0a1b2c3.tmp", false},
+           {"k.json.42x.0.0a1b2c3d.tmp", false},
+           {"k.json.4242.0a1b2c3d.tmp", false},
+           {"k.json.4242.0.0a1b2c3d.tmp.keep", false},
+       })
+    EXPECT_EQ(is_temporary_name(c.name, ".json"), c.temporary) << c.name;
+}
+
+TEST_F(DurableFile, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  // A write killed between creating its temporary file and the rename (here: the file made by hand).
+  std::ofstream(dir_ / "k.json") << "kept";
+  std::ofstream(dir_ / "k.json.999999.3.deadbeef.tmp") << "half a value";
+  std::ofstream(dir_ / "k.json.tmp") << "older leftover";
+  std::ofstream(dir_ / "notes.tmp") << "not ours";
+  fs::create_directories(dir_ / "sub");
+  std::ofstream(dir_ / "sub" / "k.json.1.1.00000000.tmp") << "below the folder";
+  fs::create_directories(dir_ / "d.json.1.1.00000000.tmp");  // a folder of that name stays
+  EXPECT_EQ(remove_stale_temporaries(dir_, ".json"), 2u);
+  EXPECT_EQ(slurp(dir_ / "k.json"), "kept");
+  EXPECT_FALSE(fs::exists(dir_ / "k.json.999999.3.deadbeef.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "k.json.tmp"));
+  EXPECT_TRUE(fs::exists(dir_ / "notes.tmp"));
+  EXPECT_TRUE(fs::exists(dir_ / "sub" / "k.json.1.1.00000000.tmp"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "d.json.1.1.00000000.tmp"));
+  EXPECT_EQ(remove_stale_temporaries(dir_ / "missing", ".json"), 0u);
+}
+
+// A write killed mid-way (here by the file size limit's signal) leaves its temporary file, under a name
+// that the clean-up recognises.
+TEST_F(DurableFile, AKilledWriteLeavesATemporaryFileThatIsRecognisedAndRemoved) {
+  const fs::path path = dir_ / "key.json";
+  std::ofstream(path) << "old";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+    replace_file(path, std::string(4096, 'x'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the write was not killed";
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path() != path) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(is_temporary_name(left[0], ".json")) << left[0];
+  EXPECT_EQ(remove_stale_temporaries(dir_, ".json"), 1u);
+  EXPECT_EQ(slurp(path), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

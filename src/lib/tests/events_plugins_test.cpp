@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "lib/events.h"
 #include "lib/picked_files.h"
@@ -22,18 +25,34 @@ struct PluginHarness {
   EventHub hub{main};
   std::vector<Delivered> delivered;
   std::vector<std::string> opened;
+  bool gesture = false;  // the user has just clicked
+  int decodes = 0;
+  std::thread::id decoded_on;
   HostContext ctx;
   PluginRouter router;
 
-  static PluginServices services(std::vector<std::string>& opened) {
+  static PluginServices services(PluginHarness& h) {
     PluginServices s;
-    s.open_url = [&opened](const std::string& url) {
-      opened.push_back(url);
+    s.open_url = [&h](const std::string& url) {
+      h.opened.push_back(url);
       return std::string();
+    };
+    s.take_user_gesture = [&h] { return std::exchange(h.gesture, false); };
+    s.image_size = [](const std::string& bytes, std::uint32_t& w, std::uint32_t& h, std::string& error) {
+      auto x = bytes.find('x');
+      if (x == std::string::npos) {
+        error = "not an image";
+        return false;
+      }
+      w = static_cast<std::uint32_t>(std::stoul(bytes.substr(0, x)));
+      h = static_cast<std::uint32_t>(std::stoul(bytes.substr(x + 1)));
+      return true;
     };
     s.shell_version = "2.50.6";
     // Stands in for a decoder: the bytes "<w>x<h>" decode to an image of that size (pixels only when small).
-    s.decode_image = [](const std::string& bytes, DecodedImage& out, std::string& error) {
+    s.decode_image = [&h](const std::string& bytes, DecodedImage& out, std::string& error) {
+      ++h.decodes;
+      h.decoded_on = std::this_thread::get_id();
       auto x = bytes.find('x');
       if (x == std::string::npos) {
         error = "not an image";
@@ -46,7 +65,7 @@ struct PluginHarness {
     };
     return s;
   }
-  PluginHarness() : router(ctx, hub, services(opened)) {
+  PluginHarness() : router(ctx, hub, services(*this)) {
     hub.set_deliver([this](const std::string& e, const json& p, const std::vector<std::int64_t>& ids) {
       delivered.push_back({e, p, ids});
     });
@@ -88,13 +107,28 @@ TEST(Plugins, AllowedButAbsentPluginsAnswerAsTheShellWould) {
 
 TEST(Plugins, OpenerOpensOnlyUrlsInScope) {
   PluginHarness h;
+  h.gesture = true;
   EXPECT_TRUE(h.call("plugin:opener|open_url", json{{"url", "https://brenquist.app/terms"}}).ok);
+  h.gesture = true;
   EXPECT_TRUE(h.call("plugin:opener|open_url", json{{"url", "mailto:support@brenquist.app"}}).ok);
+  h.gesture = true;
   Reply file = h.call("plugin:opener|open_url", json{{"url", "file:///etc/passwd"}});
   EXPECT_EQ(file.error, "url not allowed on the configured scope: file:///etc/passwd");
   EXPECT_FALSE(h.call("plugin:opener|open_url", json{{"url", "https://x.org"}, {"with", "firefox"}}).ok);
   EXPECT_FALSE(h.call("plugin:opener|open_url", json::object()).ok);
   EXPECT_EQ(h.opened, (std::vector<std::string>{"https://brenquist.app/terms", "mailto:support@brenquist.app"}));
+}
+
+// As with navigations, only a URL the user asked for (a click or a key press just before) is opened,
+// one per input: a page script alone cannot send the user out of the application.
+TEST(Plugins, OpenerNeedsTheUsersGesture) {
+  PluginHarness h;
+  Reply scripted = h.call("plugin:opener|open_url", json{{"url", "https://brenquist.app/terms"}});
+  EXPECT_EQ(scripted.error, "url not opened: not started by the user (a click or a key press): https://brenquist.app/terms");
+  h.gesture = true;
+  EXPECT_TRUE(h.call("plugin:opener|open_url", json{{"url", "https://brenquist.app/a"}}).ok);
+  EXPECT_FALSE(h.call("plugin:opener|open_url", json{{"url", "https://brenquist.app/b"}}).ok);
+  EXPECT_EQ(h.opened, std::vector<std::string>{"https://brenquist.app/a"});
 }
 
 TEST(Plugins, EventsReachTheirListenersOnly) {
@@ -199,6 +233,59 @@ TEST(Plugins, ImagesAreBoundedInSizeAndInNumber) {
   EXPECT_EQ(over.error, "too many open images (32): close some first");
   EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", rids.back()}}).ok);
   EXPECT_TRUE(from_bytes("2x2").ok);
+}
+
+// Open images are bounded by the bytes of their pixels too; an image that would not fit is refused from
+// its header, before it is decoded.
+TEST(Plugins, OpenImagesAreBoundedInBytesFromTheirHeaders) {
+  PluginHarness h;
+  auto from_bytes = [&](const std::string& text) {
+    return h.call("plugin:image|from_bytes", json{{"bytes", json(std::vector<int>(text.begin(), text.end()))}});
+  };
+  Reply a = from_bytes("10000x10000");  // 400 MB of pixels
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(h.decodes, 1);
+  Reply b = from_bytes("6000x6000");  // 144 MB more: over 512 MB
+  EXPECT_EQ(b.error, "open images would hold more than 512 MB of pixels: close some first");
+  EXPECT_EQ(h.decodes, 1) << "a refused image was decoded";
+  EXPECT_TRUE(h.call("plugin:image|new", json{{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}).ok);
+  EXPECT_TRUE(h.call("plugin:resources|close", json{{"rid", a.value}}).ok);
+  EXPECT_TRUE(from_bytes("6000x6000").ok);
+}
+
+// The decoding runs on the blocking pool and the reply comes back through the main thread.
+TEST(Plugins, ImagesAreDecodedOffTheMainThread) {
+  struct QueueMain : MainThread {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queue;
+    void post(std::function<void()> fn) override {
+      std::lock_guard lock(mutex);
+      queue.push_back(std::move(fn));
+    }
+  };
+  PluginHarness h;
+  QueueMain main_queue;
+  testing::ThreadPerTaskPool pool;  // joined before the harness goes
+  h.ctx.blocking = &pool;
+  h.ctx.main = &main_queue;  // the router holds the context by reference
+  std::optional<Reply> reply;
+  h.router.call("plugin:image|from_bytes", json{{"bytes", std::vector<int>{'4', 'x', '3'}}}, "main", "brenquist://app/",
+                [&](Reply r) { reply = std::move(r); });
+  EXPECT_FALSE(reply) << "answered before the main thread ran";
+  for (int i = 0; i < 500; ++i) {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(main_queue.mutex);
+      tasks.swap(main_queue.queue);
+    }
+    for (auto& t : tasks) t();
+    if (reply) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(reply->ok) << reply->error;
+  EXPECT_NE(h.decoded_on, std::this_thread::get_id());
+  EXPECT_NE(h.decoded_on, std::thread::id());
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "cdn/testing/tls_test_server.h"
@@ -135,6 +139,60 @@ TEST_F(Clipboard, PastedImageIsSavedAsRgbaPng) {
   EXPECT_EQ(decoded->width, 7u);
   EXPECT_EQ(decoded->height, 5u);
   EXPECT_EQ(decoded->pixels, picture.pixels);
+}
+
+// A PNG of 30000 × 30000 one-bit pixels, all zero: about 110 KB that would decode to gigabytes.
+void write_png_bomb(const fs::path& file, uint32_t side) {
+  std::ofstream out(file, std::ios::binary);
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  auto chunk = [&](const char* type, const std::string& data) {
+    std::string body = std::string(type, 4) + data;
+    out << be32(uint32_t(data.size())) << body
+        << be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  out << std::string("\x89PNG\r\n\x1a\n", 8);
+  chunk("IHDR", be32(side) + be32(side) + std::string{1, 0, 0, 0, 0});  // 1 bit, grey
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string row((side + 7) / 8 + 1, '\0'), idat(1 << 20, '\0'), compressed;
+  for (uint32_t y = 0; y <= side; ++y) {
+    const bool last = y == side;
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = last ? 0 : uInt(row.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(idat.data());
+      z.avail_out = uInt(idat.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      compressed.append(idat.data(), idat.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", compressed);
+  chunk("IEND", "");
+}
+
+long max_rss_kb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The picture's size is read from its header before anything is decoded: a small file announcing a
+// huge picture is refused at once, without the gigabytes its pixels would take.
+TEST_F(Clipboard, ADecompressionBombIsRefusedFromItsHeader) {
+  brenquist::testing::FakeHost host(dir.path() / "host");
+  fs::path file = dir.path() / "bomb.png";
+  write_png_bomb(file, 30000);
+  ASSERT_LT(fs::file_size(file), 200'000u);
+  offer(file, "image/png");
+  const long before = max_rss_kb();
+  Reply r = recognition_paste_clipboard_image(json::object(), host.ctx);
+  const long grown_mb = (max_rss_kb() - before) / 1024;
+  std::printf("pasting the %ju-byte bomb grew the peak memory by %ld MB\n", std::uintmax_t(fs::file_size(file)),
+              grown_mb);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "clipboard image too large");
+  EXPECT_LT(grown_mb, 256) << "the picture was decoded";
 }
 
 TEST_F(Clipboard, TextOnlyIsClipboardEmpty) {

@@ -2,6 +2,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+#include <turbojpeg.h>
+
 #include <cstring>
 
 #include "fixtures.h"
@@ -188,6 +192,77 @@ TEST(ImageDecode, JpegOfFlatColoursIsClose) {
   auto got = decode_image(jpeg(src, 100));
   ASSERT_TRUE(got.ok()) << got.error();
   expect_same_pixels(*got, src, 3);
+}
+
+// Print work: JPEGs of inks, stored inverted (255 = no ink) as print programs write them, with the
+// Adobe marker. The decoder reads CMYK as stored and YCCK converted back to CMYK.
+std::vector<uint8_t> cmyk_jpeg(const std::vector<uint8_t>& inks, uint32_t w, uint32_t h, bool ycck) {
+  if (ycck) {  // the compressor makes YCCK of CMYK pixels
+    tjhandle tj = tjInitCompress();
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(tj, inks.data(), int(w), int(w) * 4, int(h), TJPF_CMYK, &buf, &size, TJSAMP_444, 100, 0), 0);
+    std::vector<uint8_t> out(buf, buf + size);
+    tjFree(buf);
+    tjDestroy(tj);
+    return out;
+  }
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buf, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, JCS_CMYK);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < h) {
+    JSAMPROW row = const_cast<JSAMPROW>(inks.data() + size_t(cinfo.next_scanline) * w * 4);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(buf, buf + size);
+  std::free(buf);
+  return out;
+}
+
+TEST(ImageDecode, CmykAndYcckJpegsComeOutAsRgb) {
+  // Flat 8×8 blocks of stored inks (C, M, Y, K) and the colour each shows.
+  struct Block {
+    std::array<uint8_t, 4> ink;
+    Rgb rgb;
+  };
+  const std::vector<Block> blocks = {
+      {{255, 255, 255, 255}, {255, 255, 255}},  // no ink: white
+      {{255, 0, 0, 255}, {255, 0, 0}},          // magenta and yellow: red
+      {{0, 0, 255, 255}, {0, 0, 255}},          // cyan and magenta: blue
+      {{255, 255, 255, 0}, {0, 0, 0}},          // black ink
+      {{255, 200, 100, 128}, {128, 100, 50}},   // half black over a brown
+  };
+  const uint32_t w = uint32_t(blocks.size()) * 8, h = 8;
+  std::vector<uint8_t> inks(size_t(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      std::memcpy(&inks[(size_t(y) * w + x) * 4], blocks[x / 8].ink.data(), 4);
+  for (bool ycck : {false, true}) {
+    SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+    auto got = decode_image(cmyk_jpeg(inks, w, h, ycck));
+    ASSERT_TRUE(got.ok()) << got.error();
+    ASSERT_EQ(got->width, w);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const uint8_t* px = got->at(uint32_t(b * 8 + 4), 4);
+      EXPECT_NEAR(px[0], blocks[b].rgb.r, 3) << "block " << b;
+      EXPECT_NEAR(px[1], blocks[b].rgb.g, 3) << "block " << b;
+      EXPECT_NEAR(px[2], blocks[b].rgb.b, 3) << "block " << b;
+    }
+  }
 }
 
 TEST(ImageDecode, BadBytesAreErrorTexts) {

@@ -119,6 +119,20 @@ TEST_F(Staging, OnlyFilesChosenInTheDialogAreStaged) {
   EXPECT_EQ(read_file(pasted.value.get<std::string>()), std::vector<uint8_t>({9}));
 }
 
+// A picked file is read only up to a bound: a huge file (here a sparse one, which takes no disk) is
+// refused from its size, without being read.
+TEST_F(Staging, AFileAboveTheBoundIsNotStaged) {
+  const fs::path big = dir.path() / "huge.png";
+  write_file(big, {0x89, 'P', 'N', 'G'});
+  fs::resize_file(big, kMaxImageFileBytes + 1);
+  Reply r = stage(big);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "image_unreadable: the file is larger than 64 MB");
+  EXPECT_FALSE(fs::exists(staging_dir() / "source.png"));
+  fs::resize_file(big, kMaxImageFileBytes);
+  EXPECT_TRUE(stage(big).ok);
+}
+
 TEST_F(Staging, StagedFilesAreRemovedWhenTheApplicationEnds) {
   fs::path src = dir.path() / "p.jpg";
   write_file(src, {1});

@@ -19,7 +19,21 @@
     ['refused_plugin', () => outcome(ipc().invoke('plugin:window|set_title', { title: 'x' }))],
     ['tray', () => outcome(ipc().invoke('plugin:tray|new', {}))],
     ['open_file_url', () => outcome(ipc().invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }))],
+    // A script alone cannot open a link outside the application: the user's click or key press must come first.
     ['open_https', () => outcome(ipc().invoke('plugin:opener|open_url', { url: 'https://brenquist.app/e2e' }))],
+    ['open_after_click', async () => {
+      const button = document.createElement('button');
+      button.textContent = 'open';
+      button.style.cssText = 'position:fixed;left:0;top:0;width:80px;height:40px;z-index:99999';
+      const clicked = new Promise((resolve) => {
+        button.addEventListener('click', () => resolve(outcome(ipc().invoke('plugin:opener|open_url', { url: 'https://brenquist.app/e2e' }))));
+      });
+      document.body.appendChild(button);
+      report({ type: 'click', x: 40, y: 20 });
+      const result = await Promise.race([clicked, sleep(5000).then(() => 'no click')]);
+      button.remove();
+      return result;
+    }],
     ['inner_size', () => outcome(ipc().invoke('plugin:window|inner_size', {}))],
     ['event', async () => {
       const got = [];
@@ -59,12 +73,20 @@
       return { noToken, frameBridge: typeof w.__BRENQUIST_IPC__, fromFrame };
     }],
     ['navigation', async () => {
-      // A web link goes to the opener; a file URL goes nowhere; the page stays.
+      // A web link the user clicks goes to the opener (a link clicked by a script does not); a file URL
+      // goes nowhere; the page stays.
       const a = document.createElement('a');
-      a.href = 'https://brenquist.app/clicked';
+      a.href = 'https://brenquist.app/scripted-click';
       a.target = '_blank';
       document.body.appendChild(a);
       a.click();
+      await sleep(300);
+      a.href = 'https://brenquist.app/clicked';
+      a.textContent = 'link';
+      a.style.cssText = 'position:fixed;left:0;top:0;width:80px;height:40px;display:block;z-index:99999';
+      report({ type: 'click', x: 40, y: 20 });
+      await sleep(500);
+      a.remove();
       // Navigations a script starts by itself never reach the opener.
       location.href = 'https://brenquist.app/scripted';
       await sleep(100);

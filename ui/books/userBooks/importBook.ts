@@ -5,7 +5,7 @@ import {
   type ImportPickResult,
   type ImportProblem,
   type PickedFile,
-  isImportablePositionFile,
+  isReadableRecordFile,
 } from '../../setup/import';
 import { isQuotaExceededError } from '../../shell/persistence';
 import { countNodes, draftItemsFromImportRows } from './drafts';
@@ -63,7 +63,7 @@ export function limitedChooser(choose: FileChooser, folder: boolean): { choose: 
     tooLarge: () => over,
     choose: async () => {
       const files: PickedFile[] = await choose();
-      const counted = folder ? files.filter((f) => isImportablePositionFile(f.name)) : files;
+      const counted = folder ? files.filter(isReadableRecordFile) : files;
       const bytes = counted.reduce((sum, f) => sum + (typeof f.size === 'number' ? f.size : 0), 0);
       over = counted.length > MAX_IMPORT_FILES || bytes > MAX_IMPORT_BYTES;
       return over ? [] : files;

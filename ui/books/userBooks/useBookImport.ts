@@ -2,7 +2,10 @@
 
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { type ImportProblem, chooseWithFileInput, pickImportFiles, pickImportFolder } from '../../setup/import';
+import { type ImportProblem, chooseHostFolder, chooseWithFileInput, pickImportFiles, pickImportFolder } from '../../setup/import';
+import { readHostBlob } from '../../shell/bridge/blob';
+import { invoke } from '../../shell/bridge/host';
+import { isHostRuntime } from '../../shell/persistence';
 import { type ImportNotice, importBook } from './importBook';
 import { saveUserBooksNow, useUserBooksStore } from './store';
 import type { UserBook } from './types';
@@ -32,7 +35,11 @@ export function useBookImport(onCreated?: (book: UserBook, problems: ImportProbl
       setProblems([]);
       try {
         const store = useUserBooksStore.getState();
-        const outcome = await importBook(folder ? pickImportFolder : pickImportFiles, () => chooseWithFileInput(folder), folder, {
+        // Inside the host a folder is listed and read by the host itself (the web view's own listing leaves
+        // out names starting with "." and names that are not UTF-8).
+        const choose = () =>
+          folder && isHostRuntime() ? chooseHostFolder({ invoke, readBlob: readHostBlob }) : chooseWithFileInput(folder);
+        const outcome = await importBook(folder ? pickImportFolder : pickImportFiles, choose, folder, {
           createBook: store.createBook,
           removeBook: store.removeBook,
           save: saveUserBooksNow,

@@ -1,12 +1,12 @@
 // @vitest-environment node
 // User books in the real desktop host under Xvfb: the add-book screen's folder input gets the host's
-// folder choice (the test build answers the dialog with a folder named in its environment), the web view
-// lists the folder's files with their relative paths, and the import makes a book whose chapters follow
-// the sub-folders; an item is studied and a chapter deleted, and the stored book follows. The window is
+// folder choice (the test build answers the dialog with a folder named in its environment), the host lists
+// the folder's files with their relative paths (names starting with "." and GBK names included, links
+// left out and listed), and the import makes a book whose chapters follow the sub-folders; an item is studied and a chapter deleted, and the stored book follows. The window is
 // photographed at each stage (into a temporary folder).
 
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, symlinkSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,6 +33,11 @@ const host = hostCheck({
     // a link inside the picked folder to a folder outside it is not followed
     put('Elsewhere/Linked/x.pgn', 'pgn-utf8-uci-moves.pgn');
     symlinkSync(join(root, 'picked', 'Elsewhere', 'Linked'), join(root, 'picked', 'Openings', 'Linked'));
+    // names the web view's own listing left out: one starting with ".", one in GBK (棋谱), not UTF-8
+    const fen = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1\n';
+    const chapter = join(root, 'picked', 'Openings', 'Screen horse');
+    writeFileSync(join(chapter, '.hidden 3.fen'), fen);
+    writeFileSync(Buffer.concat([Buffer.from(`${chapter}/`), Buffer.from([0xc6, 0xe5, 0xc6, 0xd7]), Buffer.from('.fen')]), fen);
     mkdirSync(shotDir, { recursive: true });
   },
 });
@@ -75,5 +80,11 @@ describe.skipIf(!host.ready)('user books in the desktop host', () => {
     expect(r.chaptersAfter).toEqual(['Central cannon']);
     expect(r.storedChapters).toEqual(['Central cannon']);
     expect(r.storedItems).toBeGreaterThan(1);
+    expect(r.importedTitles).toEqual(expect.arrayContaining(['.hidden 3', '棋谱']));
+    // what was not read is listed with why: the link (not followed) and the file that is not a record
+    expect(r.problems).toEqual([
+      'Openings/Linked: Not read: a link (links are not followed).',
+      'Openings/notes.doc: Not read: not a record file (.pgn, .cbl, .cbr, .xqf, .fen or .txt).',
+    ]);
   }, 120_000);
 });

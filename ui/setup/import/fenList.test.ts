@@ -9,7 +9,7 @@ describe('FEN lists', () => {
 
   test.each([
     ['games/opening.fen', 'opening'],
-    ['C:\\lists\\endgames.txt', 'endgames'],
+    ['a\\b.txt', 'a\\b'],  // a backslash belongs to the name
     ['  spaced name .fen ', 'spaced name'],
     ['archive.tar.gz', 'archive.tar'],
     ['noext', 'noext'],

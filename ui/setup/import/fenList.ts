@@ -15,10 +15,13 @@ export function splitFenLines(text: string): string[] {
     .filter((line) => line !== '' && !line.startsWith('#'));
 }
 
-/** The file name without folders and without its last extension; "FEN" when nothing is left. */
+/**
+ * The file name without folders (up to the last "/": a backslash is a character of a name here) and
+ * without its last extension; "FEN" when nothing is left.
+ */
 export function titleFromFileName(name: string): string {
   const text = String(name ?? '');
-  const cut = Math.max(text.lastIndexOf('/'), text.lastIndexOf('\\'));
+  const cut = text.lastIndexOf('/');
   const base = text.slice(cut + 1).trim();
   const dot = base.lastIndexOf('.');
   const stem = (dot >= 0 ? base.slice(0, dot) : base).trim();

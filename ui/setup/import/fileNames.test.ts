@@ -52,7 +52,9 @@ describe('file names', () => {
 
   test.each([
     ['Openings/Chapter 10/a.xqf', ['Openings', 'Chapter 10']],
-    ['Openings\\ Chapter 2 \\b.pgn', ['Openings', 'Chapter 2']],
+    // A backslash is part of a name (names on this system may hold one), never a folder separator.
+    ['Openings\\ Chapter 2 \\b.pgn', []],
+    ['Top/a\\b.pgn', ['Top']],
     ['//Top//x.fen', ['Top']],
     ['a.fen', []],
     ['', []],

@@ -58,10 +58,13 @@ export function compareImportNames(a: string, b: string): number {
   return 0;
 }
 
-/** The folder names of a relative path: every trimmed, non-empty part but the last. */
+/**
+ * The folder names of a relative path: every trimmed, non-empty part but the last. Only "/" separates
+ * names: a backslash is a character of a name on this system.
+ */
 export function groupPathFromWebRelativePath(path: string): string[] {
   const parts = String(path ?? '')
-    .split(/[/\\]/)
+    .split('/')
     .map((p) => p.trim())
     .filter((p) => p !== '');
   return parts.length <= 1 ? [] : parts.slice(0, -1);

@@ -10,6 +10,7 @@ export type {
   ImportRow,
   ImportedGame,
   MoveTreeNode,
+  SkipReason,
 } from './types';
 export { ImportError, importProblemMessage, lineStopped } from './problems';
 export {
@@ -44,7 +45,15 @@ export {
   isXqfFileName,
 } from './fileNames';
 export { MAX_IMPORT_FILE_BYTES, type ImportFileResult, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
-export { type FileChooser, type PickedFile, chooseWithFileInput, pickImportFiles, pickImportFolder } from './pick';
+export {
+  type FileChooser,
+  type PickedFile,
+  chooseWithFileInput,
+  isReadableRecordFile,
+  pickImportFiles,
+  pickImportFolder,
+} from './pick';
+export { type HostFolderDeps, chooseHostFolder, decodePathNames, pickedFilesFromListing } from './hostFolder';
 export { parsePgnGames } from './pgn';
 export { parseCblLibrary, parseCbrPosition } from './ccbridge';
 export type { ImportedLibrary } from './moves';

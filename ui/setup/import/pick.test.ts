@@ -73,7 +73,18 @@ describe('picking a folder', () => {
 
   test.each([
     ['nothing picked', [], { ok: false, reason: 'cancelled' }],
-    ['no record files', [file('F/readme.md', 'x'), file('F/a.doc', INITIAL)], { ok: false, reason: 'empty' }],
+    [
+      'no record files: each is listed as left out',
+      [file('F/readme.md', 'x'), file('F/a.doc', INITIAL)],
+      {
+        ok: false,
+        reason: 'empty',
+        problems: [
+          { kind: 'skipped', imported: false, reason: 'not_a_record', fileName: 'F/a.doc' },
+          { kind: 'skipped', imported: false, reason: 'not_a_record', fileName: 'F/readme.md' },
+        ],
+      },
+    ],
     [
       'only unreadable record files',
       [file('F/a.fen', 'junk')],

@@ -2,7 +2,7 @@
 
 import { compareImportNames, groupPathFromWebRelativePath, isImportablePositionFile, isPickerCancelled } from './fileNames';
 import { type ImportFileResult, type ImportFileSource, rowsFromImportFile } from './importFile';
-import type { ImportPickResult, ImportProblem, ImportRow } from './types';
+import type { ImportPickResult, ImportProblem, ImportRow, SkipReason } from './types';
 
 /** The part of a picked file the import reads (a DOM File has all of it). */
 export interface PickedFile {
@@ -10,6 +10,8 @@ export interface PickedFile {
   size?: number;
   webkitRelativePath?: string;
   arrayBuffer(): Promise<ArrayBuffer>;
+  /** Set for a file of a picked folder that cannot be read (the folder's listing says why). */
+  skipped?: SkipReason;
 }
 
 export type FileChooser = () => Promise<PickedFile[]>;
@@ -100,16 +102,30 @@ export async function pickImportFiles(choose: FileChooser = () => chooseWithFile
   }
 }
 
-/** Picks a folder and reads its record files in natural name order, each with its folder path as group. */
+/** True for a picked file that an import reads: a record file the folder's listing did not leave out. */
+export function isReadableRecordFile(file: PickedFile): boolean {
+  return !file.skipped && isImportablePositionFile(file.name);
+}
+
+/**
+ * Picks a folder and reads its record files in natural name order, each with its folder path as group.
+ * Every other file of the folder is listed in the problems with the reason it was not read.
+ */
 export async function pickImportFolder(choose: FileChooser = () => chooseWithFileInput(true)): Promise<ImportPickResult> {
   try {
     const files = await choose();
     if (!files || files.length === 0) return { ok: false, reason: 'cancelled' };
-    const wanted = files.filter((f) => isImportablePositionFile(f.name));
-    if (wanted.length === 0) return { ok: false, reason: 'empty' };
     const pathOf = (f: PickedFile) => f.webkitRelativePath || f.name;
-    wanted.sort((a, b) => compareImportNames(a.name, b.name) || compareImportNames(pathOf(a), pathOf(b)));
-    return picked(await readAll(wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f))))), 'empty');
+    const byPath = (a: PickedFile, b: PickedFile) => compareImportNames(pathOf(a), pathOf(b));
+    const skipped: ImportProblem[] = files
+      .filter((f) => !isReadableRecordFile(f))
+      .sort(byPath)
+      .map((f) => ({ kind: 'skipped', imported: false, reason: f.skipped ?? 'not_a_record', fileName: pathOf(f) }));
+    const wanted = files.filter(isReadableRecordFile);
+    if (wanted.length === 0) return { ok: false, reason: 'empty', ...(skipped.length > 0 ? { problems: skipped } : {}) };
+    wanted.sort((a, b) => compareImportNames(a.name, b.name) || byPath(a, b));
+    const read = await readAll(wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f)))));
+    return picked({ ...read, problems: [...read.problems, ...skipped] }, 'empty');
   } catch (error) {
     return failure(error);
   }

@@ -2,7 +2,7 @@
 // stopped lines carry the move where they stopped, and each kind has its text in the string tables.
 
 import { type Side, otherSide } from '../../board/rules/model';
-import type { ImportProblem, ImportProblemKind } from './types';
+import type { ImportProblem, ImportProblemKind, SkipReason } from './types';
 
 /** A reader's error that says what kind of problem it is; its message stays the reader's own text. */
 export class ImportError extends Error {
@@ -56,6 +56,16 @@ const KEYS: Readonly<Record<ImportProblemKind, string>> = {
   line_stopped: 'lineStopped',
   too_large: 'tooLarge',
   unreadable: 'unreadable',
+  skipped: 'skippedNotARecord',
+};
+
+const SKIP_KEYS: Readonly<Record<SkipReason, string>> = {
+  not_a_record: 'skippedNotARecord',
+  link: 'skippedLink',
+  not_a_file: 'skippedNotAFile',
+  unreadable: 'skippedUnreadable',
+  too_deep: 'skippedTooDeep',
+  too_many: 'skippedTooMany',
 };
 
 /**
@@ -64,6 +74,7 @@ const KEYS: Readonly<Record<ImportProblemKind, string>> = {
  * records, the move as written; a variation has texts of its own.
  */
 export function importProblemMessage(problem: ImportProblem): { key: string; values: Record<string, string | number> } {
+  if (problem.kind === 'skipped') return { key: SKIP_KEYS[problem.reason ?? 'not_a_record'] ?? 'skippedNotARecord', values: {} };
   if (problem.kind !== 'line_stopped') {
     const values: Record<string, string | number> = {};
     if (problem.version !== undefined) values.version = problem.version;

@@ -37,7 +37,8 @@ export interface GameInfo {
  * - "line_stopped": a move that could not be read or played ended its line (`ply`, `moveNumber`, `side`,
  *   `moveText`, `variation` say where);
  * - "too_large": the file is above the size the importer reads;
- * - "unreadable": the file could not be read at all.
+ * - "unreadable": the file could not be read at all;
+ * - "skipped": a file of a picked folder that was not read (`reason` says why).
  */
 export type ImportProblemKind =
   | 'unknown_layout'
@@ -47,7 +48,15 @@ export type ImportProblemKind =
   | 'no_game'
   | 'line_stopped'
   | 'too_large'
-  | 'unreadable';
+  | 'unreadable'
+  | 'skipped';
+
+/**
+ * Why a file of a picked folder was not read: not a record file (by its extension), a link (never
+ * followed), not a regular file, not readable, too deep in the folder, or past the number of entries the
+ * listing looks at.
+ */
+export type SkipReason = 'not_a_record' | 'link' | 'not_a_file' | 'unreadable' | 'too_deep' | 'too_many';
 
 /** One problem an import met, for the import screen to list. */
 export interface ImportProblem {
@@ -57,6 +66,8 @@ export interface ImportProblem {
    * that was kept with the moves before the stop; false for what was counted in invalidCount.
    */
   imported: boolean;
+  /** skipped: why the file was not read. */
+  reason?: SkipReason;
   /** The file's name as picked (set by the file layer). */
   fileName?: string;
   /** The 1-based place of the game in a file that holds several (PGN, CCBridge library). */

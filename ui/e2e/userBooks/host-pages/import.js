@@ -20,6 +20,8 @@
     result('notice', document.querySelector('[data-testid="add-book-notice"]')?.textContent ?? null);
     await waitFor('[data-testid="user-book-chapter-row"]', 60000);
     result('path', location.pathname);
+    result('importedTitles', JSON.parse(await kvGet('user-books')).state.items.map((i) => i.title));
+    result('problems', [...document.querySelectorAll('[data-testid="import-problem-lines"] li')].map((li) => li.textContent));
     result('chapters', texts('[data-testid="user-book-chapter-row"]'));
     // open the second chapter and its first game
     document.querySelectorAll('[data-testid="user-book-chapter-row"] button')[2].click();

@@ -112,6 +112,7 @@ export const en: StringTable = {
       importTooLarge: 'This import is too large. One book takes at most {{files}} files, {{megabytes}} MB and {{games}} games.',
       saveFailed: 'The book could not be saved. Nothing was added.',
       problemsTitle: 'Not everything could be read ({{count}})',
+      problemsShowAll: 'Show all {{count}}',
     },
     catalog: {
       sectionIncludes: '{{count}} {{unit}}',
@@ -759,6 +760,12 @@ export const en: StringTable = {
         variationStoppedAt: 'A variation stops at move {{move}}: “{{text}}” was not understood.',
         tooLarge: 'The file is too large to import.',
         unreadable: 'The file could not be read.',
+        skippedNotARecord: 'Not read: not a record file (.pgn, .cbl, .cbr, .xqf, .fen or .txt).',
+        skippedLink: 'Not read: a link (links are not followed).',
+        skippedNotAFile: 'Not read: not a regular file.',
+        skippedUnreadable: 'Not read: no permission to read it.',
+        skippedTooDeep: 'Not read: the folder lies too deep inside the chosen one.',
+        skippedTooMany: 'Not read: the folder holds too many entries; the rest was left out from here on.',
       },
     },
     analysis: {

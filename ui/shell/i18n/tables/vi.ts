@@ -111,6 +111,7 @@ export const vi = {
       importTooLarge: 'Lần nhập này quá lớn. Mỗi sách nhận tối đa {{files}} tệp, {{megabytes}} MB và {{games}} ván.',
       saveFailed: 'Không lưu được sách. Chưa có gì được thêm.',
       problemsTitle: 'Có phần không đọc được ({{count}})',
+      problemsShowAll: 'Xem tất cả {{count}}',
     },
     catalog: {
       sectionIncludes: 'Gồm {{count}} {{unit}}',
@@ -754,6 +755,12 @@ export const vi = {
         variationStoppedAt: 'Một biến dừng ở nước {{move}}: không hiểu nước “{{text}}”.',
         tooLarge: 'Tệp quá lớn để nhập.',
         unreadable: 'Không đọc được tệp.',
+        skippedNotARecord: 'Không đọc: không phải tệp biên bản (.pgn, .cbl, .cbr, .xqf, .fen hoặc .txt).',
+        skippedLink: 'Không đọc: là liên kết (không theo liên kết).',
+        skippedNotAFile: 'Không đọc: không phải tệp thông thường.',
+        skippedUnreadable: 'Không đọc: không có quyền đọc.',
+        skippedTooDeep: 'Không đọc: thư mục nằm quá sâu trong thư mục đã chọn.',
+        skippedTooMany: 'Không đọc: thư mục có quá nhiều mục; phần còn lại từ đây bị bỏ qua.',
       },
     },
     analysis: {

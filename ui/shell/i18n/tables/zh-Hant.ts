@@ -112,6 +112,7 @@ export const zhHant: StringTable = {
       importTooLarge: '本次匯入過大。每本書最多 {{files}} 個檔案、{{megabytes}} MB、{{games}} 局。',
       saveFailed: '無法儲存此書，未新增任何內容。',
       problemsTitle: '部分內容無法讀取（{{count}}）',
+      problemsShowAll: '顯示全部 {{count}} 條',
     },
     catalog: {
       sectionIncludes: '共 {{count}} {{unit}}',
@@ -754,6 +755,12 @@ export const zhHant: StringTable = {
         variationStoppedAt: '一個變著在第 {{move}} 回合中斷：無法辨識「{{text}}」。',
         tooLarge: '檔案過大，無法匯入。',
         unreadable: '無法讀取檔案。',
+        skippedNotARecord: '未讀取：不是棋譜檔案（.pgn、.cbl、.cbr、.xqf、.fen 或 .txt）。',
+        skippedLink: '未讀取：這是連結（不跟隨連結）。',
+        skippedNotAFile: '未讀取：不是一般檔案。',
+        skippedUnreadable: '未讀取：沒有讀取權限。',
+        skippedTooDeep: '未讀取：該資料夾在所選資料夾中層級過深。',
+        skippedTooMany: '未讀取：資料夾項目過多，從此處起其餘內容被略過。',
       },
     },
     analysis: {

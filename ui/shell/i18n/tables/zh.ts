@@ -112,6 +112,7 @@ export const zh: StringTable = {
       importTooLarge: '本次导入过大。每本书最多 {{files}} 个文件、{{megabytes}} MB、{{games}} 局。',
       saveFailed: '无法保存此书，未添加任何内容。',
       problemsTitle: '部分内容无法读取（{{count}}）',
+      problemsShowAll: '显示全部 {{count}} 条',
     },
     catalog: {
       sectionIncludes: '共 {{count}} {{unit}}',
@@ -754,6 +755,12 @@ export const zh: StringTable = {
         variationStoppedAt: '一个变着在第 {{move}} 回合中断：无法识别“{{text}}”。',
         tooLarge: '文件过大，无法导入。',
         unreadable: '无法读取文件。',
+        skippedNotARecord: '未读取：不是棋谱文件（.pgn、.cbl、.cbr、.xqf、.fen 或 .txt）。',
+        skippedLink: '未读取：这是链接（不跟随链接）。',
+        skippedNotAFile: '未读取：不是普通文件。',
+        skippedUnreadable: '未读取：没有读取权限。',
+        skippedTooDeep: '未读取：该文件夹在所选文件夹中层级过深。',
+        skippedTooMany: '未读取：文件夹条目过多，从此处起其余内容被略过。',
       },
     },
     analysis: {
