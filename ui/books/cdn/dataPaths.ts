@@ -17,9 +17,19 @@ export function itemUnit(bookKey: string): ItemUnitKey {
   return bookKey === 'vkr' || bookKey.startsWith('qtb:') ? 'cuc' : 'bai';
 }
 
-/** A book's folder: vkr → tolvaren, qtb:<v> → quat-trung-bi/quyen-<v>, sat-pha:<s> → sat-pha/<s>, else the key. */
+/** The key under which an opening family's comment set is loaded (one set for all its games). */
+export const vodedCommentSetKey = (familySlug: string): string => `voded:${familySlug}`;
+
+/** Whether a key names an opening family's comment set rather than a book. */
+export const isVodedCommentSetKey = (key: string): boolean => key.startsWith('voded:');
+
+/**
+ * A book's folder: vkr → tolvaren, qtb:<v> → quat-trung-bi/quyen-<v>, sat-pha:<s> → sat-pha/<s>,
+ * voded:<family> → voded/<family>, else the key.
+ */
 export function bookDataDir(bookKey: string): string {
   if (bookKey === 'vkr') return 'tolvaren';
+  if (isVodedCommentSetKey(bookKey)) return `voded/${bookKey.slice('voded:'.length)}`;
   if (bookKey.startsWith('qtb:')) return `quat-trung-bi/quyen-${bookKey.slice('qtb:'.length)}`;
   if (bookKey.startsWith('sat-pha:')) return `sat-pha/${bookKey.slice('sat-pha:'.length)}`;
   return bookKey;

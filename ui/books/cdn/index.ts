@@ -34,9 +34,11 @@ export {
   itemContentVersion,
   itemEncPath,
   itemSegment,
+  isVodedCommentSetKey,
   itemUnit,
   uiTtsPath,
   versionedDataUrl,
+  vodedCommentSetKey,
   vodedEncPath,
 } from './dataPaths';
 export type { ContentVersion, ContentVersions, ItemUnitKey } from './dataPaths';

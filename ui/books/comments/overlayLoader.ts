@@ -1,7 +1,7 @@
 // A book's comment set in one language (source text → translation), downloaded enciphered once per run.
 
 import { getBookIndex } from '../catalog';
-import { commentContentVersion, commentOverlayEncPath, decryptDataJson, fetchEncryptedBytes, isNotFoundError } from '../cdn';
+import { commentContentVersion, commentOverlayEncPath, decryptDataJson, fetchEncryptedBytes, isNotFoundError, isVodedCommentSetKey } from '../cdn';
 import type { CommentOverlay } from './prose';
 
 export interface CommentOverlayLoad {
@@ -30,7 +30,8 @@ export function loadCommentOverlay(bookKey: string, locale: string): Promise<Com
   if (pending) return pending;
   const load = (async (): Promise<CommentOverlayLoad> => {
     try {
-      const version = commentContentVersion(getBookIndex(bookKey));
+      // an opening family's set has no catalogue version: it is requested unversioned and revalidated
+      const version = isVodedCommentSetKey(bookKey) ? null : commentContentVersion(getBookIndex(bookKey));
       const bytes = await fetchEncryptedBytes(commentOverlayEncPath(bookKey, locale), version);
       const result = { found: true, overlay: asOverlay(JSON.parse(decryptDataJson(bytes))) };
       loaded.set(key, result);

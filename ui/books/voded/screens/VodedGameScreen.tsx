@@ -4,6 +4,7 @@
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
+import { vodedCommentSetKey } from '../../cdn';
 import { CucViewer } from '../../viewer/CucViewer';
 import { ItemPagerBar } from '../../viewer/ItemPagerBar';
 import { useAsyncCuc } from '../../viewer/useAsyncCuc';
@@ -75,6 +76,7 @@ function Game({ slug, session, id, total }: { slug: string; session: number; id:
           cuc={state.cuc}
           title={shown.title}
           subtitle={shown.subtitle}
+          bookKey={vodedCommentSetKey(slug)}
           recordKey={vodedRecordKey(slug, session, shownId)}
           onPrev={goTo(around.prevId)}
           onNext={goTo(around.nextId)}
