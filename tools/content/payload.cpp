@@ -196,6 +196,7 @@ void write_bytes_atomically(const fs::path& p, const Bytes& bytes, bool sync) {
     ::unlink(tmp.c_str());
     throw std::runtime_error("cannot replace " + p.string() + ": " + ec.message());
   }
+  if (!sync) return;  // a folder built aside is flushed, if at all, by whoever swaps it in
   int dir = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);

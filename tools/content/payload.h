@@ -38,7 +38,8 @@ Deciphered decipher(const Bytes& payload, const Key& key);
 
 // Files.
 Bytes read_bytes(const std::filesystem::path& p);
-// Writes a temporary file beside the target, flushes it and renames it over the target.
+// Writes a temporary file beside the target and renames it over the target; with `sync` the file and its
+// folder are flushed to disk first and after.
 void write_bytes_atomically(const std::filesystem::path& p, const Bytes& bytes, bool sync = true);
 
 // A game record whose main line is committed packed (move pairs as arrays [red, squares, black, squares,
