@@ -70,6 +70,29 @@ describe('useCommentTts', () => {
     expect(result.current).toMatchObject({ ttsSettled: true, playedAudio: false });
   });
 
+  it('pausing auto play stops the comment being spoken and does not start it again', async () => {
+    const { result, rerender } = renderHook((input: CommentTtsInput) => useCommentTts(input), { initialProps: { ...base, autoPlaying: true } });
+    await flush();
+    expect(players).toHaveLength(1);
+    expect(players[0].paused).toBe(false);
+    rerender({ ...base, autoPlaying: false });
+    await flush();
+    expect(players[0].paused).toBe(true);
+    expect(players).toHaveLength(1);
+    expect(result.current).toMatchObject({ ttsSettled: true, playedAudio: false });
+  });
+
+  it('starting auto play speaks the comment shown again, so auto play can wait for it', async () => {
+    const { result, rerender } = renderHook((input: CommentTtsInput) => useCommentTts(input), { initialProps: base });
+    await flush();
+    act(() => players[0].finish());
+    await flush();
+    rerender({ ...base, autoPlaying: true });
+    await flush();
+    expect(players).toHaveLength(2);
+    expect(result.current.ttsSettled).toBe(false);
+  });
+
   it('sound off in the settings: nothing is spoken', async () => {
     useFeedbackPreferenceStore.setState({ soundEnabled: false });
     const { result } = renderHook(() => useCommentTts(base));

@@ -64,8 +64,13 @@ export function useCommentTts(input: CommentTtsInput): CommentTtsState {
   const rate = input.rate;
 
   const playing = useRef<SpeechPlayback | null>(null);
+  const wasAutoPlaying = useRef(autoPlaying);
+  // Starting or stopping auto play is a trigger like a new step: the speech starts again, except that
+  // pausing auto play silences the comment being spoken (it is settled unheard).
   useEffect(() => {
-    if (!applies || originalText == null) {
+    const paused = wasAutoPlaying.current && !autoPlaying;
+    wasAutoPlaying.current = autoPlaying;
+    if (!applies || originalText == null || paused) {
       settle(key, false);
       return;
     }
@@ -84,7 +89,7 @@ export function useCommentTts(input: CommentTtsInput): CommentTtsState {
     };
     // the rate is read at the start only
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, applies, bookKey, locale, itemId, originalText]);
+  }, [key, applies, bookKey, locale, itemId, originalText, autoPlaying]);
 
   // While auto play runs, a comment still spoken after the limit is cut and counts as not heard.
   useEffect(() => {

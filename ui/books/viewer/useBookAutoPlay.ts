@@ -118,7 +118,15 @@ export function useBookAutoPlay(input: BookAutoPlayInput): BookAutoPlayState {
   };
   // after every render: the machine compares with what it planned for and reschedules on a change
   useEffect(() => machine.current!.sync(snapshot));
-  useEffect(() => () => machine.current!.dispose(), []);
+  useEffect(
+    () => () => {
+      machine.current!.dispose();
+      // the return announcement ends with the viewer
+      announcement.current?.stop();
+      announcement.current = null;
+    },
+    [],
+  );
 
   return {
     running,
