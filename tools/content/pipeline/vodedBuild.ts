@@ -4,6 +4,7 @@
 // session (content/voded/manifest.json, `available`) is checked against what was made, or written with
 // --write-catalog.
 
+import { audit, printReport } from './audit';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -80,6 +81,10 @@ export async function main(args: string[]) {
   }
   for (const r of reports) console.log(`${r.key}: ${r.filled}/${r.total} (${JSON.stringify(r.dropped)}, results ${JSON.stringify(r.results)})`);
   say(`opening-database games: ${made} of ${sessions.reduce((n, s) => n + s.games, 0)} listed`);
+  // The comments of what was made, checked against the positions (a sample of each template) and counted.
+  const checked = audit(join(out, 'data'), 200);
+  printReport(checked, say);
+  if (checked.failures.length > 0 || checked.hiddenComments > 0) process.exitCode = 1;
 }
 
 /** The manifest's text with each session line's `available` count set (the layout of the file is kept). */
