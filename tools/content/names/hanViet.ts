@@ -71,6 +71,7 @@ const TABLE = `
 五ngũ 六lục 七thất 九cửu 十thập 百bách 千thiên 恆hằng 南nam 鬥đấu 寶bảo 嘉gia 豐phong 房phòng 產sản 迎nghênh 晶tinh 霸bá
 蘭lan 溫ôn 莊trang 家gia 質chất 科khoa 技kỹ
 乘thặng 侠hiệp 俠hiệp 再tái 去khứ 变biến 變biến 口khẩu 右hữu 吃ngật 压áp 壓áp 夹giáp 夾giáp 夺đoạt 奪đoạt 宣tuyên 宫cung 宮cung 尾vĩ 巡tuần 弃khí 棄khí 抄sao 抵để 拦lan 攔lan 挺đĩnh 捉tróc 换hoán 換hoán 提đề 攻công 敛liễm 斂liễm 斗đấu 鬥đấu 槽tào 比tỉ 汇hối 沉trầm 澹đạm 烂lạn 爛lạn 焕hoán 煥hoán 燮tiếp 用dụng 直trực 眉mi 破phá 窝oa 窩oa 粹túy 续tục 續tục 编biên 編biên 缠triền 纏triền 而nhi 背bối 补bổ 補bổ 观quan 觀quan 角giác 让nhượng 讓nhượng 记ký 記ký 谒yết 謁yết 谟mô 謨mô 谱phổ 譜phổ 贪tham 貪tham 费phí 費phí 轧yết 軋yết 转chuyển 轉chuyển 边biên 邊biên 退thoái 逊tốn 遜tốn 遗di 遺di 钞sao 鈔sao 随tùy 雷lôi 鲍bào 鮑bào 鹤hạc 鶴hạc 荧huỳnh 熒huỳnh 荪tôn 蓀tôn 莆bồ 菁tinh 萃tụy 葆bảo 卒tốt 卧ngọa 臥ngọa 梦mộng 夢mộng 图đồ 圖đồ 复phục 復phục 不bất 他tha 红hồng 胜thắng 对đối 列liệt 后hậu 手thủ 横hoành 当đương 头đầu 双song 单đơn 取thủ 兑đoái 兌đoái 参tham 參tham 存tồn 宁ninh 县huyện 縣huyện 岗cương 开khai 录lục 抄sao 汉hán 柱trụ 杨dương 锦cẩm 镇trấn 钦khâm 钱tiền 陈trần 张trương 刘lưu 冯phùng 罗la 许hứa 赵triệu 谢tạ 谦khiêm 邓đặng 启khải 吴ngô 学học 宝bảo 龄linh 鸣minh 鸿hồng 鹏bằng 黄hoàng 龙long 马mã 车xa 炮pháo 进tiến 过quá 连liên 选tuyển 跃dược 顺thuận 风phong 飞phi 关quan 内nội 冈cương 出xuất 国quốc 书thư 云vân 丛tùng 万vạn 丰phong 绍thiệu 绵miên 顾cố 荣vinh 赛tái 扬dương 阳dương 窦đậu 庞bàng 观quan 汇hối 尾vĩ
+寢tẩm 具cụ 璧bích 粵việt 滬hỗ 聖thánh 戰chiến 挑khiêu 稱xưng 號hiệu 等đẳng 敦đôn 煌hoàng 初sơ 智trí 力lực 運vận 動động 會hội 蓮liên 怡di
 個cá 人nhân 錦cẩm 標tiêu 賽tái 團đoàn 體thể 甲giáp 乙ất 級cấp 聯liên 杯bôi 屆giới 冠quán 軍quân 男nam 女nữ
 `;
 

@@ -188,6 +188,11 @@ const KINDS = {
   invitational: { en: 'Invitational', vi: 'Giải mời' },
   elite: { en: 'Elite Tournament', vi: 'Giải tinh anh' },
   open: { en: 'Open', vi: 'Giải mở rộng' },
+  teamOpen: { en: 'Team Open', vi: 'Giải đồng đội mở rộng' },
+  league: { en: 'League', vi: 'Giải vô địch các câu lạc bộ' },
+  mindGames: { en: 'Mind Sports Games', vi: 'Đại hội thể thao trí tuệ' },
+  challenge: { en: 'Challenge', vi: 'Giải thách đấu' },
+  masterTitle: { en: 'Master Title Tournament', vi: 'Giải phong cấp đại sư' },
   rapid: { en: 'Rapid Tournament', vi: 'Giải cờ nhanh' },
   match: { en: 'Match', vi: 'Trận đối kháng' },
   friendly: { en: 'Friendly', vi: 'Trận giao hữu' },
@@ -214,6 +219,11 @@ const KIND_WORDS: [RegExp, EventParts['kind']][] = [
   [/^精英(?:邀請)?賽/u, 'elite'],
   [/^(?:大師)?邀請賽/u, 'invitational'],
   [/^公開賽/u, 'open'],
+  [/^團體公開賽/u, 'teamOpen'],
+  [/^聯賽/u, 'league'],
+  [/^智力運動會/u, 'mindGames'],
+  [/^挑戰賽/u, 'challenge'],
+  [/^大師等級稱號賽/u, 'masterTitle'],
   [/^(?:電視)?快棋賽/u, 'rapid'],
   [/^友誼賽/u, 'friendly'],
   [/^表演賽/u, 'exhibition'],
@@ -258,7 +268,7 @@ export function parseEvent(raw: string | undefined): EventParts | null {
       s = s.slice(m[0].length);
       continue;
     }
-    if ((m = /^(男子|女子)組?/u.exec(s))) {
+    if ((m = /^(男子|女子)(?:[甲乙]組|組)?/u.exec(s))) {
       parts.gender = m[1] === '男子' ? 'men' : 'women';
       s = s.slice(m[0].length);
       continue;
@@ -273,6 +283,12 @@ export function parseEvent(raw: string | undefined): EventParts | null {
       s = s.slice(m[0].length);
       continue;
     }
+    const place = EVENT_PLACES.find((p) => s.startsWith(p));
+    if (place && !parts.place) {
+      parts.place = place;
+      s = s.slice(place.length);
+      continue;
+    }
     const kind = KIND_WORDS.find(([re]) => re.test(s));
     if (kind && !parts.kind) {
       parts.kind = kind[1];
@@ -285,6 +301,9 @@ export function parseEvent(raw: string | undefined): EventParts | null {
   if (!parts.kind && !parts.cup) return null;
   return parts;
 }
+
+/** Cities and provinces that event names hold before their kind ("90年杭州個人賽"). */
+const EVENT_PLACES = ['北京', '上海', '天津', '重慶', '廣州', '深圳', '杭州', '南京', '成都', '武漢', '西安', '哈爾濱', '瀋陽', '大連', '廈門', '昆明', '桂林', '無錫', '蘇州', '寧波', '溫州', '福州', '青島', '邯鄲', '漳州', '番禺', '東莞', '惠州', '香港', '澳門', '臺北', '廣東', '江蘇', '浙江', '四川', '湖北', '河北', '遼寧', '山東', '福建', '安徽'];
 
 const ordinal = (n: number) => `${n}${n % 10 === 1 && n % 100 !== 11 ? 'st' : n % 10 === 2 && n % 100 !== 12 ? 'nd' : n % 10 === 3 && n % 100 !== 13 ? 'rd' : 'th'}`;
 
@@ -304,12 +323,15 @@ export function eventName(raw: string | undefined): Localised | null {
       cup = { zh: toHans(p.cup), 'zh-Hant': hant, vi: hv.map(cap).join(' '), en: cap(py.join('')) };
     }
   }
+  const place = p.place ? placeName(p.place) : null;
+  if (p.place && !place) return null;
   const scope = { national: ['National', 'toàn quốc'], world: ['World', 'thế giới'], asian: ['Asian', 'châu Á'], china: ['Chinese', 'Trung Quốc'] } as const;
   const kind = KINDS[p.kind ?? 'tournament'];
   const en = [
     p.year ? String(p.year) : null,
     p.edition ? ordinal(p.edition) : null,
     cup ? `${cup.en} Cup` : null,
+    place ? place.en : null,
     p.scope ? scope[p.scope][0] : null,
     p.gender === 'men' ? "Men's" : p.gender === 'women' ? "Women's" : null,
     kind.en,
@@ -319,6 +341,7 @@ export function eventName(raw: string | undefined): Localised | null {
     p.gender === 'men' ? 'nam' : p.gender === 'women' ? 'nữ' : null,
     p.scope ? scope[p.scope][1] : null,
     cup ? `cúp ${cup.vi}` : null,
+    place ? `tại ${place.vi}` : null,
     p.edition ? `lần thứ ${p.edition}` : null,
     p.year ? `năm ${p.year}` : null,
   ].filter(Boolean);

@@ -58,6 +58,8 @@ describe('content names', () => {
     ['“五羊杯”象棋賽(第14屆)', '14th Wuyang Cup Tournament', 'Giải đấu cúp Ngũ Dương lần thứ 14'],
     ['2007年“伊泰杯”全國象棋個人錦標賽男子組', "2007 Yitai Cup National Men's Individual Championship", 'Giải cá nhân nam toàn quốc cúp Y Thái năm 2007'],
     ['2004年將軍杯全國象棋甲級聯賽', '2004 Jiangjun Cup National League A', 'Giải hạng A toàn quốc cúp Tướng Quân năm 2004'],
+    ['90年杭州個人賽', '1990 Hangzhou Individual Championship', 'Giải cá nhân tại Hàng Châu năm 1990'],
+    ['2001年全國象棋個人賽男子甲組第', "2001 National Men's Individual Championship", 'Giải cá nhân nam toàn quốc năm 2001'],
   ])('translates the event %s', (raw, en, vi) => {
     expect(eventName(raw)).toMatchObject({ en, vi });
   });
