@@ -116,7 +116,7 @@ make_voded() {
   fi
   if [ ! -f "$made/.stamp" ] ||
      [ -n "$(find "$root/content/sources/practical-dataset-ccby.tar.xz" "$root/content/voded/manifest.json" \
-               "$root/tools/content/pipeline" "$root/tools/content/make-voded.mjs" "$root/ui/board/rules" \
+               "$root/tools/content/pipeline" "$root/tools/content/names" "$root/tools/content/make-voded.mjs" "$root/ui/board/rules" \
                "$root/ui/books/study" "$root/ui/setup/import" -newer "$made/.stamp" -print -quit)" ]; then
     echo "local profile: making the opening database's games from the dataset (a few minutes, once)" >&2
     rm -rf "$made.new" "$build/voded-src"
