@@ -1,5 +1,5 @@
 // A page that shows the play screen or the history tab on their own over a scripted engine, for browser
-// checks and screenshots. Query parameters: scenario ("setup", "game" or "history"), lang, theme, skins
+// checks and screenshots. Query parameters: scenario ("setup", "game", "illegal" or "history"), lang, theme, skins
 // (board,piece).
 
 import '../../shell/theme/page.css';
@@ -25,8 +25,8 @@ const FEN0 = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 
 const kv: Record<string, string> = {
   'locale-preference': JSON.stringify(finishedFirstRun(params.get('lang') ?? 'vi')),
 };
-if (scenario === 'game') {
-  kv['play-preferences'] = envelope({ preferences: { engineSides: { red: false, black: true }, depth: 2, coach: true } }, 10);
+if (scenario === 'game' || scenario === 'illegal') {
+  kv['play-preferences'] = envelope({ preferences: { engineSides: { red: false, black: true }, depth: 2, coach: scenario === 'game' } }, 10);
 }
 if (scenario === 'history') {
   const game = (i: number, outcome: string, depth: number, before: number, after: number, extra = {}) => ({
@@ -57,8 +57,9 @@ if (scenario === 'history') {
   );
 }
 
-// The scripted engine: the coach rates the start as even, the engine answers h9g7, a hint offers two
-// horse moves, and any other user move is rated a mistake.
+// The scripted engine: the coach rates the start as even, the engine answers h9g7 (in the "illegal"
+// scenario a rook move through its own pawn), a hint offers two horse moves, and any other user move is
+// rated a mistake.
 const engine = installFakeEngine();
 for (const [k, v] of Object.entries(kv)) engine.host.kv.set(k, v);
 const skins = skinPreference(params);
@@ -72,6 +73,7 @@ engine.onGo = ({ position, go }) => {
   if (go.startsWith('go depth 18')) {
     return ['info depth 18 multipv 1 score cp 30 pv b0c2 b9c7', 'info depth 18 multipv 2 score cp 10 pv h0g2 b9c7', 'bestmove b0c2'];
   }
+  if (scenario === 'illegal') return ['bestmove a9a5'];
   return ['info depth 2 score cp -20 pv h9g7', 'bestmove h9g7'];
 };
 

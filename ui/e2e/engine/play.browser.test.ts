@@ -84,6 +84,42 @@ describe('play screen in the browser', () => {
     }
   });
 
+  it('says when the engine answers with a move it cannot play, and goes on after undo or a new game', async () => {
+    const texts = {
+      en: 'The engine answered with a move that cannot be played (a9a5)',
+      'zh-Hant': '引擎給出了無法走的著法（a9a5）',
+    };
+    for (const [lang, theme, w, h] of [
+      ['en', 'light', 1100, 800],
+      ['zh-Hant', 'dark', 800, 600],
+    ] as const) {
+      const page = await open('illegal', lang, theme, w, h);
+      await expect.poll(() => state(page, 'status')).toBe('ready');
+      await press(page, 'h2e2');
+      const banner = page.getByTestId('play-engine-halt');
+      await banner.waitFor({ timeout: 5000 });
+      expect(await banner.textContent()).toContain(texts[lang]);
+      expect(await state(page, 'halted')).toBe('true');
+      expect(await state(page, 'moves')).toBe('1');
+      // the whole board and the banner's buttons stay in the window
+      const board = (await page.getByTestId('play-board').boundingBox())!;
+      const newGame = (await page.getByTestId('play-halt-new-game').boundingBox())!;
+      expect(board.y + board.height).toBeLessThanOrEqual(h);
+      expect(newGame.y + newGame.height).toBeLessThanOrEqual(h);
+      await shot(page, `engine-illegal-${lang}-${theme}-${w}x${h}`);
+      await page.getByTestId('play-halt-undo').click();
+      await expect.poll(() => state(page, 'moves')).toBe('0');
+      expect(await banner.count()).toBe(0);
+      await press(page, 'h2e2');
+      await banner.waitFor({ timeout: 5000 });
+      await page.getByTestId('play-halt-new-game').click();
+      await expect.poll(() => state(page, 'moves')).toBe('0');
+      expect(await state(page, 'halted')).toBe('false');
+      expect((page as Page & { errors: string[] }).errors).toEqual([]);
+      await page.close();
+    }
+  });
+
   it('lists the history with the rating', async () => {
     for (const [lang, theme, w, h] of [
       ['zh', 'light', 1100, 800],

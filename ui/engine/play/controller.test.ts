@@ -144,13 +144,46 @@ describe('engine moves', () => {
     expect(snap()).toMatchObject({ winner: 'black', engineStatus: 'ready' });
   });
 
-  it('rejects an illegal engine move with its text', async () => {
-    await setup({ engineSides: RED_ENGINE }, LINUX_UA, (f) => {
-      f.onGo = () => ['bestmove a0a5'];
+  // The engine (Black) answers the user's first move with a move it cannot play: the game says so, waits
+  // without asking again, and goes on after undo or a new game.
+  it.each([
+    ['an illegal move', 'a9a5'],
+    ['a move of the wrong side', 'a0a1'],
+    ['an unreadable move', 'z9q'],
+  ])('stops on %s, says which, and goes on after undo or a new game', async (_name, answer) => {
+    let bad = true;
+    const c = await setup({ engineSides: BLACK_ENGINE }, LINUX_UA, (f) => {
+      f.onGo = () => [`bestmove ${bad ? answer : 'h9g7'}`];
     });
-    await vi.advanceTimersByTimeAsync(1500);
-    expect(snap()).toMatchObject({ errorMessage: 'Engine đề xuất nước không hợp lệ: a0a5', engineStatus: 'ready' });
+    play(c, 'h2e2');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(snap()).toMatchObject({
+      errorMessage: 'play.status.engineIllegalMove',
+      rejectedEngineMove: answer,
+      engineHalted: true,
+      engineStatus: 'ready',
+    });
+    expect(snap().state.moves).toHaveLength(1);
+    expect(goLines()).toHaveLength(1);
+
+    // undo takes back the user's move; the user moves again and the engine is asked again
+    c.undo();
+    expect(snap()).toMatchObject({ errorMessage: null, rejectedEngineMove: null, engineHalted: false, sideToMove: 'red' });
     expect(snap().state.moves).toHaveLength(0);
+    play(c, 'h2e2');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(goLines()).toHaveLength(2);
+    expect(snap()).toMatchObject({ rejectedEngineMove: answer, engineHalted: true });
+
+    // a new game starts over; with a sound engine the game goes on
+    bad = false;
+    c.newGame();
+    expect(snap()).toMatchObject({ errorMessage: null, engineHalted: false, engineStatus: 'ready' });
+    expect(snap().state.moves).toHaveLength(0);
+    play(c, 'h2e2');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(snap().state.moves).toHaveLength(2);
+    expect(snap()).toMatchObject({ errorMessage: null, engineHalted: false });
   });
 
   it('stops after a CRITICAL ERROR without asking again', async () => {
@@ -158,7 +191,7 @@ describe('engine moves', () => {
       f.onGo = () => ['info string CRITICAL ERROR: king outside its palace', 'bestmove (none)'];
     });
     await vi.advanceTimersByTimeAsync(5000);
-    expect(snap()).toMatchObject({ errorMessage: 'play.status.illegalPosition', engineStatus: 'ready', winner: null });
+    expect(snap()).toMatchObject({ errorMessage: 'play.status.illegalPosition', engineStatus: 'ready', winner: null, engineHalted: true });
     expect(goLines()).toHaveLength(1);
   });
 

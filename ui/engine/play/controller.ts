@@ -48,7 +48,8 @@ export type SearchKind = 'engine' | 'hint' | 'coach' | 'coachAfter';
 export type DrawnReason = 'sixtyMove' | 'repetition';
 
 export const ILLEGAL_POSITION = 'play.status.illegalPosition';
-export const ILLEGAL_ENGINE_MOVE_PREFIX = 'Engine đề xuất nước không hợp lệ: ';
+/** The engine answered with a move that cannot be played; the move is the snapshot's `rejectedEngineMove`. */
+export const ILLEGAL_ENGINE_MOVE = 'play.status.engineIllegalMove';
 export const NOTICE_MS = 2500;
 export const BOTH_SIDES_WAIT_MS = 1000;
 export const ENGINE_MOVE_MIN_SHOW_MS = 1500;
@@ -115,6 +116,13 @@ export interface EngineGameSnapshot {
   searching: SearchKind | null;
   /** The coach's best move (UCI) for the position, once its search has found one. */
   coachBest: string | null;
+  /**
+   * The game waits for the user after an engine answer it cannot go on from (a "CRITICAL ERROR", or a
+   * move that cannot be played): nothing is asked again until undo or a new game.
+   */
+  engineHalted: boolean;
+  /** The engine's move that could not be played, as it came (UCI text), while the game waits on it. */
+  rejectedEngineMove: string | null;
 }
 
 interface BeforeRecord {
@@ -196,7 +204,8 @@ export class EngineGameController {
   private queued: QueuedRequest | null = null;
   private lines = new Map<number, HintLine>();
   private criticalError = false;
-  private engineHalted = false;
+  /** The engine's move that could not be played (the game waits), or null. */
+  private rejectedMove: string | null = null;
   private coachInfo: UciInfo | null = null;
   private coachBest: string | null = null;
   private before: BeforeRecord | null = null;
@@ -284,6 +293,8 @@ export class EngineGameController {
       startFen: this.startFen,
       searching: this.running?.kind ?? null,
       coachBest: this.coachBest,
+      engineHalted: this.criticalError || this.rejectedMove !== null,
+      rejectedEngineMove: this.rejectedMove,
     };
   }
 
@@ -545,7 +556,7 @@ export class EngineGameController {
   private automatic(): void {
     // After a "CRITICAL ERROR" or an engine move that could not be played the game waits: nothing is
     // asked again (the same position would bring the same answer) until undo or a new game.
-    if (this.status !== 'ready' || this.isOver() || this.coachPause || this.criticalError || this.engineHalted) return;
+    if (this.status !== 'ready' || this.isOver() || this.coachPause || this.criticalError || this.rejectedMove !== null) return;
     if (this.computerToMove()) {
       if (this.hintMoves.length > 0) this.hintMoves = [];
       if (this.running?.kind === 'engine' || this.turnTimer != null || this.queued?.kind === 'engine') return;
@@ -707,19 +718,14 @@ export class EngineGameController {
       const parsed = parseUciMove(uci);
       const piece = parsed ? getSquare(this.game.board, parsed.from.col, parsed.from.row) : null;
       if (!parsed || !piece || piece.side !== this.side) {
-        this.forgetSearch();
-        this.status = 'ready';
-        this.engineHalted = true;
+        this.rejectEngineMove(uci);
         return;
       }
       const board = cloneBoard(this.game.board);
       const captured = getSquare(board, parsed.to.col, parsed.to.row);
       const notation = notationFromMove(board, parsed.from, parsed.to, piece);
       if (!applyValidatedMove(board, parsed.from, parsed.to, this.side).ok) {
-        this.forgetSearch();
-        this.status = 'ready';
-        this.errorMessage = ILLEGAL_ENGINE_MOVE_PREFIX + uci;
-        this.engineHalted = true;
+        this.rejectEngineMove(uci);
         return;
       }
       const move: GameMove = { side: this.side, notation, piece, from: parsed.from, to: parsed.to };
@@ -737,11 +743,16 @@ export class EngineGameController {
       this.before = null;
       this.judged = null;
     } catch {
-      this.forgetSearch();
-      this.status = 'ready';
-      this.errorMessage = ILLEGAL_POSITION;
-      this.engineHalted = true;
+      this.rejectEngineMove(uci);
     }
+  }
+
+  /** An engine move that cannot be played ends its search; the game says so and waits for the user. */
+  private rejectEngineMove(uci: string): void {
+    this.forgetSearch();
+    this.status = 'ready';
+    this.errorMessage = ILLEGAL_ENGINE_MOVE;
+    this.rejectedMove = uci;
   }
 
   private judgeUserMove(): void {
@@ -892,8 +903,10 @@ export class EngineGameController {
     this.coachFeedback = null;
     this.clearCoachRecords();
     this.cancel();
+    // the message of the answer the game waited on goes with it
+    if (this.errorMessage === (this.criticalError ? ILLEGAL_POSITION : ILLEGAL_ENGINE_MOVE)) this.errorMessage = null;
     this.criticalError = false;
-    this.engineHalted = false;
+    this.rejectedMove = null;
   }
 
   undo = (): void => {

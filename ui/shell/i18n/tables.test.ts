@@ -26,10 +26,10 @@ const tables = Object.fromEntries(LOCALE_CODES.map((code) => [code, flatTable(co
 const base = tables.vi;
 
 describe('string tables', () => {
-  it('hold 734 ui texts and 7 notation texts in every language', () => {
+  it('hold 735 ui texts and 7 notation texts in every language', () => {
     for (const code of LOCALE_CODES) {
       const keys = [...tables[code].keys()];
-      expect(keys.filter((k) => k.startsWith('ui:')).length, code).toBe(734);
+      expect(keys.filter((k) => k.startsWith('ui:')).length, code).toBe(735);
       expect(keys.filter((k) => k.startsWith('notation:')).length, code).toBe(7);
     }
   });

@@ -1,11 +1,13 @@
-// Under the board while the coach checks the user's move, and after a weak one: how much it lost, the
-// better move, and undo / show better / continue.
+// The banners under the play board: the coach's, while it checks the user's move and after a weak one
+// (how much it lost, the better move, and undo / show better / continue), and the one that says the game
+// cannot go on from the engine's answer, with undo and a new game.
 
 import { useTranslation } from 'react-i18next';
 import { useTheme } from '../../../shell/theme/themeStore';
 import { ThemedText } from '../../../shell/theme/ThemedText';
 import { PLAY_ACCENT, Spacing } from '../../../shell/theme/tokens';
 import { useThemeMode } from '../../../shell/theme/themeStore';
+import { Icon } from '../../../shell/icons/Icon';
 import { QUALITY_COLOR } from '../../quality/quality';
 import type { CoachFeedback } from '../controller';
 
@@ -18,11 +20,10 @@ export interface CoachBannerProps {
   onContinue: () => void;
 }
 
-export function CoachBanner({ evaluating, feedback, betterLabel, onUndo, onShowBetter, onContinue }: CoachBannerProps) {
-  const { t } = useTranslation();
+/** The card the play screen's banners under the board are drawn in. */
+export function useBannerBox() {
   const theme = useTheme();
-  const accent = PLAY_ACCENT[useThemeMode()];
-  const box = {
+  return {
     display: 'flex',
     flexDirection: 'column' as const,
     gap: Spacing.two,
@@ -31,16 +32,13 @@ export function CoachBanner({ evaluating, feedback, betterLabel, onUndo, onShowB
     background: theme.backgroundElement,
     border: `1px solid ${theme.backgroundSelected}`,
   };
-  if (!feedback) {
-    if (!evaluating) return null;
-    return (
-      <div data-testid="coach-banner" role="status" style={box}>
-        <ThemedText type="small">{t('play.coachEvaluating')}</ThemedText>
-      </div>
-    );
-  }
-  const color = QUALITY_COLOR[feedback.quality];
-  const button = (label: string, onPress: () => void, primary: boolean, testId: string) => (
+}
+
+/** One of a banner's buttons, side by side with the others; the primary one in the play accent. */
+export function BannerButton({ label, onPress, primary = false, testId }: { label: string; onPress: () => void; primary?: boolean; testId: string }) {
+  const theme = useTheme();
+  const accent = PLAY_ACCENT[useThemeMode()];
+  return (
     <button
       type="button"
       onClick={onPress}
@@ -59,6 +57,20 @@ export function CoachBanner({ evaluating, feedback, betterLabel, onUndo, onShowB
       {label}
     </button>
   );
+}
+
+export function CoachBanner({ evaluating, feedback, betterLabel, onUndo, onShowBetter, onContinue }: CoachBannerProps) {
+  const { t } = useTranslation();
+  const box = useBannerBox();
+  if (!feedback) {
+    if (!evaluating) return null;
+    return (
+      <div data-testid="coach-banner" role="status" style={box}>
+        <ThemedText type="small">{t('play.coachEvaluating')}</ThemedText>
+      </div>
+    );
+  }
+  const color = QUALITY_COLOR[feedback.quality];
   return (
     <div data-testid="coach-banner" role="alert" style={box}>
       <div style={{ display: 'flex', alignItems: 'center', gap: Spacing.two }}>
@@ -69,9 +81,36 @@ export function CoachBanner({ evaluating, feedback, betterLabel, onUndo, onShowB
       </div>
       <ThemedText type="small">{t('play.coachBetter', { move: betterLabel })}</ThemedText>
       <div style={{ display: 'flex', gap: Spacing.two }}>
-        {button(t('play.undo'), onUndo, false, 'coach-undo')}
-        {button(t('play.coachShowBetter'), onShowBetter, true, 'coach-show-better')}
-        {button(t('play.coachContinue'), onContinue, false, 'coach-continue')}
+        <BannerButton label={t('play.undo')} onPress={onUndo} testId="coach-undo" />
+        <BannerButton label={t('play.coachShowBetter')} onPress={onShowBetter} primary testId="coach-show-better" />
+        <BannerButton label={t('play.coachContinue')} onPress={onContinue} testId="coach-continue" />
+      </div>
+    </div>
+  );
+}
+
+export interface EngineHaltBannerProps {
+  /** What went wrong, translated. */
+  message: string;
+  /** Undo is offered while there is a move to take back. */
+  canUndo: boolean;
+  onUndo: () => void;
+  onNewGame: () => void;
+}
+
+/** Under the board when the game waits on an engine answer it cannot go on from: why, and the way on. */
+export function EngineHaltBanner({ message, canUndo, onUndo, onNewGame }: EngineHaltBannerProps) {
+  const { t } = useTranslation();
+  const theme = useTheme();
+  return (
+    <div data-testid="play-engine-halt" role="alert" style={useBannerBox()}>
+      <div style={{ display: 'flex', alignItems: 'center', gap: Spacing.two }}>
+        <Icon name="warning-outline" size={18} color={theme.text} />
+        <ThemedText type="small">{message}</ThemedText>
+      </div>
+      <div style={{ display: 'flex', gap: Spacing.two }}>
+        {canUndo && <BannerButton label={t('play.undo')} onPress={onUndo} testId="play-halt-undo" />}
+        <BannerButton label={t('play.newGame')} onPress={onNewGame} primary testId="play-halt-new-game" />
       </div>
     </div>
   );

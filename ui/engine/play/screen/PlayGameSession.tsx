@@ -22,12 +22,12 @@ import { applyPikafishHash, reapplyPikafishUciOptions } from '../../client/lifec
 import { useEngineSettingsStore } from '../../client/engineSettings';
 import { usePlayHistoryStore, type GameSource } from '../../history/historyStore';
 import { EngineBootBanner } from '../../status/EngineBootBanner';
-import { ILLEGAL_POSITION } from '../controller';
+import { ILLEGAL_ENGINE_MOVE, ILLEGAL_POSITION } from '../controller';
 import type { PlayGameSettings } from '../preferences';
 import { finishedGameRecord, gameEngineParams, shouldPlaySquarePress } from '../session';
 import { isEngineSide, primaryHumanSide, type EngineSides } from '../sides';
 import { useEngineGame } from '../useEngineGame';
-import { CoachBanner } from './CoachBanner';
+import { CoachBanner, EngineHaltBanner } from './CoachBanner';
 import { EngineSideToggles } from './EngineSideToggles';
 import { PlayControls } from './PlayControls';
 import { useElementSize } from './useElementSize';
@@ -190,11 +190,16 @@ export function PlayGameSession(p: PlayGameSessionProps) {
     }),
   );
 
-  const illegal = game.errorMessage === ILLEGAL_POSITION;
+  const illegal = game.errorMessage === ILLEGAL_POSITION || game.errorMessage === ILLEGAL_ENGINE_MOVE;
+  const haltMessage = !game.engineHalted
+    ? null
+    : game.rejectedEngineMove !== null
+      ? t('play.status.engineIllegalMove', { move: game.rejectedEngineMove })
+      : t('play.status.illegalPosition');
   const banners: { key: string; text: string; icon?: string }[] = [];
   if (game.drawnReason) banners.push({ key: 'draw', text: t(game.drawnReason === 'sixtyMove' ? 'play.status.drawSixtyMove' : 'play.status.drawRepetition') });
   if (game.notice) banners.push({ key: 'notice', text: t(game.notice) });
-  if (illegal) banners.push({ key: 'illegal', text: t('play.status.illegalPosition'), icon: 'warning-outline' });
+  if (illegal && !haltMessage) banners.push({ key: 'illegal', text: t('play.status.illegalPosition'), icon: 'warning-outline' });
 
   const coachShown = game.coachPause || game.coachFeedback !== null;
   const hintShown = game.hintMoves.length > 0;
@@ -217,6 +222,11 @@ export function PlayGameSession(p: PlayGameSessionProps) {
       <div ref={slotRef} style={{ flex: '1 1 auto', minHeight: 0, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
         {boardSize > 0 && board}
       </div>
+      {haltMessage && (
+        <div style={{ alignSelf: 'center', width: '100%', maxWidth: Math.max(boardSize, 360) }}>
+          <EngineHaltBanner message={haltMessage} canUndo={game.state.moves.length > 0} onUndo={game.undo} onNewGame={game.newGame} />
+        </div>
+      )}
       {coachShown && (
         <div style={{ alignSelf: 'center', width: '100%', maxWidth: Math.max(boardSize, 360) }}>
           <CoachBanner
@@ -250,7 +260,7 @@ export function PlayGameSession(p: PlayGameSessionProps) {
         />
       </PlayControls>
       {share.card}
-      <span hidden data-testid="play-state" data-status={game.engineStatus} data-moves={game.state.moves.length} data-winner={game.winner ?? ''} data-drawn={game.drawnReason ?? ''} data-side={game.sideToMove} data-hints={game.hintMoves.length} data-hint={game.hintMove ? moveToUci(game.hintMove.from, game.hintMove.to) : ''} data-hint-loading={String(game.hintLoading)} data-coach={game.coachFeedback?.quality ?? ''} data-searching={game.searching ?? ''} data-coach-best={game.coachBest ?? ''} />
+      <span hidden data-testid="play-state" data-status={game.engineStatus} data-moves={game.state.moves.length} data-winner={game.winner ?? ''} data-drawn={game.drawnReason ?? ''} data-side={game.sideToMove} data-hints={game.hintMoves.length} data-hint={game.hintMove ? moveToUci(game.hintMove.from, game.hintMove.to) : ''} data-hint-loading={String(game.hintLoading)} data-coach={game.coachFeedback?.quality ?? ''} data-searching={game.searching ?? ''} data-coach-best={game.coachBest ?? ''} data-halted={String(game.engineHalted)} />
     </div>
   );
 }

@@ -627,6 +627,7 @@ export const en: StringTable = {
         ready: 'Ready',
         error: 'Something went wrong.',
         illegalPosition: 'This position is not legal, so the engine cannot play from it.',
+        engineIllegalMove: 'The engine answered with a move that cannot be played ({{move}}), so the game cannot go on. Take a move back or start a new game.',
       },
     },
     boardSetup: {

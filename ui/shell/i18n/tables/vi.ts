@@ -626,6 +626,7 @@ export const vi = {
         ready: 'Sẵn sàng',
         error: 'Đã xảy ra lỗi.',
         illegalPosition: 'Thế cờ này không hợp lệ nên máy không thể đánh tiếp.',
+        engineIllegalMove: 'Máy đưa ra nước đi không hợp lệ ({{move}}) nên ván không thể tiếp tục. Hãy đi lại hoặc bắt đầu ván mới.',
       },
     },
     boardSetup: {

@@ -626,6 +626,7 @@ export const zhHant: StringTable = {
         ready: '就緒',
         error: '發生錯誤。',
         illegalPosition: '這個局面不合規則，引擎無法接著下。',
+        engineIllegalMove: '引擎給出了無法走的著法（{{move}}），對局無法繼續。請悔棋或開始新對局。',
       },
     },
     boardSetup: {

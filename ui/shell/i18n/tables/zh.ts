@@ -626,6 +626,7 @@ export const zh: StringTable = {
         ready: '就绪',
         error: '出现错误。',
         illegalPosition: '这个局面不合规则，引擎无法接着下。',
+        engineIllegalMove: '引擎给出了无法走的着法（{{move}}），对局无法继续。请悔棋或开始新对局。',
       },
     },
     boardSetup: {
