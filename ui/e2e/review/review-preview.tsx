@@ -1,6 +1,7 @@
 // A page that shows the game review on its own over a scripted engine, for browser checks and
-// screenshots. Query parameters: lang, theme, skins (board,piece), and "tree" to review a game with
-// branches and comments.
+// screenshots. Query parameters: lang, theme, skins (board,piece), "tree" to review a game with
+// branches and comments, and "hold" to keep the analysis at position 10 until the page calls
+// `releaseReview()`.
 
 import '../../shell/theme/page.css';
 import { StrictMode } from 'react';
@@ -33,7 +34,15 @@ const engine = installFakeEngine();
 engine.host.kv.set('locale-preference', JSON.stringify(finishedFirstRun(params.get('lang') ?? 'vi')));
 const skins = skinPreference(params);
 if (skins) engine.host.kv.set(...skins);
-engine.onGo = ({ position }) => {
+const hold = params.has('hold');
+let held: string[] | null = null;
+let released = false;
+(window as unknown as { releaseReview: () => void }).releaseReview = () => {
+  released = true;
+  if (held) engine.answer(...held);
+  held = null;
+};
+const script = ({ position }: { position: string }): string[] => {
   const played = position.includes(' moves ') ? position.split(' moves ')[1].split(' ') : [];
   const ply = played.length;
   const game = reviewGame(INITIAL_FEN, played);
@@ -47,6 +56,12 @@ engine.onGo = ({ position }) => {
   const score = redView(ply) * (side === 'red' ? 1 : -1);
   const pv = first ? `${first}` : '';
   return [`info depth 12 score cp ${score} pv ${pv}`, `bestmove ${first ?? '(none)'}`];
+};
+engine.onGo = (request) => {
+  const reply = script(request);
+  if (!hold || released || request.position.split(' moves ')[1]?.split(' ').length !== 10) return reply;
+  held = reply;
+  return null;
 };
 
 const tree = withTree

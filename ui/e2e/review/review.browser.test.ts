@@ -49,6 +49,33 @@ describe('game review in the browser', () => {
     }
   }, 180_000);
 
+  it('keeps the board whole and in place while the analysis runs and after it is done', async () => {
+    for (const [lang, theme, w, h] of [
+      ['en', 'light', 1100, 800],
+      ['zh-Hant', 'dark', 800, 600],
+    ] as const) {
+      const page = await preview.browser.newPage({ viewport: { width: w, height: h } });
+      await page.goto(`${preview.url}?lang=${lang}&theme=${theme}&hold=1`);
+      await page.waitForSelector('body[data-ready="true"]');
+      await page.waitForSelector('[data-testid="review-state"][data-analyzed="10"]', { state: 'attached' });
+      await page.getByTestId('review-analyzing').waitFor();
+      const whileAnalysing = (await page.getByTestId('review-board').boundingBox())!;
+      await shot(page, `review-analysing-${lang}-${theme}-${w}x${h}`);
+      await page.evaluate(() => (window as unknown as { releaseReview: () => void }).releaseReview());
+      await page.waitForSelector('[data-testid="review-state"][data-status="done"]', { state: 'attached' });
+      expect(await page.getByTestId('review-analyzing').count()).toBe(0);
+      const done = (await page.getByTestId('review-board').boundingBox())!;
+      expect(done).toEqual(whileAnalysing);
+      if (w >= 1100) {
+        // beside the panel the board fits the window whole, its bottom rank included
+        const screen = (await page.getByTestId('screen-game-review').boundingBox())!;
+        expect(done.y + done.height).toBeLessThanOrEqual(screen.y + screen.height);
+        expect(done.height).toBeGreaterThan(h * 0.75);
+      }
+      await page.close();
+    }
+  });
+
   it('shows the better line of a move the engine did not choose', async () => {
     const { page } = await open('lang=en&theme=light', 1100, 800);
     // ply 2: the engine preferred another move in the position after 1. h2e2

@@ -43,6 +43,9 @@ import { useGameReview } from './useGameReview';
 export const BRANCH_CHOICE_COLORS = ['#1e8f4a', '#27ae60', '#2ecc71', '#16a085', '#1abc9c', '#2980b9'] as const;
 const WIDE_MIN = 700;
 const PANEL_MAX = 380;
+/** The height kept for the engine's status above the board (one line of a pill or the start banner). */
+const STATUS_LINE_HEIGHT = 32;
+const PILL_HEIGHT = 28;
 
 const NO_RECORDS: ReviewRecordLookup = { savedPosition: { ready: true, record: null }, userBookItem: { ready: true, record: null } };
 
@@ -108,13 +111,16 @@ function ReviewSession({ source }: { source: ReviewedGame }) {
   };
   const shownPly = Math.min(ply, steps.length);
 
-  // Layout: board beside the panel on wide windows, above it otherwise.
+  // Layout: board beside the panel on wide windows, above it otherwise. The status line above the board
+  // keeps its height whether or not there is something to say, so the board neither moves nor is cut
+  // off while the analysis runs; on wide windows the board fills what the status line leaves.
   const [rootRef, area] = useElementSize<HTMLDivElement>();
+  const [slotRef, slot] = useElementSize<HTMLDivElement>();
   const wide = area.width >= WIDE_MIN;
   const panelWidth = Math.min(PANEL_MAX, Math.round(area.width * 0.45));
   const boardSize = wide
-    ? fitBoardSize(area.width - panelWidth - 3 * Spacing.three, area.height - 2 * Spacing.three)
-    : playBoardSize(area.width - 2 * Spacing.three, area.height, 0);
+    ? fitBoardSize(slot.width, slot.height)
+    : playBoardSize(area.width - 2 * Spacing.three, area.height - STATUS_LINE_HEIGHT - Spacing.two, 0);
 
   // What the board shows: the better line, or the game at the ply with the tree's choices.
   const moveReview = shownPly > 0 ? reviews[shownPly - 1] : undefined;
@@ -310,9 +316,13 @@ function ReviewSession({ source }: { source: ReviewedGame }) {
   return (
     <div ref={rootRef} data-testid="screen-game-review" style={{ flex: 1, minHeight: 0, overflowY: wide ? 'hidden' : 'auto', display: 'flex', flexDirection: wide ? 'row' : 'column', gap: Spacing.three, padding: Spacing.three }}>
       <Header title={title} right={shareButton} />
-      <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: Spacing.two, flex: wide ? '1 1 auto' : 'none' }}>
-        {status}
-        {boardView}
+      <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: Spacing.two, flex: wide ? '1 1 0' : 'none', minWidth: 0, minHeight: 0 }}>
+        <div data-testid="review-status-line" style={{ minHeight: STATUS_LINE_HEIGHT, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: Spacing.one }}>
+          {status}
+        </div>
+        <div ref={slotRef} style={{ alignSelf: 'stretch', display: 'flex', justifyContent: 'center', alignItems: 'flex-start', ...(wide ? { flex: '1 1 0', minHeight: 0 } : {}) }}>
+          {boardView}
+        </div>
       </div>
       <div style={wide ? { width: panelWidth, flex: 'none', overflowY: 'auto', paddingRight: Spacing.one } : { width: '100%', maxWidth: Math.max(boardSize, 360), alignSelf: 'center' }}>{panel}</div>
       {share.card}
@@ -344,7 +354,7 @@ const chipStyle: CSSProperties = { padding: '4px 10px', borderRadius: 999, fontS
 function Pill({ children, testId }: { children: ReactNode; testId?: string }) {
   const theme = useTheme();
   return (
-    <div role="status" data-testid={testId} style={{ ...chipStyle, background: theme.backgroundElement, border: `1px solid ${theme.backgroundSelected}`, color: theme.text }}>
+    <div role="status" data-testid={testId} style={{ ...chipStyle, height: PILL_HEIGHT, boxSizing: 'border-box', display: 'flex', alignItems: 'center', whiteSpace: 'nowrap', background: theme.backgroundElement, border: `1px solid ${theme.backgroundSelected}`, color: theme.text }}>
       {children}
     </div>
   );
