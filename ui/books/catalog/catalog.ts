@@ -185,6 +185,16 @@ export function itemDisplayChapter(key: string, id: number): { groupKey: string;
   return { groupKey: group.key, title: location.chapterTitle };
 }
 
+/**
+ * The chapter a screen names over one of its items: the group that lists it, when the group has a title,
+ * also when that title is the book's own (a book of one chapter).
+ */
+export function itemChapterHeading(key: string, id: number): { groupKey: string; title: string } | null {
+  if (!bookItem(key, id)) return null;
+  const group = getBookIndex(key).groups.find((g) => g.itemIds.includes(id));
+  return group?.title ? { groupKey: group.key, title: group.title } : null;
+}
+
 /** A played game's source as one line: series · book · chapter · item, empty and repeated titles left out. */
 export function gameSourceLabel(source: Partial<ItemLocation>): string {
   const parts: string[] = [];

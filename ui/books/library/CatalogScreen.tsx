@@ -33,31 +33,37 @@ export function CatalogScreen() {
             {t('library.catalogSubtitle')}
           </ThemedText>
         </header>
-        <TabView
-          testId="library-sections"
-          routes={routes}
-          index={index}
-          onIndexChange={choose}
-          renderScene={(_route, i) => {
-            const section = sections[i];
-            const zh = secondaryChineseSubtitle(overlay.locale, section.titleZh);
-            return (
-              <div data-testid={`library-section-${section.id}`} style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: `${Spacing.three}px 0 ${Spacing.four}px` }}>
-                <h2 style={{ margin: 0, color: theme.text, fontFamily: 'var(--font-serif)', fontSize: ms(22), fontWeight: 600 }}>{routes[i].title}</h2>
-                {zh ? (
-                  <ThemedText type="small" themeColor="textSecondary" style={{ fontFamily: 'var(--font-serif)' }}>
-                    {zh}
-                  </ThemedText>
-                ) : null}
-                <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two, marginTop: Spacing.three }}>
-                  {sectionEntries(section).map((entry) => (
-                    <LibraryEntryRow key={entry.key} entry={entry} texts={overlay} meta={entryMeta(entry, tr)} />
-                  ))}
+        {/* the sections and books are named through the library overlay: until it is in, nothing, so that
+            no title shows in Vietnamese first (as on the book screens) */}
+        {!overlay.ready ? (
+          <div data-testid="library-loading" style={{ flex: 1 }} />
+        ) : (
+          <TabView
+            testId="library-sections"
+            routes={routes}
+            index={index}
+            onIndexChange={choose}
+            renderScene={(_route, i) => {
+              const section = sections[i];
+              const zh = secondaryChineseSubtitle(overlay.locale, section.titleZh);
+              return (
+                <div data-testid={`library-section-${section.id}`} style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: `${Spacing.three}px 0 ${Spacing.four}px` }}>
+                  <h2 style={{ margin: 0, color: theme.text, fontFamily: 'var(--font-serif)', fontSize: ms(22), fontWeight: 600 }}>{routes[i].title}</h2>
+                  {zh ? (
+                    <ThemedText type="small" themeColor="textSecondary" style={{ fontFamily: 'var(--font-serif)' }}>
+                      {zh}
+                    </ThemedText>
+                  ) : null}
+                  <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two, marginTop: Spacing.three }}>
+                    {sectionEntries(section).map((entry) => (
+                      <LibraryEntryRow key={entry.key} entry={entry} texts={overlay} meta={entryMeta(entry, tr)} />
+                    ))}
+                  </div>
                 </div>
-              </div>
-            );
-          }}
-        />
+              );
+            }}
+          />
+        )}
       </div>
     </div>
   );

@@ -4,10 +4,12 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { changeLanguage } from '../../shell/i18n';
 import { useOnboardingStore } from '../../shell/navigation';
 import { StackScreen } from '../../shell/navigation/stack';
-import { useCatalogVisitStore } from '../catalog';
+import { getLibrarySections, useCatalogVisitStore } from '../catalog';
+import { loadLibraryOverlay, librarySectionTitle } from '../overlays';
 import { INITIAL_SRS, type TrainingRecord } from '../trainer/srs';
 import { useTrainingProgressStore } from '../trainer/trainingProgress';
 import { BookCatalogScreen } from './BookCatalogScreen';
+import { CatalogScreen } from './CatalogScreen';
 import { BookGuideScreen } from './BookGuideScreen';
 import { HomeScreen } from './HomeScreen';
 import { MyBooksList } from './MyBooks';
@@ -32,7 +34,7 @@ function renderApp(path: string) {
     <MemoryRouter initialEntries={[path]}>
       <Routes>
         <Route path="/" element={<HomeScreen shareApp={async () => 'copied'} />} />
-        <Route path="/library" element={<div>library</div>} />
+        <Route path="/library" element={<CatalogScreen />} />
         <Route path="/book/:bookKey" element={<StackScreen><BookCatalogScreen /></StackScreen>} />
         <Route path="/book/:bookKey/guide" element={<StackScreen><BookGuideScreen /></StackScreen>} />
         <Route path="/book/:bookKey/:id" element={<div>item</div>} />
@@ -98,6 +100,22 @@ describe('home share button', () => {
     expect(screen.getByTestId('home-share').getAttribute('aria-label') === copiedLabel).toBe(copied);
     await act(async () => vi.advanceTimersByTime(1));
     expect(screen.getByTestId('home-share').getAttribute('aria-label')).toBe('Share the app. Send Brenquist to a friend');
+  });
+});
+
+describe('catalogue tab', () => {
+  it('waits for the library overlay, so that no section or book is named in Vietnamese first', async () => {
+    const first = getLibrarySections()[0];
+    const english = librarySectionTitle(await loadLibraryOverlay('en'), first.id, first.title);
+    expect(english).not.toBe(first.title);
+    renderApp('/library');
+    expect(screen.queryByTestId('library-sections')).toBeNull();
+    expect(screen.getByTestId('screen-library').textContent).not.toContain(first.title);
+    await settle();
+    await settle();
+    const sections = screen.getByTestId('library-sections');
+    expect(sections.textContent).toContain(english);
+    expect(screen.getByTestId('screen-library').textContent).not.toContain(first.title);
   });
 });
 

@@ -3,7 +3,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload, resetDataCachesForTests } from '../cdn';
 import { clearCommentOverlayCache } from '../comments';
-import { changeLanguage } from '../../shell/i18n';
+import { changeLanguage, useLocaleStore } from '../../shell/i18n';
 import { StackScreen } from '../../shell/navigation/stack';
 import { FORK_ITEM } from '../study/__fixtures__/forkItem';
 import BookItemRoute from './BookItemRoute';
@@ -89,6 +89,31 @@ describe('item route', () => {
     // the catalogue title through the book's English overlay
     expect(itemDisplayTitle('vkr', 3)).toBe('Thuận pháo 3: Xe đứng sau pháo bị bắn');
     expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3');
+  });
+
+  // A book of one chapter that bears the book's name: the item's own data names the chapter in
+  // Vietnamese; the header shows the chapter through the book's overlay in every language.
+  it.each([
+    ['en', 'Strategy: opposite cannons'],
+    ['zh', '象棋兵法：列炮'],
+    ['vi', 'Binh pháp: Liệt pháo'],
+  ] as const)('names the chapter of a one-chapter book in the interface language (%s)', async (lang, subtitle) => {
+    await changeLanguage(lang);
+    useLocaleStore.setState({ preference: lang });
+    try {
+      cdn.fetch.mockImplementation(async () => encryptDataPayload(JSON.stringify({ ...FORK_ITEM, id: 3, chapterTitle: 'Binh pháp: Liệt pháo' })));
+      renderAt('/book/xiang-qi-bing-fa-lie-pao/3');
+      await settle();
+      await settle();
+      await settle();
+      expect(screen.getByTestId('cuc-viewer')).toBeTruthy();
+      const header = screen.getByTestId('stack-header').textContent ?? '';
+      expect(header).toContain(subtitle);
+      if (lang !== 'vi') expect(header).not.toContain('Binh pháp');
+    } finally {
+      useLocaleStore.setState({ preference: 'system' });
+      await changeLanguage('en');
+    }
   });
 
   it('a record that fails the shape check is a load error, not a crash', async () => {

@@ -13,7 +13,7 @@ import {
   bookKeyFromPath,
   getCachedItem,
   isKhaiCuocBook,
-  itemDisplayChapter,
+  itemChapterHeading,
   itemDisplayFallback,
   itemDisplayTitle,
   itemHref,
@@ -38,13 +38,14 @@ const unitWord = (bookKey: string, t: T): string => formatItemUnit(itemUnit(book
 
 /**
  * The item's catalogue title (else its unit and number) and its chapter title, each through the book's
- * translation overlay.
+ * translation overlay. The subtitle is always given (empty without a chapter), so that the screens never
+ * fall back to the chapter name inside the item's data, which is not translated.
  */
-export function itemTitles(bookKey: string, itemId: number, t: T, text: OverlayText): { title: string; subtitle?: string } {
+export function itemTitles(bookKey: string, itemId: number, t: T, text: OverlayText): { title: string; subtitle: string } {
   const fallback = itemDisplayFallback(bookKey, itemId);
   const title = text(itemTitlePath(itemId), itemDisplayTitle(bookKey, itemId) ?? formatItemTitle(fallback.unitKey, fallback.index, t));
-  const chapter = itemDisplayChapter(bookKey, itemId);
-  return chapter ? { title, subtitle: text(chapterTitlePath(chapter.groupKey), chapter.title) } : { title };
+  const chapter = itemChapterHeading(bookKey, itemId);
+  return { title, subtitle: chapter ? text(chapterTitlePath(chapter.groupKey), chapter.title) : '' };
 }
 
 function Message({ title, subtitle, text, busy }: { title: string; subtitle?: string; text?: string; busy?: boolean }) {
@@ -123,7 +124,7 @@ function ItemScreen({ bookKey, itemId, mode, show }: { bookKey: string; itemId: 
         bookKey,
         itemId: shownId,
         title: shown.title,
-        ...(shown.subtitle !== undefined ? { subtitle: shown.subtitle } : {}),
+        subtitle: shown.subtitle,
         recordKey: progressKey(bookKey, shownId),
         ...(around.prevId != null ? { onPrev: goTo(around.prevId) } : {}),
         ...(around.nextId != null ? { onNext: goTo(around.nextId) } : {}),
