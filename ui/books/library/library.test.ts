@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { en } from '../../shell/i18n/tables/en';
+import { i18n } from '../../shell/i18n';
 import { filledItemIds, getBookIndex, getLibrarySections, parseIdRanges, type BookIndex, type CatalogVisit } from '../catalog';
 import { rawFilledFile } from '../catalog/catalogData';
 import { progressKey } from '../viewer/BookItemRoute';
@@ -21,13 +21,8 @@ import { entryMeta, sectionEntries } from './libraryEntries';
 import { INITIAL_SRS, dueProblems, type TrainingRecord } from '../trainer/srs';
 import { catalogRecordKey, listProgress, progressStatus, reviewBadgeText, showsListProgress, type TrainingRecords } from './progress';
 
-/** The English table with {{name}} interpolation, as the interface translates. */
-function t(key: string, values?: Record<string, unknown>): string {
-  let node: unknown = en.ui;
-  for (const part of key.split('.')) node = (node as Record<string, unknown>)?.[part];
-  if (typeof node !== 'string') throw new Error(`no string ${key}`);
-  return node.replace(/\{\{(\w+)\}\}/g, (_, name: string) => String(values?.[name]));
-}
+/** The interface's English strings. */
+const t = i18n.getFixedT('en') as (key: string, values?: Record<string, unknown>) => string;
 
 /** Overlays by book key; an absent or empty text falls back. */
 const overlays = (map: Record<string, Record<string, string>>): TextFor => (book, key, fallback) => map[book]?.[key] || fallback;
@@ -285,7 +280,7 @@ describe('library lists', () => {
     const sections = getLibrarySections();
     expect(sections.map((s) => sectionEntries(s).length)).toEqual([3, 5, 2, 6, 4]);
     const coPho = sectionEntries(sections[4]);
-    expect(coPho.map((e) => entryMeta(e, t))).toEqual(['31 deals · 6 chapters', '5 volumes', '105 items', '1098 items · 22 chapters']);
+    expect(coPho.map((e) => entryMeta(e, t))).toEqual(['31 games · 6 chapters', '5 volumes', '105 items', '1098 items · 22 chapters']);
   });
 });
 

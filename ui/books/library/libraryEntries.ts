@@ -7,7 +7,7 @@ import type { Translate } from '../overlays';
 export const sectionEntries = (section: LibrarySection): LibraryEntry[] =>
   section.entryKeys.map(getLibraryEntry).filter((e): e is LibraryEntry => e !== undefined);
 
-/** "1348 items · 28 chapters", "31 deals · 6 chapters", "5 volumes"; single chapters are not counted. */
+/** "1348 items · 28 chapters", "31 games · 6 chapters", "5 volumes"; single chapters are not counted. */
 export function entryMeta(entry: LibraryEntry, t: Translate): string | undefined {
   if (entry.kind === 'series') {
     const volumes = bookKeysForSeries(entry.seriesKey ?? '').length;

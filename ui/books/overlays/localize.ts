@@ -10,12 +10,16 @@ import { catalogItemFallbackTitle, catalogText, type Overlay } from './lookup';
 /** The interface's string function (i18next's `t`). */
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
-export function formatItemUnit(unit: ItemUnitKey, t: Translate, lowerCase = false): string {
-  if (unit === 'cuc') return t(lowerCase ? 'library.unitCucLower' : 'library.unitCuc');
-  return t(lowerCase ? 'library.unitBaiLower' : 'library.unitBai');
+/**
+ * The unit's name ("Game", "Bài"); lower case, the word that follows a count, in the count's plural form
+ * ("1 game", "12 problems").
+ */
+export function formatItemUnit(unit: ItemUnitKey, t: Translate, lowerCase = false, count = 1): string {
+  if (lowerCase) return t(unit === 'cuc' ? 'library.unitCucLower' : 'library.unitBaiLower', { count });
+  return t(unit === 'cuc' ? 'library.unitCuc' : 'library.unitBai');
 }
 
-/** "Deal 3", "Bài 12". */
+/** "Game 3", "Bài 12". */
 export const formatItemTitle = (unit: ItemUnitKey, n: number, t: Translate): string => `${formatItemUnit(unit, t)} ${n}`;
 
 export function formatCatalogGroupLabel(label: GroupLabel, t: Translate): string {
@@ -25,7 +29,7 @@ export function formatCatalogGroupLabel(label: GroupLabel, t: Translate): string
 }
 
 export const formatSectionIncludes = (count: number, unit: ItemUnitKey, t: Translate): string =>
-  t('catalog.sectionIncludes', { count, unit: formatItemUnit(unit, t, true) });
+  t('catalog.sectionIncludes', { count, unit: formatItemUnit(unit, t, true, count) });
 
 /** The series title: the library's "sat-pha" section, or the entry of "series:qtb" or `vkr`. */
 export function localizedSeriesTitle(seriesKey: string, libraryOverlay: Overlay | null | undefined, fallback: string): string {

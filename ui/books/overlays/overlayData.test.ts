@@ -2,6 +2,7 @@
 // the localised labels built from them.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { BOOK_KEYS, getBookIndex, getLibrary, resolveItemLocation } from '../catalog';
+import { i18n } from '../../shell/i18n';
 import { bookOverlayChunkCount } from './chunks';
 import {
   formatCatalogGroupLabel,
@@ -17,19 +18,8 @@ import {
 
 const LOCALES = ['en', 'zh', 'zh-Hant'] as const;
 
-// A stand-in for i18next's `t` over the English strings used here.
-const EN: Record<string, string> = {
-  'library.unitCuc': 'Deal',
-  'library.unitBai': 'Problem',
-  'library.unitCucLower': 'deal',
-  'library.unitBaiLower': 'problems',
-  'library.chapter': 'CHAPTER {{n}}',
-  'library.volume': 'VOLUME {{n}}',
-  'library.volumeRange': 'VOLUMES {{start}}–{{end}}',
-  'catalog.sectionIncludes': '{{count}} {{unit}}',
-};
-const t: Translate = (key, values = {}) =>
-  (EN[key] ?? key).replace(/\{\{(\w+)\}\}/g, (_, name: string) => String(values[name]));
+// The interface's own English strings.
+const t = i18n.getFixedT('en') as Translate;
 
 beforeEach(() => resetOverlayCachesForTests());
 
@@ -80,11 +70,14 @@ describe('shipped overlays', () => {
 
 describe('localised labels', () => {
   it('formats units, group labels and section counts', () => {
-    expect(formatItemTitle('cuc', 3, t)).toBe('Deal 3');
+    expect(formatItemTitle('cuc', 3, t)).toBe('Game 3');
     expect(formatCatalogGroupLabel({ kind: 'chapter', n: 2 }, t)).toBe('CHAPTER 2');
     expect(formatCatalogGroupLabel({ kind: 'volume', n: 4 }, t)).toBe('VOLUME 4');
     expect(formatCatalogGroupLabel({ kind: 'volumeRange', start: 5, end: 6 }, t)).toBe('VOLUMES 5–6');
     expect(formatSectionIncludes(12, 'bai', t)).toBe('12 problems');
+    expect(formatSectionIncludes(1, 'bai', t)).toBe('1 problem');
+    expect(formatSectionIncludes(1, 'cuc', t)).toBe('1 game');
+    expect(formatSectionIncludes(31, 'cuc', t)).toBe('31 games');
   });
 
   it('localises where a game sits, title by title', async () => {

@@ -59,7 +59,7 @@ describe('solve route', () => {
 
   it.each([
     ['/book/nope/3/solve', 'This book does not exist.'],
-    ['/book/vkr/abc/solve', 'Deal #abc not found'],
+    ['/book/vkr/abc/solve', 'Game #abc not found'],
   ])('%s: %s', async (path, text) => {
     renderAt(path);
     await settle();

@@ -51,8 +51,8 @@ describe('item route', () => {
   it.each<[string, string, string, number]>([
     ['solve mode goes to the trainer route', '/book/vkr/3?mode=solve', 'solve screen', 0],
     ['an unknown book', '/book/nope/3', 'This book does not exist.', 0],
-    ['an item the catalogue does not list: no request', '/book/vkr/99', 'Deal #99 not found', 0],
-    ['an id that is no number', '/book/vkr/abc', 'Deal #abc not found', 0],
+    ['an item the catalogue does not list: no request', '/book/vkr/99', 'Game #99 not found', 0],
+    ['an id that is no number', '/book/vkr/abc', 'Game #abc not found', 0],
   ])('%s', async (_n, path, text, requests) => {
     renderAt(path);
     await settle();
@@ -61,7 +61,7 @@ describe('item route', () => {
   });
 
   it.each<[string, unknown, string]>([
-    ['a 404 shows the missing item', new Error('HTTP 404 Not Found'), 'Deal #3 not found'],
+    ['a 404 shows the missing item', new Error('HTTP 404 Not Found'), 'Game #3 not found'],
     ['offline', new Error('host not allowed; window: Failed to fetch'), 'No internet connection. Please check your network and try again.'],
     ['another failure', new Error('HTTP 500 Internal Server Error'), 'Failed to load data. Please try again later.'],
   ])('%s', async (_n, failure, text) => {

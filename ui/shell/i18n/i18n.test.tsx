@@ -18,16 +18,17 @@ describe('i18n instance', () => {
     expect(i18n.t('notation:piece.king', { lng: 'zh-Hant' })).toBe('帥');
   });
 
-  it('puts a count into one text with no plural variants, in every language', () => {
-    const expected: Record<string, (n: number) => string> = {
-      vi: (n) => `${n} nước`,
-      en: (n) => `${n} moves`,
-      zh: (n) => `${n} 步`,
-      'zh-Hant': (n) => `${n} 步`,
+  it('puts a count into the plural form of each language: a singular in English, one form in the others', () => {
+    const expected: Record<string, (n: number) => [moves: string, chapters: string]> = {
+      vi: (n) => [`${n} nước`, `${n} chương`],
+      en: (n) => [n === 1 ? '1 move' : `${n} moves`, n === 1 ? '1 chapter' : `${n} chapters`],
+      zh: (n) => [`${n} 步`, `${n} 章`],
+      'zh-Hant': (n) => [`${n} 步`, `${n} 章`],
     };
     for (const code of LOCALE_CODES) {
       for (const count of [0, 1, 2, 21, 1000]) {
-        expect(i18n.t('history.moveCount', { lng: code, count })).toBe(expected[code](count));
+        const texts = [i18n.t('history.moveCount', { lng: code, count }), i18n.t('library.chapters', { lng: code, count })];
+        expect(texts, `${code} ${count}`).toEqual(expected[code](count));
       }
     }
   });

@@ -25,17 +25,37 @@ const placeholders = (text: string) => [...text.matchAll(/\{\{\s*([^}\s]+)\s*\}\
 const tables = Object.fromEntries(LOCALE_CODES.map((code) => [code, flatTable(code)])) as Record<LocaleCode, Map<string, string>>;
 const base = tables.vi;
 
+/** The keys of a table without the singular forms that only some languages have. */
+const baseKeys = (code: LocaleCode) => [...tables[code].keys()].filter((k) => !k.endsWith('_one'));
+
 describe('string tables', () => {
-  it('hold 735 ui texts and 7 notation texts in every language', () => {
+  it('hold 735 ui texts and 7 notation texts in every language (a text with its plural forms counts once)', () => {
     for (const code of LOCALE_CODES) {
-      const keys = [...tables[code].keys()];
+      const keys = baseKeys(code);
       expect(keys.filter((k) => k.startsWith('ui:')).length, code).toBe(735);
       expect(keys.filter((k) => k.startsWith('notation:')).length, code).toBe(7);
     }
   });
 
+  it.each(LOCALE_CODES)('%s writes each count text in exactly the plural forms of its language', (code) => {
+    // i18next picks "_one" or "_other" by the language's plural rules for the count
+    const categories = new Intl.PluralRules(code).resolvedOptions().pluralCategories;
+    const plural = [...base.keys()].filter((k) => k.endsWith('_other')).map((k) => k.slice(0, -'_other'.length));
+    expect(plural.length).toBeGreaterThan(0);
+    const singulars = [...tables[code].keys()].filter((k) => k.endsWith('_one'));
+    expect(singulars.sort()).toEqual(categories.includes('one') ? plural.map((k) => `${k}_one`).sort() : []);
+    for (const key of plural) {
+      const other = tables[code].get(`${key}_other`)!;
+      const one = tables[code].get(`${key}_one`);
+      if (one !== undefined) {
+        expect(placeholders(one), key).toEqual(placeholders(other));
+        expect(one, key).not.toBe(other);
+      }
+    }
+  });
+
   it.each(LOCALE_CODES.filter((c) => c !== 'vi'))('%s has exactly the keys of the Vietnamese table', (code) => {
-    const keys = new Set(tables[code].keys());
+    const keys = new Set(baseKeys(code));
     const missing = [...base.keys()].filter((k) => !keys.has(k));
     const extra = [...keys].filter((k) => !base.has(k));
     expect({ missing, extra }).toEqual({ missing: [], extra: [] });

@@ -25,7 +25,10 @@ function SessionRow({ slug, entry, title, current, onPress }: { slug: string; en
   const { t } = useTranslation();
   const theme = useTheme();
   const { accent, surface } = useAccent();
-  const meta = t('voded.sessionMeta', { chapters: entry.totalChapters, games: entry.totalGames });
+  const meta = t('voded.sessionMeta', {
+    chapters: t('voded.chapters', { count: entry.totalChapters }),
+    games: t('voded.games', { count: entry.totalGames }),
+  });
   const number = String(entry.session).padStart(2, '0');
   return (
     <Link
