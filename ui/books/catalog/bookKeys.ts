@@ -93,6 +93,13 @@ export const listHref = (key: string): string => `/book/${bookPathSegment(key)}`
 export const itemHref = (key: string, id: number, solve = false): string =>
   `/book/${bookPathSegment(key)}/${id}${solve ? '/solve' : ''}`;
 
+/** Play against the engine from a book item: "/play?book=<segment>&id=<id>", with the title when given. */
+export function itemPlayHref(key: string, id: number, title?: string): string {
+  const query = new URLSearchParams({ book: bookPathSegment(key), id: String(id) });
+  if (title) query.set('title', title);
+  return `/play?${query.toString()}`;
+}
+
 export function seriesHref(series: string): string {
   if (series === 'qtb') return '/book/qtb';
   if (series === 'vkr') return '/book/vkr';

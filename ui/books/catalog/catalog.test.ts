@@ -25,6 +25,7 @@ import {
   itemDisplayFallback,
   itemDisplayTitle,
   itemHref,
+  itemPlayHref,
   libraryEntryHref,
   listHref,
   loadItem,
@@ -83,6 +84,12 @@ describe('book keys and routes', () => {
     expect(listHref('sat-pha:qi-zi-gong-sha')).toBe('/book/sat-pha-qi-zi-gong-sha');
     expect(itemHref('qtb:1', 3, false)).toBe('/book/qtb-1/3');
     expect(itemHref('vkr', 12, true)).toBe('/book/vkr/12/solve');
+    expect(itemPlayHref('qtb:5-6', 4)).toBe('/play?book=qtb-5-6&id=4');
+    // the title is encoded, and the route's segment reads back to the key
+    const href = new URL(itemPlayHref('sat-pha:lien-tuong-sat', 7, 'Bài 7 & 8'), 'brenquist://app');
+    expect([href.pathname, href.searchParams.get('title'), href.searchParams.get('id')]).toEqual(['/play', 'Bài 7 & 8', '7']);
+    expect(bookKeyFromPath(href.searchParams.get('book')!)).toBe('sat-pha:lien-tuong-sat');
+    expect(itemPlayHref('vkr', 1, '')).toBe('/play?book=vkr&id=1');
     expect([seriesHref('qtb'), seriesHref('vkr'), seriesHref('sat-pha')]).toEqual(['/book/qtb', '/book/vkr', '/']);
     expect(bookGuideHref('sat-pha:lien-tuong-sat')).toBe('/book/sat-pha-lien-tuong-sat/guide');
     expect(bookGuideHref('vkr')).toBeNull();

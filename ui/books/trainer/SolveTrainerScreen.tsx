@@ -22,7 +22,7 @@ import {
 } from '../study';
 import { BookmarkButton } from '../viewer/BookmarkButton';
 import { BranchPickChips } from '../viewer/CucControls';
-import { ItemPagerBar, useItemPagerSwitch } from '../viewer/ItemPagerBar';
+import { ItemPagerBar, useItemPagerSwitch } from '../../shell/widgets';
 import { isEditableTarget } from '../viewer/keys';
 import { Spinner, WoodButton } from '../viewer/widgets';
 import { buildSolutionLine, flipForSides, humanSidesForFirstMover, toggleSolveHumanSide, trainerBranchChoices, trainerForkReturn, type HumanSides } from './solutionLine';

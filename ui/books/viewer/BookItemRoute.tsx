@@ -11,21 +11,19 @@ import { Spacing, useTheme } from '../../shell/theme';
 import {
   adjacentItems,
   bookKeyFromPath,
-  getCachedItem,
   isKhaiCuocBook,
   itemChapterHeading,
   itemDisplayFallback,
   itemDisplayTitle,
   itemHref,
   itemUnit,
-  loadItem,
   useCatalogVisitStore,
 } from '../catalog';
 import { chapterTitlePath, formatItemTitle, formatItemUnit, itemTitlePath, useCatalogOverlay } from '../overlays';
 import type { Cuc } from '../study';
 import { CucViewer } from './CucViewer';
 import { decideItemRoute } from './itemRoute';
-import { useAsyncCuc } from './useAsyncCuc';
+import { useCatalogItem } from './useCatalogItem';
 import { Spinner } from './widgets';
 
 /** The record key of a catalogue item in the progress, training and bookmark stores. */
@@ -78,18 +76,7 @@ function ItemScreen({ bookKey, itemId, mode, show }: { bookKey: string; itemId: 
   const navigate = useNavigate();
   const setLastVisit = useCatalogVisitStore((s) => s.setLastVisit);
   const { text } = useCatalogOverlay(bookKey);
-  const state = useAsyncCuc(
-    `${bookKey}:${itemId}`,
-    itemId,
-    () => loadItem(bookKey, itemId),
-    () => getCachedItem(bookKey, itemId),
-  );
-  const { prevId, nextId } = adjacentItems(bookKey, itemId);
-
-  // neighbours load in the background, so paging usually finds them cached
-  useEffect(() => {
-    for (const id of [prevId, nextId]) if (id != null) loadItem(bookKey, id).catch(() => undefined);
-  }, [bookKey, itemId, prevId, nextId]);
+  const { state, prevId, nextId } = useCatalogItem(bookKey, itemId);
 
   const readyId = state.status === 'ready' ? state.itemId : null;
   useEffect(() => {

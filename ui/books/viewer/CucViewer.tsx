@@ -33,7 +33,7 @@ import { useCommentOverlayStore } from './commentOverlay';
 import { CucControls } from './CucControls';
 import { CucSettingsModal } from './CucSettingsModal';
 import { FloatingMoveComment } from './FloatingMoveComment';
-import { ItemPagerBar, useItemPagerSwitch } from './ItemPagerBar';
+import { ItemPagerBar, useItemPagerSwitch } from '../../shell/widgets';
 import { recordKeyItem } from './itemRoute';
 import { isEditableTarget, viewerKeyAction } from './keys';
 import { localizeMethodLabel } from './labels';

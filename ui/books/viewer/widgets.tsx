@@ -59,8 +59,6 @@ export function WoodButton({
   );
 }
 
-export const ITEM_SWITCH_MS = 140;
-
 export function Spinner({ label }: { label: string }) {
   const palette = useBoardPalette();
   return (

@@ -1,5 +1,6 @@
 // The history tab: the player's rating and tier, and the finished games, newest first; each row opens
-// the game in the review.
+// the game in the review. A game's source is labelled by the route around the screen (in the interface's
+// language), else with its stored titles.
 
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
@@ -8,19 +9,20 @@ import { ThemedText } from '../../shell/theme/ThemedText';
 import { MaxContentWidth, Spacing } from '../../shell/theme/tokens';
 import { levelForDepth } from '../play/levels';
 import { OUTCOME_COLOR, tierForElo } from './elo';
-import { gameSourceLabel, usePlayHistoryStore, type PlayedGame } from './historyStore';
+import { gameSourceLabel, usePlayHistoryStore, type GameSource, type PlayedGame } from './historyStore';
 
 type Translate = (key: string, options?: Record<string, unknown>) => string;
+export type SourceLabel = (source: GameSource) => string;
 
 const OUTCOME_KEY = { win: 'history.outcomeWin', draw: 'history.outcomeDraw', loss: 'history.outcomeLoss' } as const;
 
 /** The texts of one row: outcome, level, move count, source and rating change (present ones only). */
-export function historyRowTexts(game: PlayedGame, t: Translate) {
+export function historyRowTexts(game: PlayedGame, t: Translate, sourceLabel: SourceLabel = gameSourceLabel) {
   const level = levelForDepth(game.depth);
   const levelLabel =
     game.customDepth || !level ? t('history.depthFallback', { depth: game.depth }) : t(`play.difficulty${level.suffix}`);
   const moves = t('history.moveCount', { count: Math.ceil(game.uciMoves.length / 2) });
-  const source = game.source ? gameSourceLabel(game.source) : '';
+  const source = game.source ? sourceLabel(game.source) : '';
   const delta = game.eloAfter - game.eloBefore;
   const change = game.rated && delta !== 0 ? (delta > 0 ? `+${delta}` : `${delta}`) : '';
   const outcome = t(OUTCOME_KEY[game.outcome]);
@@ -35,7 +37,7 @@ export function historyRowTexts(game: PlayedGame, t: Translate) {
   };
 }
 
-export function HistoryScreen() {
+export function HistoryScreen({ sourceLabel }: { sourceLabel?: SourceLabel }) {
   const { t } = useTranslation();
   const tr = t as Translate;
   const theme = useTheme();
@@ -71,7 +73,7 @@ export function HistoryScreen() {
         ) : (
           <ul style={{ listStyle: 'none', margin: 0, padding: 0, display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
             {games.map((game, index) => {
-              const row = historyRowTexts(game, tr);
+              const row = historyRowTexts(game, tr, sourceLabel);
               const color = OUTCOME_COLOR[game.outcome];
               return (
                 <li key={`${game.id}#${index}`}>
@@ -99,7 +101,12 @@ export function HistoryScreen() {
                         {row.levelLabel} · {row.moves}
                       </ThemedText>
                       {row.source && (
-                        <ThemedText type="small" themeColor="textSecondary" style={{ whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>
+                        <ThemedText
+                          type="small"
+                          themeColor="textSecondary"
+                          data-testid="history-row-source"
+                          style={{ whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}
+                        >
                           {row.source}
                         </ThemedText>
                       )}

@@ -2,6 +2,7 @@
 // position from the route, which square presses go to the game, and the record of a finished game.
 
 import { boardFromFen, boardToFen, sideFromFen } from '../../board/rules/fen';
+import { gameStateFromFen } from '../../board/rules/game';
 import { isMoveLegalForPlay, legalMovesFor } from '../../board/rules/legality';
 import { type Coord, type GameState, type Side, emptyBoard, getSquare } from '../../board/rules/model';
 import { moveToUci } from '../../board/rules/uci';
@@ -57,6 +58,12 @@ export function startPositionFromFen(fen: string | null | undefined): StartPosit
   }
   const side = sideFromFen(fen) ?? 'red';
   return { state: { board, capturedRed: [], capturedBlack: [], moves: [], sideToMove: side }, side, hasCustomPosition: true };
+}
+
+/** The start of a game from a book item's FEN (the initial position without one); never a rated game. */
+export function startPositionFromBookFen(fen: string | undefined): StartPosition {
+  const state = gameStateFromFen(fen);
+  return { state, side: state.sideToMove ?? 'red', hasCustomPosition: true };
 }
 
 /** Presses that reach the game; any other press toggles a mark on the square. */

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
 import { vodedCommentSetKey } from '../../cdn';
 import { CucViewer } from '../../viewer/CucViewer';
-import { ItemPagerBar } from '../../viewer/ItemPagerBar';
+import { ItemPagerBar } from '../../../shell/widgets';
 import { useAsyncCuc } from '../../viewer/useAsyncCuc';
 import { Spinner } from '../../viewer/widgets';
 import { getVodedOpening } from '../catalog';

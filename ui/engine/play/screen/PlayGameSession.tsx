@@ -18,6 +18,7 @@ import { trackPlayEnd, trackPlayStart } from '../../../shell/remote/analytics';
 import { useTheme } from '../../../shell/theme/themeStore';
 import { ThemedText } from '../../../shell/theme/ThemedText';
 import { Spacing } from '../../../shell/theme/tokens';
+import { ItemPagerBar, useItemPagerSwitch } from '../../../shell/widgets';
 import { applyPikafishHash, reapplyPikafishUciOptions } from '../../client/lifecycle';
 import { useEngineSettingsStore } from '../../client/engineSettings';
 import { usePlayHistoryStore, type GameSource } from '../../history/historyStore';
@@ -41,6 +42,9 @@ export interface PlayGameSessionProps {
   source?: GameSource;
   onOpenSettings: () => void;
   onEngineSidesChange: (sides: EngineSides) => void;
+  /** The previous and next book item (the pager shows with either). */
+  onPrev?: () => void;
+  onNext?: () => void;
 }
 
 export function PlayGameSession(p: PlayGameSessionProps) {
@@ -169,6 +173,9 @@ export function PlayGameSession(p: PlayGameSessionProps) {
     />
   );
 
+  // the session is rebuilt for every item, which ends the pager's busy state
+  const pager = useItemPagerSwitch(p.source?.itemId ?? 0, p.onPrev, p.onNext);
+
   const share = useBoardShare('play');
   useScreenOptions(
     stackOptions({
@@ -259,6 +266,7 @@ export function PlayGameSession(p: PlayGameSessionProps) {
           onToggle={(side) => p.onEngineSidesChange(side === 'red' ? { ...game.engineSides, red: !game.engineSides.red } : { ...game.engineSides, black: !game.engineSides.black })}
         />
       </PlayControls>
+      <ItemPagerBar onPrev={pager.prev} onNext={pager.next} busy={pager.busy} />
       {share.card}
       <span hidden data-testid="play-state" data-status={game.engineStatus} data-moves={game.state.moves.length} data-winner={game.winner ?? ''} data-drawn={game.drawnReason ?? ''} data-side={game.sideToMove} data-hints={game.hintMoves.length} data-hint={game.hintMove ? moveToUci(game.hintMove.from, game.hintMove.to) : ''} data-hint-loading={String(game.hintLoading)} data-coach={game.coachFeedback?.quality ?? ''} data-searching={game.searching ?? ''} data-coach-best={game.coachBest ?? ''} data-halted={String(game.engineHalted)} />
     </div>

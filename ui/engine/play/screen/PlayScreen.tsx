@@ -1,5 +1,6 @@
 // The route /play: the game setup on a first visit, then games against the engine with the stored
-// preferences; a position can be handed over in the route's `fen` (with a `title`).
+// preferences; a position can be handed over in the route's `fen` (with a `title`), or a book item that
+// the route around this screen looks up (`book`).
 
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -11,10 +12,10 @@ import { Spacing } from '../../../shell/theme/tokens';
 import { reapplyPikafishUciOptions } from '../../client/lifecycle';
 import { DEFAULT_ENGINE_SETTINGS, useEngineSettingsStore, type EngineSettings } from '../../client/engineSettings';
 import { tierForElo } from '../../history/elo';
-import { usePlayHistoryStore } from '../../history/historyStore';
+import { usePlayHistoryStore, type GameSource } from '../../history/historyStore';
 import { DEFAULT_PLAY_DEPTH, PLAY_LEVELS, playLevelIndexForDepth } from '../levels';
 import { playSessionFromPreferences, usePlayPreferenceStore, type PlayGameSettings } from '../preferences';
-import { confirmSetup, startPositionFromFen } from '../session';
+import { confirmSetup, startPositionFromBookFen, startPositionFromFen } from '../session';
 import { DEFAULT_ENGINE_SIDES, toggleEngineSide, type EngineSides } from '../sides';
 import { PlayGameSession } from './PlayGameSession';
 import { PlaySettingsModal, PlaySetup, type PlaySetupProps } from './PlaySetup';
@@ -26,19 +27,51 @@ interface SetupForm {
   engineSettings: EngineSettings;
 }
 
+/** A book item to play, as the route around the screen found it. */
+export type PlayBookItem =
+  | { status: 'loading' }
+  | { status: 'missing'; itemId: number; unit: 'cuc' | 'bai' }
+  | { status: 'error'; offline: boolean }
+  | {
+      status: 'ready';
+      /** The book's route segment and the item shown: a fresh game starts whenever either changes. */
+      segment: string;
+      itemId: number;
+      /** The item's start position (the initial position without one). */
+      fen: string | undefined;
+      source: GameSource | undefined;
+      onPrev?: () => void;
+      onNext?: () => void;
+    };
+
 function SetupHeader({ title }: { title: string }) {
   useScreenOptions(stackOptions({ title }));
   return null;
 }
 
-export function PlayScreen() {
+function PlayMessage({ title, text }: { title: string; text: string }) {
+  const theme = useTheme();
+  return (
+    <div data-testid="play-message" style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center', padding: Spacing.four }}>
+      <SetupHeader title={title} />
+      <div style={{ color: theme.text, textAlign: 'center', fontSize: 15 }}>{text}</div>
+    </div>
+  );
+}
+
+export function PlayScreen({ book }: { book?: PlayBookItem }) {
   const { t } = useTranslation();
   const theme = useTheme();
   const [query] = useSearchParams();
   const fen = query.get('fen');
   const titleParam = query.get('title')?.trim();
   const screenTitle = titleParam || t('play.title');
-  const start = useMemo(() => startPositionFromFen(fen), [fen]);
+  const fenStart = useMemo(() => startPositionFromFen(fen), [fen]);
+  const readyItem = book?.status === 'ready' ? book : null;
+  const itemKey = readyItem ? `${readyItem.segment}|${readyItem.itemId}` : null;
+  const itemFen = readyItem?.fen;
+  const itemStart = useMemo(() => (itemKey === null ? null : startPositionFromBookFen(itemFen)), [itemKey, itemFen]);
+  const start = fenStart ?? itemStart;
 
   const hydrated = usePlayPreferenceStore((s) => s._hasHydrated);
   const preferences = usePlayPreferenceStore((s) => s.preferences);
@@ -107,7 +140,7 @@ export function PlayScreen() {
     onEngineSettingsChange: (engineSettings) => setForm((f) => ({ ...f, engineSettings })),
   });
 
-  if (!hydrated) {
+  if (!hydrated || book?.status === 'loading') {
     return (
       <>
         <SetupHeader title={screenTitle} />
@@ -117,6 +150,12 @@ export function PlayScreen() {
       </>
     );
   }
+
+  if (book?.status === 'missing') {
+    const unit = t(book.unit === 'cuc' ? 'library.unitCucLower' : 'library.unitBaiLower', { count: 1 });
+    return <PlayMessage title={screenTitle} text={t('book.notFoundItem', { unit, id: book.itemId })} />;
+  }
+  if (book?.status === 'error') return <PlayMessage title={screenTitle} text={t(book.offline ? 'common.noInternet' : 'common.loadError')} />;
 
   if (!running) {
     return (
@@ -130,12 +169,15 @@ export function PlayScreen() {
   return (
     <>
       <PlayGameSession
-        key={`${counter}|${fen ? 'fen' : 'free'}|${fen ?? ''}`}
+        key={`${counter}|${fenStart ? `fen|${fen}` : (itemKey ?? 'free')}`}
         screenTitle={screenTitle}
         settings={running}
         initialState={start?.state}
         initialSideToMove={start?.side ?? 'red'}
         hasCustomPosition={start?.hasCustomPosition ?? false}
+        source={fenStart ? undefined : readyItem?.source}
+        onPrev={fenStart ? undefined : readyItem?.onPrev}
+        onNext={fenStart ? undefined : readyItem?.onNext}
         onOpenSettings={openSettings}
         onEngineSidesChange={changeSides}
       />

@@ -1,11 +1,13 @@
-// Previous and next item of the book, with the busy state that keeps a spinner up while the next item
-// arrives.
+// Previous and next item of a book, with the busy state that keeps the buttons off while the next item
+// arrives (the viewer, the solve trainer, opening games and play from a book item).
 
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Icon } from '../../shell/icons/Icon';
-import { MaxContentWidth, useBoardPalette, woodControlChrome } from '../../shell/theme';
-import { ITEM_SWITCH_MS } from './widgets';
+import { Icon } from '../icons/Icon';
+import { MaxContentWidth, useBoardPalette, woodControlChrome } from '../theme';
+
+/** How long the pager stays busy after the shown item changed. */
+export const ITEM_SWITCH_MS = 140;
 
 export type PagerBusy = 'prev' | 'next' | null;
 
