@@ -108,18 +108,31 @@ function pairToMove(pair: unknown): { from: Coord; to: Coord } | null {
   return { from: { col: fc as number, row: fr as number }, to: { col: tc as number, row: tr as number } };
 }
 
-function withMove(state: GameState, board: Board, move: GameMove): GameState {
-  const next: GameState = {
-    board,
-    capturedRed: [...state.capturedRed],
-    capturedBlack: [...state.capturedBlack],
-    moves: [...state.moves, move],
-  };
+/**
+ * A state of a replay: its moves are the first `count` of the line's moves, copied only when read, so
+ * that a replay of n half-moves takes time in proportion to n, not n².
+ */
+function replayState(state: GameState, board: Board, move: GameMove, played: GameMove[]): GameState {
+  played.push(move);
+  const count = played.length;
+  const next = { board, capturedRed: state.capturedRed, capturedBlack: state.capturedBlack } as GameState;
   if (move.captured) {
     // A captured Red piece was taken by Black, and the other way round.
-    if (move.captured.side === 'red') next.capturedRed.push(move.captured);
-    else next.capturedBlack.push(move.captured);
+    if (move.captured.side === 'red') next.capturedRed = [...state.capturedRed, move.captured];
+    else next.capturedBlack = [...state.capturedBlack, move.captured];
+  } else {
+    next.capturedRed = [...state.capturedRed];
+    next.capturedBlack = [...state.capturedBlack];
   }
+  let moves: GameMove[] | undefined;
+  Object.defineProperty(next, 'moves', {
+    enumerable: true,
+    configurable: true,
+    get: () => (moves ??= played.slice(0, count)),
+    set: (value: GameMove[]) => {
+      moves = value;
+    },
+  });
   return next;
 }
 
@@ -137,6 +150,7 @@ export function replay(startState: GameState, movePairs: readonly ReplayMovePair
   };
   if (startState.moves.length === 0 && startState.sideToMove) state.sideToMove = startState.sideToMove;
 
+  const played: GameMove[] = [...startState.moves];
   const entries: ReplayEntry[] = [];
   for (const pair of movePairs) {
     const halves: [Side, string | null | undefined, FromToPair | null | undefined][] = [
@@ -152,7 +166,7 @@ export function replay(startState: GameState, movePairs: readonly ReplayMovePair
         if (res.ok) {
           const move: GameMove = { side, notation, piece: res.piece, from: coords.from, to: coords.to };
           if (res.captured) move.captured = res.captured;
-          state = withMove(state, res.newBoard, move);
+          state = replayState(state, res.newBoard, move, played);
           entries.push({ step: pair.step, side, notation, state, move });
           applied = true;
         }
@@ -160,7 +174,7 @@ export function replay(startState: GameState, movePairs: readonly ReplayMovePair
       if (applied) continue;
       const res = applyNotation(state.board, notation, side);
       if (res.ok) {
-        state = withMove(state, res.newBoard, res.move);
+        state = replayState(state, res.newBoard, res.move, played);
         entries.push({ step: pair.step, side, notation, state, move: res.move });
       } else {
         entries.push({ step: pair.step, side, notation, state, error: res.reason });

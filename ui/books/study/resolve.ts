@@ -4,7 +4,7 @@
 import { gameStateFromFen, replay, type ReplayEntry } from '../../board/rules/game';
 import type { GameMove, GameState, Side } from '../../board/rules/model';
 import { getSquare } from '../../board/rules/model';
-import type { Cuc, CucMethod, Footnote, FootnoteId, Mainline, MovePair } from './cuc';
+import type { Cuc, CucMethod, Footnote, FootnoteId, FootnoteVariant, Mainline, MovePair } from './cuc';
 import { stackMemoKey, type FrameStack } from './frames';
 
 export interface ResolvedLine {
@@ -126,12 +126,56 @@ export function halfMovesBefore(moves: readonly MovePair[], atStep: number, side
 
 const memo = new WeakMap<Cuc, Map<string, ResolvedLine>>();
 
+// What every line of an item shares is worked out once: its start position, the position where each
+// footnote starts, a variant by its label. A fork with thousands of variants then resolves each in time
+// that does not grow with their number.
+const startStates = new WeakMap<Cuc, GameState>();
+const footnoteStarts = new WeakMap<Footnote, { start: GameState; moves: readonly MovePair[]; state: GameState }>();
+const lineEnds = new WeakMap<readonly MovePair[], { start: GameState; state: GameState }>();
+const variantsByLabel = new WeakMap<Footnote, Map<string, FootnoteVariant>>();
+
+function initialStateOf(cuc: Cuc): GameState {
+  let state = startStates.get(cuc);
+  if (!state) {
+    state = gameStateFromFen(cuc.initialFen);
+    startStates.set(cuc, state);
+  }
+  return state;
+}
+
+function footnoteStart(footnote: Footnote, start: GameState, moves: readonly MovePair[], side: Side | undefined): GameState {
+  const kept = footnoteStarts.get(footnote);
+  if (kept && kept.start === start && kept.moves === moves) return kept.state;
+  const state = stateAt(start, moves, footnote.atStep, side);
+  footnoteStarts.set(footnote, { start, moves, state });
+  return state;
+}
+
+function endOfLine(start: GameState, moves: readonly MovePair[]): GameState {
+  const kept = lineEnds.get(moves);
+  if (kept && kept.start === start) return kept.state;
+  const state = lastState(start, replay(start, moves));
+  lineEnds.set(moves, { start, state });
+  return state;
+}
+
+function variantLabelled(footnote: Footnote, label: string): FootnoteVariant | undefined {
+  let byLabel = variantsByLabel.get(footnote);
+  if (!byLabel) {
+    byLabel = new Map();
+    // the first variant of a label wins, as a search from the front would find it
+    for (const v of footnote.variants ?? []) if (!byLabel.has(v.label)) byLabel.set(v.label, v);
+    variantsByLabel.set(footnote, byLabel);
+  }
+  return byLabel.get(label);
+}
+
 function resolveUncached(cuc: Cuc, gameIndex: number, stack: FrameStack): ResolvedLine {
   if (stack.length === 0) throw new Error('Stack rỗng');
   const first = stack[0];
   if (first.type !== 'main' && first.type !== 'method') throw new Error('Frame đầu phải là main hoặc method');
   const game = gameOf(cuc, gameIndex);
-  const initial = gameStateFromFen(cuc.initialFen);
+  const initial = initialStateOf(cuc);
 
   let start: GameState;
   let moves: readonly MovePair[];
@@ -143,7 +187,7 @@ function resolveUncached(cuc: Cuc, gameIndex: number, stack: FrameStack): Resolv
   } else {
     const method = game.methods.find((m) => m.id === first.methodId);
     if (!method) throw new Error(`Không tìm thấy Cách ${first.methodId}`);
-    start = lastState(initial, replay(initial, game.mainline.moves));
+    start = endOfLine(initial, game.mainline.moves);
     moves = method.moves;
     footnotes = method.footnotes ?? [];
   }
@@ -157,11 +201,11 @@ function resolveUncached(cuc: Cuc, gameIndex: number, stack: FrameStack): Resolv
     const footnote = findFootnote(footnotes, frame.footnoteId);
     if (!footnote) throw new Error(`Không tìm thấy footnote ${frame.footnoteId}`);
     const side = footnote.side === 'red' || footnote.side === 'black' ? footnote.side : undefined;
-    start = stateAt(start, moves, footnote.atStep, side);
+    start = footnoteStart(footnote, start, moves, side);
     if (hasVariants(footnote)) {
       const next = stack[i + 1];
       if (next?.type !== 'variant') return { startState: start, moves: [], footnotes: [] };
-      const variant = footnote.variants!.find((v) => v.label === next.label);
+      const variant = variantLabelled(footnote, next.label);
       if (!variant) throw new Error(`Không tìm thấy variant ${next.label}`);
       moves = variant.moves;
       footnotes = variant.footnotes ?? [];

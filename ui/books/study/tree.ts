@@ -44,7 +44,8 @@ function children(cuc: Cuc, gameIndex: number, frames: FrameStack, depth: number
         frames: childFrames,
         label: v.label,
         ...variantFirstMove(v),
-        children: children(cuc, gameIndex, childFrames, depth + 1),
+        // a variant without footnotes has no branches of its own: its line need not be resolved
+        children: v.footnotes && v.footnotes.length > 0 ? children(cuc, gameIndex, childFrames, depth + 1) : [],
       });
     }
   }

@@ -14,8 +14,8 @@ import { type UserBookTreeNode, userBookCatalogTree } from './catalogTree';
 import { chapterPathKey, chapterPathOf, chapterPathPrefixes, pathStartsWith } from './chapters';
 import { ImportProblemList } from './ImportProblemList';
 import { userBookItemHref } from './routes';
-import { useUserBooksStore, userBookById, userBookItemsOf } from './store';
-import type { UserBookItem } from './types';
+import type { UserBookEntry } from './records';
+import { useUserBookEntries, useUserBooksStore, userBookById, userBookItemsOf } from './store';
 
 function TrashButton({ label, onPress, testId }: { label: string; onPress: () => void; testId: string }) {
   const theme = useTheme();
@@ -176,25 +176,26 @@ export default function UserBookCatalogScreen() {
   const { id = '' } = useParams();
   const hydrated = useUserBooksStore((s) => s._hasHydrated);
   const book = useUserBooksStore((s) => userBookById(s.books, id));
+  const entries = useUserBookEntries(book?.id);
   if (!hydrated) return <Message title={t('library.myBooksTitle')} />;
-  if (!book) return <Message title={t('userBook.notFound')} text={t('userBook.notFound')} />;
-  return <Catalogue bookId={book.id} title={book.title} />;
+  if (!book || entries === null) return <Message title={t('userBook.notFound')} text={t('userBook.notFound')} />;
+  if (entries === undefined) return <Message title={book.title} />;
+  return <Catalogue bookId={book.id} title={book.title} entries={entries} />;
 }
 
-function Catalogue({ bookId, title }: { bookId: string; title: string }) {
+function Catalogue({ bookId, title, entries }: { bookId: string; title: string; entries: UserBookEntry[] }) {
   const { t } = useTranslation();
   const theme = useTheme();
   const accent = PLAY_ACCENT[useThemeMode()];
   const navigate = useNavigate();
   const location = useLocation();
-  const allItems = useUserBooksStore((s) => s.items);
   const lastItemId = useUserBooksStore((s) => s.lastItemByBook[bookId]);
   const removeChapter = useUserBooksStore((s) => s.removeChapter);
   const removeItem = useUserBooksStore((s) => s.removeItem);
   const { confirm, dialog } = useConfirmDialog();
   useScreenOptions(stackOptions({ title }));
 
-  const items = useMemo(() => userBookItemsOf(allItems, bookId), [allItems, bookId]);
+  const items = useMemo(() => userBookItemsOf(entries, bookId), [entries, bookId]);
   const tree = useMemo(() => userBookCatalogTree(items), [items]);
   const lastItem = useMemo(() => items.find((i) => i.id === lastItemId), [items, lastItemId]);
   const lastPath = useMemo(() => (lastItem ? chapterPathOf(lastItem) : []), [lastItem]);
@@ -240,11 +241,11 @@ function Catalogue({ bookId, title }: { bookId: string; title: string }) {
     });
     if (!ok) return;
     const last = items.every((i) => pathStartsWith(chapterPathOf(i), node.path));
-    removeChapter(bookId, node.path);
+    await removeChapter(bookId, node.path);
     if (last) navigate(-1);
   };
 
-  const deleteItem = async (item: UserBookItem) => {
+  const deleteItem = async (item: UserBookEntry) => {
     const ok = await confirm({
       title: t('userBook.deleteItemConfirmTitle'),
       message: t('userBook.deleteItemConfirmMessage', { title: item.title }),
@@ -254,13 +255,13 @@ function Catalogue({ bookId, title }: { bookId: string; title: string }) {
     });
     if (!ok) return;
     const last = items.length === 1;
-    removeItem(item.id);
+    await removeItem(item.id);
     if (last) navigate(-1);
   };
 
   const hairline = <div aria-hidden style={{ height: 1, background: theme.backgroundSelected, marginLeft: Spacing.three }} />;
 
-  const itemRow = (item: UserBookItem, n: number, depth: number) => {
+  const itemRow = (item: UserBookEntry, n: number, depth: number) => {
     const marked = item.id === lastItemId;
     return (
       <Row

@@ -1,21 +1,24 @@
 // The chapter tree of a book and the neighbours of an item.
 
 import { chapterPathOf, pathsEqual } from './chapters';
-import type { UserBookItem } from './types';
+import type { UserBookEntry } from './records';
 
-export interface UserBookTreeNode {
+/** What the tree and the pager read of an item. */
+type Placed = Pick<UserBookEntry, 'id' | 'bookId' | 'sortIndex' | 'chapterPath'>;
+
+export interface UserBookTreeNode<T extends Placed = UserBookEntry> {
   title: string;
   path: string[];
   /** Items in this chapter and all below it. */
   itemCount: number;
   /** Sub-chapters in the order they first appear. */
-  children: UserBookTreeNode[];
+  children: UserBookTreeNode<T>[];
   /** Items directly in this chapter, in `sortIndex` order. */
-  items: UserBookItem[];
+  items: T[];
 }
 
-export function userBookCatalogTree(items: readonly UserBookItem[]): UserBookTreeNode {
-  const root: UserBookTreeNode = { title: '', path: [], itemCount: 0, children: [], items: [] };
+export function userBookCatalogTree<T extends Placed>(items: readonly T[]): UserBookTreeNode<T> {
+  const root: UserBookTreeNode<T> = { title: '', path: [], itemCount: 0, children: [], items: [] };
   const sorted = [...items].sort((a, b) => a.sortIndex - b.sortIndex);
   for (const item of sorted) {
     let node = root;
@@ -36,8 +39,8 @@ export function userBookCatalogTree(items: readonly UserBookItem[]): UserBookTre
 
 /** The previous and next items of the same book and chapter path, in `sortIndex` order. */
 export function adjacentUserBookItemIds(
-  items: readonly UserBookItem[],
-  item: UserBookItem,
+  items: readonly Placed[],
+  item: Placed,
 ): { prevId: string | null; nextId: string | null } {
   const path = chapterPathOf(item);
   const around = items

@@ -1,8 +1,6 @@
 // Chapter paths of user-book items: the chapter and sub-chapter names, outermost first.
 
-import type { UserBookItem } from './types';
-
-export function chapterPathOf(item: Pick<UserBookItem, 'chapterPath'>): string[] {
+export function chapterPathOf(item: { chapterPath?: string[] }): string[] {
   return item.chapterPath ?? [];
 }
 

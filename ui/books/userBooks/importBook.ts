@@ -2,13 +2,17 @@
 
 import {
   type FileChooser,
-  type ImportPickResult,
+  type ImportFileSource,
   type ImportProblem,
   type PickedFile,
+  MAX_IMPORT_FILE_BYTES,
   isReadableRecordFile,
+  planImportPick,
 } from '../../setup/import';
 import { isQuotaExceededError } from '../../shell/persistence';
-import { countNodes, draftItemsFromImportRows } from './drafts';
+import type { ImportFileInput } from './import/assemble';
+import { type BookReader, ImportStoppedError } from './import/bookReader';
+import type { PreparedBook } from './records';
 import type { UserBook } from './types';
 
 /** At most this many record files are read in one import. */
@@ -36,13 +40,25 @@ export type ImportOutcome =
   | { ok: true; book: UserBook; problems: ImportProblem[] }
   | { ok: false; notice: ImportNotice | null; problems: ImportProblem[] };
 
+/** How far an import has come: files read of all, then the book being stored. */
+export interface ImportProgress {
+  phase: 'reading' | 'saving';
+  done: number;
+  total: number;
+}
+
 export interface ImportBookDeps {
-  createBook: (input: { title: string; drafts: ReturnType<typeof draftItemsFromImportRows>['drafts'] }) => UserBook | null;
-  /** Resolves once the store's state is stored; rejects when it could not be. */
-  save: () => Promise<void>;
-  /** Takes a book back out of the store (after a failed save). */
-  removeBook: (bookId: string) => void;
+  /** Starts the reading of this import's files (a worker, or the page's own). */
+  startReader: () => Promise<BookReader>;
+  /** Stores the new book; rejects (the store as before) when it cannot. */
+  addBook: (prepared: PreparedBook) => Promise<UserBook>;
+  /** Ids already in use. */
+  takenIds: () => string[];
   untitled: string;
+  onProgress?: (progress: ImportProgress) => void;
+  /** Aborting stops the reading; nothing is stored then. */
+  signal?: AbortSignal;
+  now?: () => number;
 }
 
 const TOO_LARGE: ImportNotice = { key: 'userBook.importTooLarge', values: IMPORT_LIMIT_VALUES };
@@ -71,38 +87,103 @@ export function limitedChooser(choose: FileChooser, folder: boolean): { choose: 
   };
 }
 
-/** Turns a pick into a stored book; the save is awaited, and a failed one takes the book back out. */
-export async function importBook(
-  pick: (choose: FileChooser) => Promise<ImportPickResult>,
-  choose: FileChooser,
-  folder: boolean,
-  deps: ImportBookDeps,
-): Promise<ImportOutcome> {
+/** A file's bytes, read on the page (host folders are read through the bridge) and handed over to the reader. */
+async function fileInput(source: ImportFileSource): Promise<ImportFileInput> {
+  const input: ImportFileInput = { name: source.name };
+  if (source.groupPath) input.groupPath = source.groupPath;
+  if (typeof source.size === 'number') {
+    input.size = source.size;
+    if (source.size > MAX_IMPORT_FILE_BYTES) return input; // refused unread
+  }
+  try {
+    const data = await source.readBytes!();
+    input.bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
+  } catch {
+    input.unreadable = true;
+  }
+  return input;
+}
+
+/** Resolves as `work` does, or rejects with ImportStoppedError as soon as the signal aborts. */
+function unlessStopped<T>(work: Promise<T>, signal: AbortSignal | undefined): Promise<T> {
+  if (!signal) return work;
+  if (signal.aborted) return Promise.reject(new ImportStoppedError());
+  return new Promise<T>((resolve, reject) => {
+    const stop = () => reject(new ImportStoppedError());
+    signal.addEventListener('abort', stop, { once: true });
+    work.then(resolve, reject).finally(() => signal.removeEventListener('abort', stop));
+  });
+}
+
+type ReadOutcome = { ok: true; prepared: PreparedBook; problems: ImportProblem[] } | { ok: false; notice: ImportNotice | null; problems: ImportProblem[] };
+
+/** Reads the chosen files with the reader into a prepared book. */
+async function readBook(folder: boolean, choose: FileChooser, reader: () => Promise<BookReader>, deps: ImportBookDeps): Promise<ReadOutcome> {
   const limited = limitedChooser(choose, folder);
-  const result = await pick(limited.choose);
-  const problems = result.problems ?? [];
+  const planned = await planImportPick(folder, limited.choose);
   if (limited.tooLarge()) return { ok: false, notice: TOO_LARGE, problems: [] };
-  if (!result.ok) {
-    const key = result.reason === 'cancelled' ? null : (PICK_NOTICES[result.reason] ?? 'boardSetup.errors.fen_file_read');
-    return { ok: false, notice: key ? { key } : null, problems };
+  if (!planned.ok) {
+    const key = planned.reason === 'cancelled' ? null : (PICK_NOTICES[planned.reason] ?? 'boardSetup.errors.fen_file_read');
+    return { ok: false, notice: key ? { key } : null, problems: planned.problems ?? [] };
   }
-  const moves = result.rows.reduce((sum, row) => sum + (row.moveTree ? countNodes(row.moveTree) : (row.uciMoves?.length ?? 0)), 0);
-  if (result.rows.length > MAX_BOOK_GAMES || moves > MAX_BOOK_MOVES) return { ok: false, notice: TOO_LARGE, problems };
-  const { root, drafts } = draftItemsFromImportRows(result.rows);
-  let book: UserBook | null;
+  const { sources, skipped, emptyReason } = planned.plan;
+  const { signal } = deps;
+  const problems: ImportProblem[] = [];
+  let games = 0;
+  let moves = 0;
+  let invalid = 0;
+  const started = await unlessStopped(reader(), signal);
+  const stop = () => started.close();
+  signal?.addEventListener('abort', stop, { once: true });
   try {
-    book = deps.createBook({ title: root ?? deps.untitled, drafts });
-  } catch (error) {
-    if (isQuotaExceededError(error)) return { ok: false, notice: { key: 'boardSetup.errors.fen_storage_quota' }, problems };
-    throw error;
+    for (let i = 0; i < sources.length; i++) {
+      deps.onProgress?.({ phase: 'reading', done: i, total: sources.length });
+      const input = await unlessStopped(fileInput(sources[i]), signal);
+      const tally = await unlessStopped(started.addFile(input), signal);
+      problems.push(...tally.problems);
+      games += tally.games;
+      moves += tally.moves;
+      invalid += tally.invalidCount;
+      if (games > MAX_BOOK_GAMES || moves > MAX_BOOK_MOVES) return { ok: false, notice: TOO_LARGE, problems: [...problems, ...skipped] };
+    }
+    deps.onProgress?.({ phase: 'reading', done: sources.length, total: sources.length });
+    const all = [...problems, ...skipped];
+    if (games === 0) {
+      const reason = invalid > 0 ? 'none_valid' : emptyReason;
+      return { ok: false, notice: { key: PICK_NOTICES[reason] }, problems: all };
+    }
+    const prepared = await unlessStopped(
+      started.finish({ untitled: deps.untitled, now: deps.now?.() ?? Date.now(), taken: deps.takenIds() }),
+      signal,
+    );
+    if (!prepared) return { ok: false, notice: { key: 'boardSetup.errors.invalid_fen' }, problems: all };
+    return { ok: true, prepared, problems: all };
+  } finally {
+    signal?.removeEventListener('abort', stop);
+    started.close();
   }
-  if (!book) return { ok: false, notice: { key: 'boardSetup.errors.invalid_fen' }, problems };
+}
+
+/**
+ * Picks files or a folder, reads them with the reader (progress told file by file; the signal stops it)
+ * and stores one new book of their games. A stopped import stores nothing and gives no notice.
+ */
+export async function importBook(folder: boolean, choose: FileChooser, deps: ImportBookDeps): Promise<ImportOutcome> {
+  let read: ReadOutcome;
   try {
-    await deps.save();
+    read = await readBook(folder, choose, deps.startReader, deps);
   } catch (error) {
-    deps.removeBook(book.id);
+    if (error instanceof ImportStoppedError) return { ok: false, notice: null, problems: [] };
+    // the reader itself failed (its worker broke off, say): nothing was stored
+    return { ok: false, notice: { key: 'boardSetup.errors.fen_file_read' }, problems: [] };
+  }
+  if (!read.ok) return read;
+  deps.onProgress?.({ phase: 'saving', done: 0, total: read.prepared.book.itemCount });
+  try {
+    const book = await deps.addBook(read.prepared);
+    return { ok: true, book, problems: read.problems };
+  } catch (error) {
     const key = isQuotaExceededError(error) ? 'boardSetup.errors.fen_storage_quota' : 'userBook.saveFailed';
-    return { ok: false, notice: { key }, problems };
+    return { ok: false, notice: { key }, problems: read.problems };
   }
-  return { ok: true, book, problems };
 }

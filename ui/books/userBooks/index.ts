@@ -20,17 +20,23 @@ export {
   MAX_BOOK_MOVES,
   MAX_IMPORT_BYTES,
   MAX_IMPORT_FILES,
+  type ImportProgress,
   importBook,
 } from './importBook';
 export { type BookImport, useBookImport } from './useBookImport';
 export {
+  findUserBookItem,
+  loadUserBookEntries,
+  loadUserBookItem,
   pruneUserBookLastItems,
+  readLegacyUserBooks,
   readUserBooksData,
   saveUserBooksNow,
+  useUserBookEntries,
   useUserBooksStore,
   userBookById,
-  userBookItemById,
   userBookItemsOf,
 } from './store';
+export { type PreparedBook, type UserBookEntry, bookIndexKey, bookPartKey, prepareBook } from './records';
 export { ADD_BOOK_HREF, userBookHref, userBookItemHref, userBookRecordKey } from './routes';
 export { type UserBookRow, useUserBookRows } from './libraryRows';

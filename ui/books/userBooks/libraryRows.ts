@@ -17,18 +17,15 @@ export interface UserBookRow {
 export function useUserBookRows(): UserBookRow[] | null {
   const hydrated = useUserBooksStore((s) => s._hasHydrated);
   const books = useUserBooksStore((s) => s.books);
-  const items = useUserBooksStore((s) => s.items);
   const removeBook = useUserBooksStore((s) => s.removeBook);
   return useMemo(() => {
     if (!hydrated) return null;
-    const counts = new Map<string, number>();
-    for (const item of items) counts.set(item.bookId, (counts.get(item.bookId) ?? 0) + 1);
     return books.map((book) => ({
       id: book.id,
       href: userBookHref(book.id),
       title: book.title,
-      itemCount: counts.get(book.id) ?? 0,
-      remove: () => removeBook(book.id),
+      itemCount: book.itemCount,
+      remove: () => void removeBook(book.id),
     }));
-  }, [hydrated, books, items, removeBook]);
+  }, [hydrated, books, removeBook]);
 }

@@ -126,6 +126,26 @@ describe('cucFromUserBookItem', () => {
     expect(cuc.mainline.moves[0].redFromTo).toEqual([[7, 2], [4, 2]]);
   });
 
+  it('keeps each of many repeated continuations of a fork apart: its own comment, moves and board', () => {
+    // one move offered 2,000 times, every copy with its own comment and a reply of its own (or none)
+    const copies: MoveTreeNode[] = Array.from({ length: 2000 }, (_, i) => ({
+      uci: 'h2e2',
+      comment: `copy ${i}`,
+      children: i % 2 ? [{ uci: i % 4 === 1 ? 'h9g7' : 'b9c7', children: [] }] : [],
+    }));
+    const cuc = studyItemOfUserBookItem(item([...copies, { uci: 'b2e2', children: [] }]))!;
+    const fork = cuc.mainline.footnotes![0];
+    expect(fork.variants).toHaveLength(2001);
+    for (const i of [0, 1, 3, 1998, 1999]) {
+      const variant = fork.variants![i];
+      expect(variant.moves[0]).toMatchObject({ red: cuc.mainline.moves[0].red, note: `copy ${i}`, redFromTo: [[7, 2], [4, 2]] });
+      const line = resolveStack(cuc, 0, [...MAIN_STACK, footnoteFrame(fork.id), variantFrame(variant.label)]);
+      const reply = i % 2 ? (i % 4 === 1 ? [[7, 9], [6, 7]] : [[1, 9], [2, 7]]) : undefined;
+      expect(line.moves[0].blackFromTo).toEqual(reply);
+    }
+    expect(fork.variants![2000].moves[0].redFromTo).toEqual([[1, 2], [4, 2]]);
+  });
+
   it('walks a very deep tree without running out of stack', () => {
     const shuffle = ['h0g2', 'h9g7', 'g2h0', 'g7h9'];
     const root: MoveTreeNode[] = [];

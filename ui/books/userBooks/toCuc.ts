@@ -7,7 +7,7 @@ import { type Board, type Side, cloneBoard, getSquare, otherSide } from '../../b
 import { notationFromMove } from '../../board/rules/notation';
 import { parseUciMove } from '../../board/rules/uci';
 import type { MoveTreeNode } from '../../setup/import';
-import { type Cuc, type Footnote, type FootnoteVariant, type MovePair, readCuc } from '../study';
+import { type Cuc, type Footnote, type FootnoteVariant, MAX_FOOTNOTE_DEPTH, type MovePair } from '../study';
 import { chapterPathLabel } from './chapters';
 import type { UserBookItem } from './types';
 
@@ -15,6 +15,8 @@ interface Builder {
   pairs: MovePair[];
   footnotes: Footnote[];
   board: Board;
+  /** The board is shared with other walks: it is copied before the first move made on it. */
+  boardShared?: boolean;
   side: Side;
   nextStep: number;
   open: MovePair | null;
@@ -27,11 +29,17 @@ interface HalfMove {
   comment?: string;
 }
 
-/** A walk of one line from a list of nodes; `variantOf` is the fork it is a continuation of. */
+/**
+ * A walk of one line from a list of nodes; `variantOf` is the fork it is a continuation of. A walk of a
+ * continuation starts on its fork's board, shared until its first move is made.
+ */
 interface Walk {
   builder: Builder;
   nodes: readonly MoveTreeNode[];
   variantOf?: { fork: Fork; index: number };
+  fresh?: boolean;
+  /** How many forks this line lies under. */
+  depth: number;
 }
 
 interface Fork {
@@ -41,6 +49,8 @@ interface Fork {
   side: Side;
   variants: FootnoteVariant[];
   pending: number;
+  /** The first moves of its continuations already made, by move (a fork may repeat one thousands of times). */
+  firsts: Map<string, { half: HalfMove; after: Board } | null>;
 }
 
 function convertMove(builder: Builder, node: unknown): HalfMove | null {
@@ -51,12 +61,40 @@ function convertMove(builder: Builder, node: unknown): HalfMove | null {
   const piece = getSquare(builder.board, move.from.col, move.from.row);
   if (!piece || piece.side !== builder.side) return null;
   const notation = notationFromMove(builder.board, move.from, move.to, piece);
+  if (builder.boardShared) {
+    builder.board = cloneBoard(builder.board);
+    builder.boardShared = false;
+  }
   if (!applyValidatedMove(builder.board, move.from, move.to, builder.side).ok) return null;
   const half: HalfMove = {
     side: builder.side,
     notation,
     fromTo: [[move.from.col, move.from.row], [move.to.col, move.to.row]],
   };
+  const note = typeof comment === 'string' ? comment.trim() : '';
+  if (note !== '') half.comment = note;
+  return half;
+}
+
+/** The first move of a fork's continuation, made once per distinct move of that fork. */
+function firstMove(walk: Walk, node: unknown): HalfMove | null {
+  const fork = walk.variantOf!.fork;
+  const { builder } = walk;
+  const uci = typeof node === 'object' && node !== null ? (node as MoveTreeNode).uci : undefined;
+  const key = typeof uci === 'string' ? uci : '';
+  let made = fork.firsts.get(key);
+  if (made === undefined) {
+    const half = convertMove(builder, node);
+    made = half ? { half: { side: half.side, notation: half.notation, fromTo: half.fromTo }, after: builder.board } : null;
+    fork.firsts.set(key, made);
+    if (!made) return null;
+  } else if (!made) {
+    return null;
+  }
+  builder.board = made.after;
+  builder.boardShared = true;
+  const half: HalfMove = { ...made.half };
+  const comment = (node as MoveTreeNode).comment;
   const note = typeof comment === 'string' ? comment.trim() : '';
   if (note !== '') half.comment = note;
   return half;
@@ -126,10 +164,14 @@ function variantOf(builder: Builder, label: string): FootnoteVariant {
   return variant;
 }
 
-/** Walks the tree from `root` into `builder`; the footnote counter runs over the whole item. */
-function walkTree(root: Builder, tree: readonly MoveTreeNode[]): void {
+/**
+ * Walks the tree from `root` into `builder`; the footnote counter runs over the whole item. Gives how
+ * deep the forks nest.
+ */
+function walkTree(root: Builder, tree: readonly MoveTreeNode[]): number {
   let nextFootnoteId = 1;
-  const work: Walk[] = [{ builder: root, nodes: tree }];
+  let deepest = 0;
+  const work: Walk[] = [{ builder: root, nodes: tree, depth: 0 }];
   for (let walk = work.pop(); walk; walk = work.pop()) {
     const { builder } = walk;
     let nodes = walk.nodes;
@@ -137,7 +179,8 @@ function walkTree(root: Builder, tree: readonly MoveTreeNode[]): void {
     for (;;) {
       if (nodes.length === 0) break;
       if (nodes.length === 1) {
-        const half = convertMove(builder, nodes[0]);
+        const half = walk.fresh ? firstMove(walk, nodes[0]) : convertMove(builder, nodes[0]);
+        walk.fresh = false;
         if (!half) break; // the rest of this line is dropped
         builder.side = otherSide(builder.side);
         addHalfMove(builder, half);
@@ -145,13 +188,16 @@ function walkTree(root: Builder, tree: readonly MoveTreeNode[]): void {
         continue;
       }
       const atStep = builder.open ? builder.open.step : builder.nextStep;
-      const fork: Fork = { walk, id: String(nextFootnoteId++), atStep, side: builder.side, variants: [], pending: nodes.length };
+      deepest = Math.max(deepest, walk.depth + 1);
+      const fork: Fork = { walk, id: String(nextFootnoteId++), atStep, side: builder.side, variants: [], pending: nodes.length, firsts: new Map() };
       // pushed last to first, so the first continuation (and all its forks) is walked first
       for (let i = nodes.length - 1; i >= 0; i--) {
         work.push({
-          builder: { pairs: [], footnotes: [], board: cloneBoard(builder.board), side: builder.side, nextStep: atStep, open: null },
+          builder: { pairs: [], footnotes: [], board: builder.board, boardShared: true, side: builder.side, nextStep: atStep, open: null },
           nodes: [nodes[i]],
           variantOf: { fork, index: i },
+          fresh: true,
+          depth: walk.depth + 1,
         });
       }
       forked = true;
@@ -171,6 +217,7 @@ function walkTree(root: Builder, tree: readonly MoveTreeNode[]): void {
       done = parent.fork.walk;
     }
   }
+  return deepest;
 }
 
 /** The tree of an item: its move tree, else its moves as a single line. */
@@ -189,6 +236,10 @@ function itemTree(item: Pick<UserBookItem, 'moveTree' | 'uciMoves'>): readonly M
 
 /** The study item of a user-book item. */
 export function cucFromUserBookItem(item: UserBookItem): Cuc {
+  return studyItemWithDepth(item).cuc;
+}
+
+function studyItemWithDepth(item: UserBookItem): { cuc: Cuc; depth: number } {
   const start = gameStateFromFen(item.fen);
   const builder: Builder = {
     pairs: [],
@@ -198,7 +249,7 @@ export function cucFromUserBookItem(item: UserBookItem): Cuc {
     nextStep: 1,
     open: null,
   };
-  walkTree(builder, itemTree(item));
+  const depth = walkTree(builder, itemTree(item));
   const moves = builder.pairs;
   const mainline: Cuc['mainline'] = { label: '', endsAtFigure: moves.length > 0 ? moves[moves.length - 1].step : 0, moves };
   if (builder.footnotes.length > 0) mainline.footnotes = builder.footnotes;
@@ -206,18 +257,19 @@ export function cucFromUserBookItem(item: UserBookItem): Cuc {
   if (item.chapterPath && item.chapterPath.length > 0) cuc.chapterTitle = chapterPathLabel(item.chapterPath);
   const description = item.gameInfo?.openingComment?.trim();
   if (description) cuc.description = description;
-  return cuc;
+  return { cuc, depth };
 }
 
 /**
- * The item as the viewer gets it, checked like any delivered record (a stored item may have been altered);
- * null when it cannot be shown, for instance variations nested beyond the reader's cap.
+ * The item as the viewer gets it; null when it cannot be shown: variations nested beyond the item reader's
+ * cap. (Every move and text of the item is checked as it is made, so it is not read again as a delivered
+ * record is: for a fork of thousands of continuations that would take seconds.)
  */
 export function studyItemOfUserBookItem(item: UserBookItem): Cuc | null {
-  try {
-    return readCuc(JSON.parse(JSON.stringify(cucFromUserBookItem(item))));
-  } catch (error) {
-    console.warn(`user-book item ${item.id} cannot be shown`, error);
+  const { cuc, depth } = studyItemWithDepth(item);
+  if (depth > MAX_FOOTNOTE_DEPTH) {
+    console.warn(`user-book item ${item.id} cannot be shown: variations nested ${depth} deep`);
     return null;
   }
+  return cuc;
 }

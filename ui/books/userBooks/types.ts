@@ -7,6 +7,8 @@ export interface UserBook {
   title: string;
   createdAt: number;
   updatedAt: number;
+  /** How many items the book holds. */
+  itemCount: number;
 }
 
 export interface UserBookItem {

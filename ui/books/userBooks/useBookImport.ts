@@ -1,21 +1,27 @@
-// The import as a hook for the add-book screen: busy while it runs, its notice and problems afterwards.
+// The import as a hook for the add-book screen: busy while it runs, with its progress and a way to stop
+// it, and its notice and problems afterwards.
 
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { type ImportProblem, chooseHostFolder, chooseWithFileInput, pickImportFiles, pickImportFolder } from '../../setup/import';
+import { type ImportProblem, chooseHostFolder, chooseWithFileInput } from '../../setup/import';
 import { readHostBlob } from '../../shell/bridge/blob';
 import { invoke } from '../../shell/bridge/host';
 import { isHostRuntime } from '../../shell/persistence';
-import { type ImportNotice, importBook } from './importBook';
-import { saveUserBooksNow, useUserBooksStore } from './store';
+import { startBookReader } from './import/bookReader';
+import { type ImportNotice, type ImportProgress, importBook } from './importBook';
+import { useUserBooksStore } from './store';
 import type { UserBook } from './types';
 
 export interface BookImport {
   notice: ImportNotice | null;
   problems: ImportProblem[];
   busy: boolean;
+  /** How far the running import has come (null before its files are chosen). */
+  progress: ImportProgress | null;
   pickFiles: () => Promise<UserBook | null>;
   pickFolder: () => Promise<UserBook | null>;
+  /** Stops the running import's reading; nothing is stored. */
+  cancel: () => void;
 }
 
 /** `onCreated` hears of each new book with what the import could not read. */
@@ -24,26 +30,30 @@ export function useBookImport(onCreated?: (book: UserBook, problems: ImportProbl
   const [notice, setNotice] = useState<ImportNotice | null>(null);
   const [problems, setProblems] = useState<ImportProblem[]>([]);
   const [busy, setBusy] = useState(false);
-  const running = useRef(false);
+  const [progress, setProgress] = useState<ImportProgress | null>(null);
+  const running = useRef<AbortController | null>(null);
 
   const run = useCallback(
     async (folder: boolean): Promise<UserBook | null> => {
       if (running.current) return null;
-      running.current = true;
+      const controller = new AbortController();
+      running.current = controller;
       setBusy(true);
       setNotice(null);
       setProblems([]);
+      setProgress(null);
       try {
-        const store = useUserBooksStore.getState();
         // Inside the host a folder is listed and read by the host itself (the web view's own listing leaves
         // out names starting with "." and names that are not UTF-8).
         const choose = () =>
           folder && isHostRuntime() ? chooseHostFolder({ invoke, readBlob: readHostBlob }) : chooseWithFileInput(folder);
-        const outcome = await importBook(folder ? pickImportFolder : pickImportFiles, choose, folder, {
-          createBook: store.createBook,
-          removeBook: store.removeBook,
-          save: saveUserBooksNow,
+        const outcome = await importBook(folder, choose, {
+          startReader: startBookReader,
+          addBook: (prepared) => useUserBooksStore.getState().addBook(prepared),
+          takenIds: () => useUserBooksStore.getState().books.map((b) => b.id),
           untitled: t('userBook.untitled'),
+          onProgress: setProgress,
+          signal: controller.signal,
         });
         setProblems(outcome.problems);
         if (outcome.ok) {
@@ -56,8 +66,9 @@ export function useBookImport(onCreated?: (book: UserBook, problems: ImportProbl
         setNotice({ key: 'userBook.saveFailed' });
         return null;
       } finally {
-        running.current = false;
+        running.current = null;
         setBusy(false);
+        setProgress(null);
       }
     },
     [t, onCreated],
@@ -67,7 +78,9 @@ export function useBookImport(onCreated?: (book: UserBook, problems: ImportProbl
     notice,
     problems,
     busy,
+    progress,
     pickFiles: useCallback(() => run(false), [run]),
     pickFolder: useCallback(() => run(true), [run]),
+    cancel: useCallback(() => running.current?.abort(), []),
   };
 }

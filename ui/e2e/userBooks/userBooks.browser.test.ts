@@ -87,8 +87,11 @@ async function shot(page: Page, name: string) {
   console.log(`user-book screenshot: ${file}`);
 }
 
-const storedText = (page: Page) => page.evaluate(() => localStorage.getItem('brenquist\\user-books') ?? 'null');
-const stored = async (page: Page) => JSON.parse(await storedText(page));
+const storedText = (page: Page, key = 'user-books') => page.evaluate((k) => localStorage.getItem(`brenquist\\${k}`) ?? 'null', key);
+const stored = async (page: Page, key?: string) => JSON.parse(await storedText(page, key));
+/** The ids of a stored book's items (its own key). */
+const storedItemIds = async (page: Page, bookId: string) =>
+  ((await stored(page, `user-book.${bookId}`))?.state.items ?? []).map((i: { id: string }) => i.id);
 const noErrors = (page: Page) => expect(pageErrors(page)).toEqual([]);
 
 describe('user books in the browser', () => {
@@ -104,10 +107,12 @@ describe('user books in the browser', () => {
     await page.getByTestId('user-book-chapter-row').first().waitFor();
     const chapters = await page.getByTestId('user-book-chapter-row').allInnerTexts();
     expect(chapters.map((c) => c.split('\n')[0])).toEqual(['Screen horse', 'Central cannon']);
+    // the files were read off the page's thread
+    expect(await page.evaluate(() => document.documentElement.dataset.importReader)).toBe('worker');
     const data = await stored(page);
-    expect(data.version).toBe(3);
+    expect(data.version).toBe(4);
     expect(data.state.books[0].title).toBe('Openings');
-    expect(await storedText(page)).not.toContain('"problems"');
+    expect(await storedText(page, `user-book.${data.state.books[0].id}`)).not.toContain('"problems"');
     await page.getByTestId('user-book-chapter-row').nth(1).locator('button').first().click();
     await shot(page, 'imported-en-light-1100');
     noErrors(page);
@@ -150,11 +155,11 @@ describe('user books in the browser', () => {
     await endings.getByTestId('user-book-delete-chapter').click();
     await shot(page, 'delete-chapter-confirm-en-light-1100');
     await page.getByRole('button', { name: 'Delete chapter' }).last().click();
-    await expect.poll(async () => (await stored(page)).state.items.map((i: { id: string }) => i.id)).toEqual(['uitem-1-a', 'uitem-2-b', 'uitem-4-d']);
+    await expect.poll(() => storedItemIds(page, 'ubook-1-aaaaaa')).toEqual(['uitem-1-a', 'uitem-2-b', 'uitem-4-d']);
     // delete the top-level game
     await page.getByTestId('user-book-item-row').filter({ hasText: 'Loose game' }).getByTestId('user-book-delete-item').click();
     await page.getByRole('button', { name: 'Delete game' }).last().click();
-    await expect.poll(async () => (await stored(page)).state.items.length).toBe(2);
+    await expect.poll(async () => (await storedItemIds(page, 'ubook-1-aaaaaa')).length).toBe(2);
     noErrors(page);
     await page.close();
   });
@@ -186,6 +191,7 @@ describe('user books in the browser', () => {
     await page.getByTestId('my-book-delete').click();
     await page.getByRole('button', { name: 'Delete book' }).last().click();
     await expect.poll(async () => (await stored(page)).state.books.length).toBe(0);
+    expect(await storedText(page, 'user-book.ubook-1-aaaaaa')).toBe('null');
     noErrors(page);
     await page.close();
   });

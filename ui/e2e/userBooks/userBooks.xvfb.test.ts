@@ -80,6 +80,8 @@ describe.skipIf(!host.ready)('user books in the desktop host', () => {
     expect(r.chaptersAfter).toEqual(['Central cannon']);
     expect(r.storedChapters).toEqual(['Central cannon']);
     expect(r.storedItems).toBeGreaterThan(1);
+    // the files were read off the page's thread
+    expect(r.reader).toBe('worker');
     expect(r.importedTitles).toEqual(expect.arrayContaining(['.hidden 3', '棋谱']));
     // what was not read is listed with why: the link (not followed) and the file that is not a record
     expect(r.problems).toEqual([

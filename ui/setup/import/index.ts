@@ -47,7 +47,11 @@ export {
 export { MAX_IMPORT_FILE_BYTES, type ImportFileResult, type ImportFileSource, newImportRowId, rowsFromImportFile } from './importFile';
 export {
   type FileChooser,
+  type ImportPlan,
+  type ImportPlanResult,
   type PickedFile,
+  planImportPick,
+  sourceOf,
   chooseWithFileInput,
   isReadableRecordFile,
   pickImportFiles,

@@ -56,7 +56,8 @@ export function chooseWithFileInput(folder: boolean): Promise<PickedFile[]> {
   });
 }
 
-function sourceOf(file: PickedFile, groupPath?: string[]): ImportFileSource {
+/** What a picked file is read as, with its folder path as group. */
+export function sourceOf(file: PickedFile, groupPath?: string[]): ImportFileSource {
   const source: ImportFileSource = {
     name: file.name,
     readBytes: async () => new Uint8Array(await file.arrayBuffer()),
@@ -87,19 +88,8 @@ function picked(read: ImportFileResult, emptyReason: 'read' | 'empty'): ImportPi
   return { ok: false, reason: invalidCount > 0 ? 'none_valid' : emptyReason, invalidCount, ...extra };
 }
 
-function failure(error: unknown): ImportPickResult {
+function failure(error: unknown): { ok: false; reason: 'cancelled' | 'read' } {
   return { ok: false, reason: isPickerCancelled(error) ? 'cancelled' : 'read' };
-}
-
-/** Picks several files of any type and reads them in the order picked. */
-export async function pickImportFiles(choose: FileChooser = () => chooseWithFileInput(false)): Promise<ImportPickResult> {
-  try {
-    const files = await choose();
-    if (!files || files.length === 0) return { ok: false, reason: 'cancelled' };
-    return picked(await readAll(files.map((f) => sourceOf(f))), 'read');
-  } catch (error) {
-    return failure(error);
-  }
 }
 
 /** True for a picked file that an import reads: a record file the folder's listing did not leave out. */
@@ -107,14 +97,26 @@ export function isReadableRecordFile(file: PickedFile): boolean {
   return !file.skipped && isImportablePositionFile(file.name);
 }
 
+/** The files a pick reads, in reading order, and the files of a folder it leaves out with why. */
+export interface ImportPlan {
+  sources: ImportFileSource[];
+  /** The files of a picked folder that are not read, in path order. */
+  skipped: ImportProblem[];
+  /** What a pick that gives no game ends as when nothing was invalid either. */
+  emptyReason: 'read' | 'empty';
+}
+
+export type ImportPlanResult = { ok: true; plan: ImportPlan } | { ok: false; reason: 'cancelled' | 'read' | 'empty'; problems?: ImportProblem[] };
+
 /**
- * Picks a folder and reads its record files in natural name order, each with its folder path as group.
- * Every other file of the folder is listed in the problems with the reason it was not read.
+ * Chooses files (in the order picked) or a folder (its record files in natural name order, then path
+ * order, each with its folder path as group; every other file listed with the reason it is not read).
  */
-export async function pickImportFolder(choose: FileChooser = () => chooseWithFileInput(true)): Promise<ImportPickResult> {
+export async function planImportPick(folder: boolean, choose: FileChooser): Promise<ImportPlanResult> {
   try {
     const files = await choose();
     if (!files || files.length === 0) return { ok: false, reason: 'cancelled' };
+    if (!folder) return { ok: true, plan: { sources: files.map((f) => sourceOf(f)), skipped: [], emptyReason: 'read' } };
     const pathOf = (f: PickedFile) => f.webkitRelativePath || f.name;
     const byPath = (a: PickedFile, b: PickedFile) => compareImportNames(pathOf(a), pathOf(b));
     const skipped: ImportProblem[] = files
@@ -124,9 +126,32 @@ export async function pickImportFolder(choose: FileChooser = () => chooseWithFil
     const wanted = files.filter(isReadableRecordFile);
     if (wanted.length === 0) return { ok: false, reason: 'empty', ...(skipped.length > 0 ? { problems: skipped } : {}) };
     wanted.sort((a, b) => compareImportNames(a.name, b.name) || byPath(a, b));
-    const read = await readAll(wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f)))));
-    return picked({ ...read, problems: [...read.problems, ...skipped] }, 'empty');
+    return { ok: true, plan: { sources: wanted.map((f) => sourceOf(f, groupPathFromWebRelativePath(pathOf(f)))), skipped, emptyReason: 'empty' } };
   } catch (error) {
     return failure(error);
   }
+}
+
+async function pickAndRead(folder: boolean, choose: FileChooser): Promise<ImportPickResult> {
+  const planned = await planImportPick(folder, choose);
+  if (!planned.ok) return planned;
+  try {
+    const read = await readAll(planned.plan.sources);
+    return picked({ ...read, problems: [...read.problems, ...planned.plan.skipped] }, planned.plan.emptyReason);
+  } catch (error) {
+    return failure(error);
+  }
+}
+
+/** Picks several files of any type and reads them in the order picked. */
+export function pickImportFiles(choose: FileChooser = () => chooseWithFileInput(false)): Promise<ImportPickResult> {
+  return pickAndRead(false, choose);
+}
+
+/**
+ * Picks a folder and reads its record files in natural name order, each with its folder path as group.
+ * Every other file of the folder is listed in the problems with the reason it was not read.
+ */
+export function pickImportFolder(choose: FileChooser = () => chooseWithFileInput(true)): Promise<ImportPickResult> {
+  return pickAndRead(true, choose);
 }

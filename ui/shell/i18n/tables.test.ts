@@ -29,10 +29,10 @@ const base = tables.vi;
 const baseKeys = (code: LocaleCode) => [...tables[code].keys()].filter((k) => !k.endsWith('_one'));
 
 describe('string tables', () => {
-  it('hold 735 ui texts and 7 notation texts in every language (a text with its plural forms counts once)', () => {
+  it('hold 738 ui texts and 7 notation texts in every language (a text with its plural forms counts once)', () => {
     for (const code of LOCALE_CODES) {
       const keys = baseKeys(code);
-      expect(keys.filter((k) => k.startsWith('ui:')).length, code).toBe(735);
+      expect(keys.filter((k) => k.startsWith('ui:')).length, code).toBe(738);
       expect(keys.filter((k) => k.startsWith('notation:')).length, code).toBe(7);
     }
   });

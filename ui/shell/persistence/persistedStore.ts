@@ -22,8 +22,8 @@ export interface PersistedStoreOptions<S, P> {
   version?: number;
   /** The persisted fields; `_hasHydrated` and the actions never belong here. */
   partialize: (state: S & HydrationFields) => P;
-  /** Turns a stored state of another version into the current layout. May throw. */
-  migrate?: (persistedState: unknown, storedVersion: number) => P;
+  /** Turns a stored state of another version into the current layout. May throw or reject. */
+  migrate?: (persistedState: unknown, storedVersion: number) => P | Promise<P>;
   /** Combines the stored (or migrated) state with the current one; the default lays the fields over it. */
   merge?: (persistedState: P | undefined, currentState: S & HydrationFields) => S & HydrationFields;
   /** Called once the read-back has ended and the store is ready, with its state. */
@@ -127,11 +127,15 @@ export function createPersistedStore<S extends object, P = Partial<S>>(
         ...(options.migrate
           ? {
               migrate: (persisted: unknown, storedVersion: number) => {
-                try {
-                  return options.migrate!(persisted, storedVersion);
-                } catch (error) {
+                const keep = (error: unknown) => {
                   guard.keepStoredText = true;
                   throw error;
+                };
+                try {
+                  const result = options.migrate!(persisted, storedVersion);
+                  return result instanceof Promise ? result.catch(keep) : result;
+                } catch (error) {
+                  return keep(error);
                 }
               },
             }

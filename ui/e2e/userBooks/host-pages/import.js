@@ -20,7 +20,11 @@
     result('notice', document.querySelector('[data-testid="add-book-notice"]')?.textContent ?? null);
     await waitFor('[data-testid="user-book-chapter-row"]', 60000);
     result('path', location.pathname);
-    result('importedTitles', JSON.parse(await kvGet('user-books')).state.items.map((i) => i.title));
+    // the list of books names the book; its items lie under the book's own key
+    const bookId = JSON.parse(await kvGet('user-books')).state.books[0].id;
+    const itemsOf = async () => JSON.parse(await kvGet(`user-book.${bookId}`)).state.items;
+    result('importedTitles', (await itemsOf()).map((i) => i.title));
+    result('reader', document.documentElement.dataset.importReader ?? null);
     result('problems', [...document.querySelectorAll('[data-testid="import-problem-lines"] li')].map((li) => li.textContent));
     result('chapters', texts('[data-testid="user-book-chapter-row"]'));
     // open the second chapter and its first game
@@ -39,12 +43,14 @@
     document.querySelector('[data-testid="user-book-delete-chapter"]').click();
     await sleep(500);
     const confirm = [...document.querySelectorAll('button')].filter((b) => b.textContent === 'Delete chapter').pop();
+    const before = document.querySelectorAll('[data-testid="user-book-chapter-row"]').length;
     confirm.click();
-    await sleep(500);
+    // the book's keys are written before the list shows the change
+    for (let i = 0; i < 100 && document.querySelectorAll('[data-testid="user-book-chapter-row"]').length === before; i++) await sleep(100);
     result('chaptersAfter', texts('[data-testid="user-book-chapter-row"]'));
-    const stored = JSON.parse(await kvGet('user-books'));
-    result('storedItems', stored.state.items.length);
-    result('storedChapters', [...new Set(stored.state.items.map((i) => (i.chapterPath ?? []).join('/')))]);
+    const stored = await itemsOf();
+    result('storedItems', stored.length);
+    result('storedChapters', [...new Set(stored.map((i) => (i.chapterPath ?? []).join('/')))]);
   } catch (e) {
     result('error', e && e.message ? e.message : String(e));
   }
