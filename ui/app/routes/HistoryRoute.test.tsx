@@ -64,13 +64,11 @@ describe('history rows in the interface language', () => {
     if (locale === 'vi') expect(expected[0]).toBe(gameSourceLabel(deal));
     else expect(expected[0]).not.toBe(gameSourceLabel(deal));
     await renderIn(locale);
-    await waitFor(() => expect(labels()).toEqual(expected), { timeout: 15_000 });
+    await waitFor(() => expect(labels()).toEqual(expected));
   });
 
   it('reads a deal of Tolvaren in English', async () => {
     await renderIn('en');
-    await waitFor(() => expect(labels()[0]).toBe('Tolvaren · Same-side cannons · Same-side cannons 3: A rook shot through its own cannon'), {
-      timeout: 15_000,
-    });
+    await waitFor(() => expect(labels()[0]).toBe('Tolvaren · Same-side cannons · Same-side cannons 3: A rook shot through its own cannon'));
   });
 });

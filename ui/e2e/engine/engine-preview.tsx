@@ -1,6 +1,6 @@
 // A page that shows the play screen or the history tab on their own over a scripted engine, for browser
-// checks and screenshots. Query parameters: scenario ("setup", "game", "illegal" or "history"), lang, theme, skins
-// (board,piece).
+// checks and screenshots. Query parameters: scenario ("setup", "game", "illegal", "book" (a deal of a book
+// with its pager), "book-missing" or "history"), lang, theme, skins (board,piece).
 
 import '../../shell/theme/page.css';
 import { StrictMode } from 'react';
@@ -12,8 +12,9 @@ import { startPreviewPage } from '../../shell/testing/previewPage';
 import { WoodAppShell, WoodScreen } from '../../shell/theme/wood';
 import { installFakeEngine } from '../../engine/client/testing/fakeEngine';
 import '../../app/stores';
-import { HistoryScreen } from '../../engine/history/HistoryScreen';
-import { PlayScreen } from '../../engine/play/screen/PlayScreen';
+import HistoryRoute from '../../app/routes/HistoryRoute';
+import { itemDisplayTitle, resolveItemLocation } from '../../books/catalog';
+import { PlayScreen, type PlayBookItem } from '../../engine/play/screen/PlayScreen';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
 import { skinPreference } from '../shell/skinQuery';
 
@@ -25,7 +26,7 @@ const FEN0 = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 
 const kv: Record<string, string> = {
   'locale-preference': JSON.stringify(finishedFirstRun(params.get('lang') ?? 'vi')),
 };
-if (scenario === 'game' || scenario === 'illegal') {
+if (scenario === 'game' || scenario === 'illegal' || scenario.startsWith('book')) {
   kv['play-preferences'] = envelope({ preferences: { engineSides: { red: false, black: true }, depth: 2, coach: scenario === 'game' } }, 10);
 }
 if (scenario === 'history') {
@@ -50,7 +51,7 @@ if (scenario === 'history') {
         game(4, 'win', 2, 1192, 1216),
         game(3, 'loss', 14, 1200, 1192),
         game(2, 'draw', 9, 1200, 1200, { customDepth: true, rated: false }),
-        game(1, 'win', 1, 1200, 1200, { rated: false, source: { bookKey: 'vkr', itemId: 12, bookTitle: 'Vương Kiếm Răng', itemTitle: 'Cục 12' } }),
+        game(1, 'win', 1, 1200, 1200, { rated: false, source: resolveItemLocation('vkr', 3) }),
       ],
     },
     0,
@@ -77,19 +78,37 @@ engine.onGo = ({ position, go }) => {
   return ['info depth 2 score cp -20 pv h9g7', 'bestmove h9g7'];
 };
 
+// A deal of Tolvaren a few moves into its opening, Red (the user) to move, with both neighbours.
+const noop = () => undefined;
+const book: PlayBookItem | undefined =
+  scenario === 'book'
+    ? {
+        status: 'ready',
+        segment: 'vkr',
+        itemId: 3,
+        fen: 'r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R w - - 0 1',
+        source: resolveItemLocation('vkr', 3) ?? undefined,
+        onPrev: noop,
+        onNext: noop,
+      }
+    : scenario === 'book-missing'
+      ? { status: 'missing', itemId: 99, unit: 'cuc' }
+      : undefined;
+const playPath = scenario === 'book' ? `/play?book=vkr&id=3&title=${encodeURIComponent(itemDisplayTitle('vkr', 3) ?? '')}` : '/play';
+
 startI18n();
 startPreviewPage(params);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <WoodAppShell>
-      <MemoryRouter initialEntries={[scenario === 'history' ? '/history' : '/play']}>
+      <MemoryRouter initialEntries={[scenario === 'history' ? '/history' : playPath]}>
         <Routes>
           <Route
             path="/play"
             element={
               <StackScreen>
-                <PlayScreen />
+                <PlayScreen book={book} />
               </StackScreen>
             }
           />
@@ -97,7 +116,7 @@ createRoot(document.getElementById('root')!).render(
             path="/history"
             element={
               <WoodScreen>
-                <HistoryScreen />
+                <HistoryRoute />
               </WoodScreen>
             }
           />

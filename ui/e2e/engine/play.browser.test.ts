@@ -120,17 +120,48 @@ describe('play screen in the browser', () => {
     }
   });
 
-  it('lists the history with the rating', async () => {
+  /** Every language in the light theme at 1100 × 800 and in the dark one at 800 × 600. */
+  const everyLanguage = ['vi', 'en', 'zh', 'zh-Hant'].flatMap((lang) => [
+    [lang, 'light', 1100, 800],
+    [lang, 'dark', 800, 600],
+  ]) as [string, string, number, number][];
+
+  it('plays a book deal with the item pager under the controls, all in the window', async () => {
+    const pager = { vi: 'Tiếp', en: 'Next', zh: '下一', 'zh-Hant': '下一' } as Record<string, string>;
+    for (const [lang, theme, w, h] of everyLanguage) {
+      const page = await open('book', lang, theme, w, h);
+      await expect.poll(() => state(page, 'status')).toBe('ready');
+      expect(await page.getByTestId('stack-header').textContent()).toContain('Thuận pháo 3');
+      expect(await page.getByTestId('pager-next').textContent()).toContain(pager[lang]);
+      for (const id of ['play-board', 'play-hint', 'pager-prev', 'pager-next']) {
+        const box = (await page.getByTestId(id).boundingBox())!;
+        expect(box.y + box.height, id).toBeLessThanOrEqual(h);
+      }
+      await shot(page, `book-${lang}-${theme}-${w}x${h}`);
+      expect((page as Page & { errors: string[] }).errors).toEqual([]);
+      await page.close();
+    }
     for (const [lang, theme, w, h] of [
-      ['zh', 'light', 1100, 800],
-      ['en', 'dark', 800, 600],
+      ['en', 'light', 1100, 800],
+      ['zh', 'dark', 800, 600],
     ] as const) {
+      const page = await open('book-missing', lang, theme, w, h);
+      expect(await page.getByTestId('play-message').textContent()).toBe({ en: 'game #99 not found', zh: '未找到第 99 局' }[lang]);
+      await shot(page, `book-missing-${lang}-${theme}-${w}x${h}`);
+      await page.close();
+    }
+  }, 300_000);
+
+  it('lists the history with the rating and each source in the interface language', async () => {
+    const source = { vi: 'Thuận pháo 3', en: 'Same-side cannons 3', zh: '顺炮 3', 'zh-Hant': '順炮 3' } as Record<string, string>;
+    for (const [lang, theme, w, h] of everyLanguage) {
       const page = await open('history', lang, theme, w, h);
       await page.getByTestId('history-elo').waitFor();
       expect(await page.getByTestId('history-row').count()).toBe(4);
       expect(await page.getByTestId('history-row').first().getAttribute('href')).toBe('/game-review?id=1700000000004-24');
+      await expect.poll(() => page.getByTestId('history-row-source').textContent()).toContain(source[lang]);
       await shot(page, `history-${lang}-${theme}-${w}x${h}`);
       await page.close();
     }
-  });
+  }, 300_000);
 });

@@ -4,28 +4,6 @@
 const state = () => document.querySelector('[data-testid="play-state"]');
 const attr = (name) => state()?.getAttribute(`data-${name}`) ?? '';
 
-async function until(pred, limitMs) {
-  for (let waited = 0; waited < limitMs; waited += 25) {
-    if (pred()) return true;
-    await sleep(25);
-  }
-  return false;
-}
-
-function pressSquare(uciSquare) {
-  const board = document.querySelector('[data-testid="play-board"]');
-  const box = board.getBoundingClientRect();
-  const col = 'abcdefghi'.indexOf(uciSquare[0]);
-  const row = Number(uciSquare[1]);
-  const x = box.left + (box.width / 9) * (col + 0.5);
-  const y = box.top + box.height - (box.height / 10) * (row + 0.5);
-  const target = document.elementFromPoint(x, y);
-  for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click']) {
-    const init = { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerId: 1, isPrimary: true, button: 0 };
-    target.dispatchEvent(type.startsWith('pointer') ? new PointerEvent(type, init) : new MouseEvent(type, init));
-  }
-}
-
 scenario({
   start: async () => {
     await waitFor('[data-testid="screen-home"]');
@@ -53,9 +31,9 @@ scenario({
       thinkMs.push(Date.now() - turnStart);
       const move = attr('coach-best');
       const before = Number(attr('moves'));
-      pressSquare(move.slice(0, 2));
+      pressBoardSquare('play-board', move.slice(0, 2));
       await sleep(30);
-      pressSquare(move.slice(2, 4));
+      pressBoardSquare('play-board', move.slice(2, 4));
       if (!(await until(() => Number(attr('moves')) > before, 5000))) throw new Error(`${move} not played`);
       userMoves += 1;
       if (userMoves > 150) throw new Error('game too long');

@@ -4,14 +4,6 @@
 const reviewState = () => document.querySelector('[data-testid="review-state"]');
 const attr = (name) => reviewState()?.getAttribute(`data-${name}`) ?? '';
 
-async function until(pred, limitMs) {
-  for (let waited = 0; waited < limitMs; waited += 25) {
-    if (pred()) return true;
-    await sleep(25);
-  }
-  return false;
-}
-
 async function reviewDone(name) {
   const started = Date.now();
   await waitFor('[data-testid="review-state"]');

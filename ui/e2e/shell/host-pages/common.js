@@ -15,6 +15,15 @@ async function waitFor(selector, limitMs = 30000) {
   throw new Error(`not shown: ${selector}`);
 }
 
+// Whether `pred` holds within `limitMs`, asked every 25 ms.
+async function until(pred, limitMs) {
+  for (let waited = 0; waited < limitMs; waited += 25) {
+    if (pred()) return true;
+    await sleep(25);
+  }
+  return false;
+}
+
 async function click(selector) {
   (await waitFor(selector)).click();
 }
@@ -29,6 +38,21 @@ function goTo(path) {
 async function pressKey(key, ms = 200) {
   dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
   await sleep(ms);
+}
+
+// Presses a square (UCI name, "e2") of the unflipped board `testId` as a pointer does: down, up, click.
+function pressBoardSquare(testId, uciSquare) {
+  const board = document.querySelector(`[data-testid="${testId}"]`);
+  const box = board.getBoundingClientRect();
+  const col = 'abcdefghi'.indexOf(uciSquare[0]);
+  const row = Number(uciSquare[1]);
+  const x = box.left + (box.width / 9) * (col + 0.5);
+  const y = box.top + box.height - (box.height / 10) * (row + 0.5);
+  const target = document.elementFromPoint(x, y);
+  for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click']) {
+    const init = { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerId: 1, isPrimary: true, button: 0 };
+    target.dispatchEvent(type.startsWith('pointer') ? new PointerEvent(type, init) : new MouseEvent(type, init));
+  }
 }
 
 // Every state the start-up gate shows on this page, in order, and every colour scheme the frame is drawn in.
