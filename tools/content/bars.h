@@ -12,7 +12,8 @@ namespace brenquist::content {
 struct Bars {
   std::size_t voded_games = 0;
   std::size_t book_items = 0;
-  // Start positions (board and side to move) that items of two or more puzzle books share.
+  // Start positions (board and side to move) of puzzle items that another puzzle book also holds, as a start
+  // or inside the lines of an item (replayed by their stored squares).
   std::size_t duplicate_puzzles = 0;
 };
 

@@ -127,6 +127,7 @@ function planChapters(book) {
 /** The 550 positions in blocks of 50: each block's main solutions, then its principal variations. */
 function planShiQingYaQu(book) {
   const names = book.names;
+  if (book.namesPinyin && book.namesPinyin.length !== names.length) throw new Error(`${book.key}: ${book.namesPinyin.length} pinyin names for ${names.length} games`);
   const chapters = [];
   const pad3 = (k) => String(k).padStart(3, '0');
   const VARIATIONS = 548;
@@ -144,6 +145,7 @@ function planShiQingYaQu(book) {
         : [`Cục ${a}–${b}`, `Positions ${a}–${b}`, `第${a}–${b}局`],
       items: list.map(({ k, id }, i) => {
         const name = names[k - 1];
+        const pinyin = book.namesPinyin?.[k - 1];
         const v = variation ? ' (biến)' : '';
         return {
           id,
@@ -151,7 +153,7 @@ function planShiQingYaQu(book) {
           titleZh: `第${pad3(k)}局 ${name}${variation ? '（变着）' : ''}`,
           title: {
             vi: `Thế cờ ${k}${v}`,
-            en: `Position ${k}${variation ? ' (variation)' : ''}`,
+            en: `Position ${k}${pinyin ? `: ${pinyin}` : ''}${variation ? ' (variation)' : ''}`,
             zh: `${name}${variation ? '（变着）' : ''}`,
             'zh-Hant': toHant(`${name}${variation ? '（变着）' : ''}`),
           },

@@ -10,6 +10,7 @@ import { gameDescription, type Localised } from '../names/names';
 import { proofTree, type MateProof } from './mate';
 import { buildRecord, dedupKey, mateMark, playLine, positionFromFen, verifyRecord } from './record';
 import type { SourceGame } from './sources';
+import type { FinishCounts } from './classical';
 
 export interface CatalogItemRef {
   id: number;
@@ -43,6 +44,8 @@ export interface BookReport {
   mates: { proven: number; positionsChecked: number };
   droppedAlternatives: number;
   results: Record<string, number>;
+  /** Lines of the classical manuals finished by the engine (see classical.ts). */
+  engineContinuations?: FinishCounts;
 }
 
 export function emptyReport(key: string, source: string, total: number): BookReport {
@@ -114,7 +117,14 @@ export function markResult(cuc: Cuc, mark: string | null, how: 'mate' | 'engine'
  * A game as an item: replayed, deduplicated, commented. Gives false (and counts why) when it cannot be
  * used; `variations` keeps the alternatives of the source as forks.
  */
-export function addGame(out: BookOutput, game: SourceGame, meta: { id: number; title: string; chapterTitle?: string; description?: string }, variations: boolean): boolean {
+export function addGame(
+  out: BookOutput,
+  game: SourceGame,
+  meta: { id: number; title: string; chapterTitle?: string; description?: string },
+  variations: boolean,
+  /** Runs on the commented record before its result is marked. */
+  annotate?: (cuc: Cuc) => void,
+): boolean {
   if (game.mainStopped) {
     out.report.dropped.unplayable += 1;
     return false;
@@ -129,6 +139,7 @@ export function addGame(out: BookOutput, game: SourceGame, meta: { id: number; t
   const cuc = built.record.cuc;
   if (meta.description) cuc.description = meta.description;
   commentRecord(cuc, out.comments);
+  annotate?.(cuc);
   const moves = playLine(positionFromFen(game.fen), built.record.mainUcis);
   const end = moves && moves.length > 0 ? moves[moves.length - 1].after : positionFromFen(game.fen);
   const mate = mateMark(end);

@@ -243,6 +243,7 @@ const RESULT_ZH: Record<string, [string, string, string, string]> = {
   'black-wins': ['黑胜', '黑勝', 'Đen thắng', 'Black wins'],
   'red-advantage': ['红优', '紅優', 'Đỏ ưu thế', 'Red stands better'],
   'black-advantage': ['黑优', '黑優', 'Đen ưu thế', 'Black stands better'],
+  draw: ['和棋', '和棋', 'Hòa', 'a draw'],
 };
 
 export function resultPhrase(mark: string, how: 'mate' | 'engine' | 'record'): Phrase | null {

@@ -10,7 +10,8 @@ import { record, type Phrase } from './comments';
 import { proveMate, type MateProof } from './mate';
 import { endgameStart, forceOf, matePatterns, proofMainLine, techniqueOf, type MatePattern, type Technique } from './patterns';
 import { fenOf, firstChoiceUcis, playLine, positionFromFen } from './record';
-import { files, load, mateCandidates, sacrificeKind, verifyResult, type EnginePool } from './run';
+import { earlierPuzzles, files, load, mateCandidates, sacrificeKind, verifyResult, type EnginePool } from './run';
+import { proofPositions } from './puzzleSet';
 import type { SourceGame } from './sources';
 import { bookDataDir } from '../../../ui/books/cdn/dataPaths';
 import { playersAndDate, type Localised } from '../names/names';
@@ -26,7 +27,7 @@ export const PRACTICE_BOOKS = ['sat-pha:sha-zhao-da-quan', 'zhong-ju-miao-shou-3
 const posKey = (fen: string) => fen.split(' ').slice(0, 2).join(' ');
 
 /** The start positions the other books already hold. */
-function usedPositions(keys: string[]): Set<string> {
+export function usedPositions(keys: string[]): Set<string> {
   const used = new Set<string>();
   for (const key of keys) {
     const dir = join(CONTENT_DATA, bookDataDir(key));
@@ -56,7 +57,7 @@ export interface MasterGame {
 let masterCache: MasterGame[] | null = null;
 
 /** The master games played from any start, each move sequence once, in file order. */
-function masterGames(sources: string): MasterGame[] {
+export function masterGames(sources: string): MasterGame[] {
   if (masterCache) return masterCache;
   const seen = new Set<string>();
   const out: MasterGame[] = [];
@@ -75,7 +76,7 @@ function masterGames(sources: string): MasterGame[] {
   return out;
 }
 
-const winnerOf = (g: SourceGame) => (g.headers.Result === '1-0' ? 'red' : g.headers.Result === '0-1' ? 'black' : null);
+export const winnerOf = (g: SourceGame) => (g.headers.Result === '1-0' ? 'red' : g.headers.Result === '0-1' ? 'black' : null);
 
 // ---- the compendium of mating patterns ----
 
@@ -174,9 +175,9 @@ async function shaZhaoDaQuan(sources: string, pool: EnginePool, reports: BookRep
   const key = 'sat-pha:sha-zhao-da-quan';
   const book = readCatalogBook(REPO, key);
   const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, 殘局, master games), engine-proven, sorted by named pattern', book.items.length));
-  const used = usedPositions(['sat-pha:lien-tuong-sat', 'sat-pha:qi-zi-gong-sha']);
+  const puzzles = earlierPuzzles(key);
   const proven: ProvenMate[] = [];
-  const dataset = mateCandidates(sources).filter((f) => !used.has(posKey(f)));
+  const dataset = mateCandidates(sources).filter((f) => puzzles.fits(f, []));
   let done = 0;
   await Promise.all(
     dataset.map(async (fen) => {
@@ -186,8 +187,8 @@ async function shaZhaoDaQuan(sources: string, pool: EnginePool, reports: BookRep
       else proven.push({ fen, proof, size: dagSize(proof), patterns: patternsOf(fen, proof), from: 'dataset' });
     }),
   );
-  const known = new Set([...used, ...dataset.map(posKey)]);
-  const masters = masterMatePositions(masterGames(sources), masterLimit).filter((f) => !known.has(posKey(f)));
+  const known = new Set(dataset.map(posKey));
+  const masters = masterMatePositions(masterGames(sources), masterLimit).filter((f) => !known.has(posKey(f)) && puzzles.fits(f, []));
   done = 0;
   await Promise.all(
     masters.map(async (fen) => {
@@ -198,8 +199,12 @@ async function shaZhaoDaQuan(sources: string, pool: EnginePool, reports: BookRep
   );
   out.report.mates.positionsChecked = dataset.length + masters.length;
   out.report.mates.proven = proven.length;
-  // Easiest first: mate length, then the size of the proof, then the position.
-  proven.sort((a, b) => a.proof.length - b.proof.length || a.size - b.size || (a.fen < b.fen ? -1 : 1));
+  // One problem for each mating sequence: the longest mate first, and none that repeats a problem of this
+  // book or the other puzzle books; then the easiest first: mate length, proof size, position.
+  proven.sort((a, b) => b.proof.length - a.proof.length || a.size - b.size || (a.fen < b.fen ? -1 : 1));
+  const distinct = proven.filter((p) => puzzles.take(p.fen, proofPositions(p.fen, p.proof)));
+  proven.length = 0;
+  proven.push(...distinct.sort((a, b) => a.proof.length - b.proof.length || a.size - b.size || (a.fen < b.fen ? -1 : 1)));
   const taken = new Set<string>();
   // Scarce patterns choose first, so that a mate showing two patterns goes where it is needed.
   const order = book.chapters
@@ -233,16 +238,16 @@ async function shaZhaoDaQuan(sources: string, pool: EnginePool, reports: BookRep
 
 // ---- practical endgames by material ----
 
-interface EndgameStart {
+export interface EndgameStart {
   master: MasterGame;
   ply: number;
   winner: 'red' | 'black';
-  volume: 1 | 2;
+  volume: 1 | 2 | 3;
   chapter: number;
 }
 
 /** A master game's ending as the item `id` of a chapter; false when it is used, a duplicate or unconfirmed. */
-async function endgameItem(out: BookOutput, pool: EnginePool, s: EndgameStart, chapter: CatalogBook['chapters'][number], id: number, used: Set<string>, mustWin?: (fen: string) => Promise<boolean>): Promise<boolean> {
+export async function endgameItem(out: BookOutput, pool: EnginePool, s: EndgameStart, chapter: CatalogBook['chapters'][number], id: number, used: Set<string>, mustWin?: (fen: string) => Promise<boolean>): Promise<boolean> {
   const book = out.book;
   const moves = playLine(positionFromFen(s.master.game.fen), s.master.ucis.slice(0, s.ply))!;
   const fen = s.ply === 0 ? s.master.game.fen : fenOf(moves[moves.length - 1].after);
@@ -337,7 +342,7 @@ async function practicalEndgames(sources: string, pool: EnginePool, reports: Boo
   if (want(JIAN_YI)) await simpleWins(starts, pool, reports, used);
 }
 
-function recount(out: BookOutput) {
+export function recount(out: BookOutput) {
   out.report.results = {};
   for (const cuc of out.items.values()) {
     const mark = [...cuc.mainline.moves].reverse().find((p) => p.result)?.result;

@@ -14,6 +14,7 @@ import { isPacked, recordSourceText, unpackRecord } from './packedRecord';
 import { gameDate, gameDescription, playerName, playersAndDate } from '../names/names';
 import { championDescription } from './books';
 import { TECHNIQUE_NAMES, endgameDescription, winningMoveDescription } from './practice';
+import { CONTINUATION_START } from './finish';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
@@ -22,12 +23,12 @@ const LOCALES = ['vi', 'en', 'zh-Hant'] as const;
 /** Items written by hand: their comments are the author's. */
 const HAND_WRITTEN = new Set(['tolvaren', 'jing-qiao-shi-yong-100/bai-001.json', 'voded/thuan-phao/s01/bai-001.json']);
 
-/** The engine's findings in the trap books, by the words they start with in each language. */
+/** The engine's findings in the trap books and its continuations of the manuals, by the words they start with in each language. */
 const FINDINGS: Record<'zh' | (typeof LOCALES)[number], string[]> = {
-  zh: ['失着！', '设下陷阱：', '骗着：', '疑问着：', '破解之着：'],
-  'zh-Hant': ['失著！', '設下陷阱：', '騙著：', '疑問著：', '破解之著：'],
-  vi: ['Nước hỏng!', 'Giăng bẫy:', 'Nước lừa:', 'Nước đáng ngờ:', 'Nước phá:'],
-  en: ['A mistake!', 'The trap is set:', 'A tricky move:', 'A dubious move:', 'The refutation:'],
+  zh: ['失着！', '设下陷阱：', '骗着：', '疑问着：', '破解之着：', CONTINUATION_START.zh],
+  'zh-Hant': ['失著！', '設下陷阱：', '騙著：', '疑問著：', '破解之著：', CONTINUATION_START['zh-Hant']],
+  vi: ['Nước hỏng!', 'Giăng bẫy:', 'Nước lừa:', 'Nước đáng ngờ:', 'Nước phá:', CONTINUATION_START.vi],
+  en: ['A mistake!', 'The trap is set:', 'A tricky move:', 'A dubious move:', 'The refutation:', CONTINUATION_START.en],
 };
 const RESULT_START: Record<'zh' | (typeof LOCALES)[number], string> = { zh: '结果：', 'zh-Hant': '結果：', vi: 'Kết quả:', en: 'Result:' };
 

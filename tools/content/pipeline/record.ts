@@ -94,7 +94,7 @@ export function pairsOf(moves: readonly PlayedMove[], firstStep: number): MovePa
 export type DropReason = 'unplayable' | 'no_moves' | 'too_deep';
 
 export interface LineCounts {
-  /** Alternatives left out: unplayable, or at the very first move of a line. */
+  /** Alternatives left out because their first move cannot be played. */
   droppedAlternatives: number;
 }
 
@@ -111,6 +111,7 @@ function buildLine(
   depth: number,
   counts: LineCounts,
 ): { moves: MovePair[]; footnotes?: Footnote[] } | null {
+  if (nodes.length > 1) return forkAtStart(start, nodes, firstStep, depth, counts);
   const played: PlayedMove[] = [];
   let pos = start;
   let level = nodes;
@@ -158,6 +159,43 @@ function buildLine(
   return { moves, footnotes: [footnote] };
 }
 
+/**
+ * Alternatives at a line's very first move: a pair without half-moves that holds a fork from the start
+ * position, so the reader picks the first move (one playable choice simply is the line).
+ */
+function forkAtStart(start: Position, nodes: readonly MoveTreeNode[], firstStep: number, depth: number, counts: LineCounts): { moves: MovePair[]; footnotes?: Footnote[] } | null {
+  const variants = [];
+  for (const choice of nodes) {
+    const line = buildLine(start, [choice], firstStep, depth + 1, counts);
+    if (!line) {
+      counts.droppedAlternatives += 1;
+      continue;
+    }
+    variants.push({ label: String(variants.length + 1), ...line });
+  }
+  if (variants.length === 0) return null;
+  if (variants.length === 1) {
+    const { label: _label, ...line } = variants[0];
+    return line;
+  }
+  const footnote: Footnote = { id: '1', atStep: firstStep, side: start.side, variants };
+  return { moves: [{ step: firstStep, red: null, black: null, footnotes: ['1'] }], footnotes: [footnote] };
+}
+
+/**
+ * The source's order of first moves, except that a first move whose line ends at once (one half-move, a
+ * dead end) gives way to the choice with the longest line, which then leads the record.
+ */
+export function withoutDeadEndFirst(tree: readonly MoveTreeNode[]): MoveTreeNode[] {
+  const depth = (t: readonly MoveTreeNode[]): number => (t.length === 0 ? 0 : 1 + Math.max(...t.map((c) => depth(c.children))));
+  if (tree.length < 2 || depth(tree[0].children) > 0) return [...tree];
+  let longest = 0;
+  tree.forEach((c, i) => {
+    if (depth(c.children) > depth(tree[longest].children)) longest = i;
+  });
+  return [tree[longest], ...tree.filter((_, i) => i !== longest)];
+}
+
 /** Appends a continuation whose first pair may complete the line's last pair. */
 function mergeContinuation(moves: MovePair[], rest: MovePair[]): MovePair[] {
   const out = moves.map((p) => ({ ...p }));
@@ -203,12 +241,13 @@ export function buildRecord(
   options: { strict: boolean; variations: boolean },
 ): { ok: true; record: BuiltRecord } | { ok: false; reason: DropReason } {
   const start = positionFromFen(fen);
-  const mainUcis = firstChoiceUcis(tree);
+  const ordered = options.variations ? withoutDeadEndFirst(tree) : tree;
+  const mainUcis = firstChoiceUcis(ordered);
   if (mainUcis.length === 0) return { ok: false, reason: 'no_moves' };
   const mainPlayed = playLine(start, mainUcis);
   if (options.strict && !mainPlayed) return { ok: false, reason: 'unplayable' };
   const counts: LineCounts = { droppedAlternatives: 0 };
-  const source = options.variations ? tree : stripAlternatives(tree);
+  const source = options.variations ? ordered : stripAlternatives(tree);
   const line = buildLine(start, source, 1, 0, counts);
   if (!line) return { ok: false, reason: 'unplayable' };
   numberFootnotes(line);
@@ -273,6 +312,23 @@ export function verifyRecord(cuc: Cuc): string[] {
   };
   walk(start, cuc.mainline.moves, cuc.mainline.footnotes, 'main');
   return problems;
+}
+
+/** Every position a record's lines pass through (each line's start, and after each of its half-moves). */
+export function recordPositions(cuc: Cuc): Position[] {
+  const out: Position[] = [];
+  const walk = (from: Position, moves: MovePair[], footnotes: Footnote[] | undefined) => {
+    const positions = checkLine(from, moves, '', []);
+    out.push(from, ...positions.values());
+    for (const fn of footnotes ?? []) {
+      const at = positionAtFork(from, moves, fn, positions);
+      if (!at) continue;
+      for (const v of fn.variants ?? []) walk(at, v.moves, v.footnotes);
+      if (fn.moves) walk(at, fn.moves, fn.footnotes);
+    }
+  };
+  walk(positionFromFen(cuc.initialFen ?? ''), cuc.mainline.moves, cuc.mainline.footnotes);
+  return out;
 }
 
 /** Replays a line half by half; gives the position before each half-move keyed "step:side". */

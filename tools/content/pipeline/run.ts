@@ -7,6 +7,7 @@ import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Cuc } from '../../../ui/books/study';
 import { UciEngine, type SearchFn } from './engine';
+import { addFinishedGame, engineVariation, finishGame, type WithEngine } from './classical';
 import { proofSize, proveMate, type MateProof } from './mate';
 import { BookOutput, addGame, championDescription, addMateProblem, describeMasterGame, emptyReport, finalPair, markResult, readCatalogBook, writeBook, type BookReport } from './books';
 import { record } from './comments';
@@ -17,6 +18,8 @@ import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
 import { PRACTICE_BOOKS, practiceBooks } from './practice';
 import { masterGameBooks } from './masterGameBooks';
+import { PuzzleSet, committedPuzzles, proofPositions } from './puzzleSet';
+import { VOLUME_THREE, volumeThree } from './endgameVolume';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const CONTENT_DATA = join(REPO, 'content/data');
@@ -85,28 +88,28 @@ export const gameName = (name: string) =>
     .replace(/-/gu, '，')
     .trim();
 
-function qtbVolume(sources: string, key: string, folder: string, reports: BookReport[]) {
+async function qtbVolume(sources: string, key: string, folder: string, pool: EnginePool, reports: BookReport[]) {
   const book = readCatalogBook(REPO, key);
   const out = new BookOutput(book, emptyReport(key, `橘中秘 (${folder})`, book.items.length));
   const list = files(join(sources, CLASSICAL, '橘中秘', folder));
   if (key === 'qtb:5-6') {
     // Matched by name; names that repeat take the files in order.
-    const pool = new Map<string, string[]>();
+    const byName = new Map<string, string[]>();
     for (const f of list) {
       const k = stripName(basename(f));
-      pool.set(k, [...(pool.get(k) ?? []), f]);
+      byName.set(k, [...(byName.get(k) ?? []), f]);
     }
     const manifest = JSON.parse(readFileSync(join(REPO, 'content/catalog/manifest.json'), 'utf8'));
     const names: string[] = manifest.books.find((b: { key: string }) => b.key === key).names;
-    names.forEach((name, i) => {
+    const games = names.map((name) => {
+      const file = byName.get(stripName(name))?.shift();
+      return file ? load(file) : null;
+    });
+    const finished = await Promise.all(games.map((game) => game && finishGame(game, (work) => pool.with(work))));
+    finished.forEach((f, i) => {
       const item = book.items[i];
-      const file = pool.get(stripName(name))?.shift();
-      const game = file ? load(file) : null;
-      if (!game) {
-        out.report.dropped.unmatched += 1;
-        return;
-      }
-      addGame(out, game, { id: item.id, title: item.title }, true);
+      if (games[i] == null) out.report.dropped.unmatched += 1;
+      else addFinishedGame(out, f, { id: item.id, title: item.title }, true);
     });
   } else {
     for (const f of list) {
@@ -140,24 +143,33 @@ function principalVariation(game: SourceGame): SourceGame | null {
   return { ...game, tree: rebuild(game.tree, 0) };
 }
 
-function shiQingYaQu(sources: string, reports: BookReport[]) {
+async function shiQingYaQu(sources: string, pool: EnginePool, reports: BookReport[]) {
   const key = 'shi-qing-ya-qu';
   const book = readCatalogBook(REPO, key);
   const out = new BookOutput(book, emptyReport(key, '适情雅趣', book.items.length));
   const list = files(join(sources, CLASSICAL)).filter((f) => f.includes('适情雅趣'));
-  for (const f of list) {
+  const withEngine: WithEngine = (work) => pool.with(work);
+  const games = list.map((f) => {
     const n = Number(/第(\d{3})局/u.exec(f)?.[1]);
-    const main = book.items.find((i) => i.id === n);
-    const game = main ? load(f) : null;
-    if (!main || !game) {
+    const game = book.items.some((i) => i.id === n) ? load(f) : null;
+    return { n, game, pv: game && book.items.some((i) => i.id === 550 + n) ? principalVariation(game) : null };
+  });
+  // A position whose manual gives no variation gets the engine's (see engineVariation), when it mates.
+  const finished = await Promise.all(
+    games.map(async (g) => ({
+      main: g.game && (await finishGame(g.game, withEngine)),
+      pv: g.pv ? await finishGame(g.pv, withEngine) : g.game && book.items.some((i) => i.id === 550 + g.n) ? await engineVariation(g.game, withEngine) : null,
+    })),
+  );
+  games.forEach(({ n, game, pv }, i) => {
+    if (!game) {
       out.report.dropped.unmatched += 1;
-      continue;
+      return;
     }
-    addGame(out, game, { id: n, title: main.title }, true);
-    const pvItem = book.items.find((i) => i.id === 550 + n);
-    const pv = pvItem ? principalVariation(game) : null;
-    if (pvItem && pv) addGame(out, pv, { id: pvItem.id, title: pvItem.title }, false);
-  }
+    addFinishedGame(out, finished[i].main, { id: n, title: book.items.find((x) => x.id === n)!.title }, true);
+    const pvItem = book.items.find((x) => x.id === 550 + n);
+    if (pvItem && (pv || finished[i].pv)) addFinishedGame(out, finished[i].pv, { id: pvItem.id, title: pvItem.title }, false);
+  });
   writeBook(CONTENT_DATA, out);
   reports.push(out.report);
 }
@@ -290,56 +302,64 @@ export function mateCandidates(sources: string): string[] {
   return candidates;
 }
 
+/** A proven mate of the dataset's candidates. */
+interface Proven {
+  fen: string;
+  proof: MateProof;
+  size: number;
+}
+
+/** Proves every candidate (shared between the books of one run); gives the proven ones, longest mate first. */
+async function provenCandidates(candidates: string[], pool: EnginePool, out: BookOutput): Promise<Proven[]> {
+  const proven: Proven[] = [];
+  await Promise.all(
+    candidates.map(async (fen) => {
+      const proof = await provenMate(pool, fen);
+      if (!proof) out.report.dropped.unproven += 1;
+      else proven.push({ fen, proof, size: proofSize(proof) });
+    }),
+  );
+  out.report.mates.positionsChecked = candidates.length;
+  out.report.mates.proven = proven.length;
+  return proven.sort((a, b) => b.proof.length - a.proof.length || a.size - b.size || (a.fen < b.fen ? -1 : 1));
+}
+
+/**
+ * Places proven mates into a book's chapters: longest mate first, each taken only when it repeats no
+ * problem of the puzzle books (`puzzles`) and its chapter has room; within a chapter the easiest proof first.
+ */
+function placeMates(out: BookOutput, proven: Proven[], chapterOf: (p: Proven) => number | null, puzzles: PuzzleSet): void {
+  const book = out.book;
+  const placed = new Map<number, Proven[]>();
+  for (const p of proven) {
+    const ci = chapterOf(p);
+    const chapter = ci == null ? undefined : book.chapters[ci];
+    if (!chapter) continue;
+    const list = placed.get(ci!) ?? [];
+    if (list.length >= chapter.ids.length) continue;
+    if (!puzzles.take(p.fen, proofPositions(p.fen, p.proof))) continue;
+    placed.set(ci!, [...list, p]);
+  }
+  book.chapters.forEach((chapter, ci) => {
+    const list = (placed.get(ci) ?? []).sort((a, b) => a.size - b.size || (a.fen < b.fen ? -1 : 1));
+    list.forEach((p, i) => {
+      const id = chapter.ids[i];
+      addMateProblem(out, p.fen, p.proof, { id, title: book.items.find((x) => x.id === id)!.title, chapterTitle: chapter.title });
+    });
+  });
+}
+
+/** The puzzle books in the order they choose their problems; each leaves out what the earlier ones hold. */
+export const PUZZLE_BOOKS = ['sat-pha:qi-zi-gong-sha', 'sat-pha:lien-tuong-sat', 'sat-pha:sha-zhao-da-quan'];
+export const earlierPuzzles = (key: string) => committedPuzzles(CONTENT_DATA, PUZZLE_BOOKS.slice(0, PUZZLE_BOOKS.indexOf(key)));
+
 async function lienTuongSat(sources: string, pool: EnginePool, reports: BookReport[]) {
   const key = 'sat-pha:lien-tuong-sat';
   const book = readCatalogBook(REPO, key);
   const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, master games), engine-proven', book.items.length));
-  const candidates = mateCandidates(sources);
-  // Proofs in parallel; kept per chapter (mate length) in order of proof size, then position.
-  const proven: { fen: string; proof: MateProof; size: number }[] = [];
-  await Promise.all(
-    candidates.map((fen) =>
-      (async () => {
-        const proof = await provenMate(pool, fen);
-        if (!proof) out.report.dropped.unproven += 1;
-        else if (proof.allChecks) proven.push({ fen, proof, size: proofSize(proof) });
-      })(),
-    ),
-  );
-  out.report.mates.proven = proven.length;
-  const byChapter = new Map<number, typeof proven>();
-  for (const p of proven) byChapter.set(p.proof.length, [...(byChapter.get(p.proof.length) ?? []), p]);
-  for (const chapter of book.chapters) {
-    const list = (byChapter.get(chapter.n) ?? []).sort((a, b) => a.size - b.size || (a.fen < b.fen ? -1 : 1));
-    for (let i = 0; i < Math.min(list.length, chapter.ids.length); i++) {
-      const id = chapter.ids[i];
-      const item = book.items.find((x) => x.id === id)!;
-      addMateProblem(out, list[i].fen, list[i].proof, { id, title: item.title, chapterTitle: chapter.title });
-    }
-  }
-  out.report.mates.positionsChecked = candidates.length;
-  writeBook(CONTENT_DATA, out);
-  reports.push(out.report);
-}
-
-/** Positions with the game's continuation and a result the engine agrees with. */
-async function positionBook(key: string, folder: string, sources: string, pool: EnginePool, reports: BookReport[], filter: (g: SourceGame) => boolean = () => true, describe?: (g: SourceGame) => string) {
-  const book = readCatalogBook(REPO, key);
-  const out = new BookOutput(book, emptyReport(key, `CC BY dataset (${folder})`, book.items.length));
-  const ids = book.chapters.flatMap((c) => c.ids);
-  let next = 0;
-  for (const f of files(join(sources, DATASET, folder))) {
-    if (next >= ids.length) break;
-    const game = load(f);
-    if (!game || !filter(game)) continue;
-    const item = book.items.find((x) => x.id === ids[next])!;
-    const chapter = book.chapters.find((c) => c.ids.includes(item.id));
-    const ok = addGame(out, game, { id: item.id, title: item.title, chapterTitle: chapter?.title, description: describe?.(game) }, false);
-    if (!ok) continue;
-    const cuc = out.items.get(item.id)!;
-    await verifyResult(cuc, game, pool, out);
-    next += 1;
-  }
+  const proven = await provenCandidates(mateCandidates(sources), pool, out);
+  // Chapter = mate length; this book's rule: check at every move.
+  placeMates(out, proven, (p) => (p.proof.allChecks ? book.chapters.findIndex((c) => c.n === p.proof.length) : null), earlierPuzzles(key));
   writeBook(CONTENT_DATA, out);
   reports.push(out.report);
 }
@@ -523,30 +543,16 @@ async function qiZiGongSha(sources: string, pool: EnginePool, reports: BookRepor
   const key = 'sat-pha:qi-zi-gong-sha';
   const book = readCatalogBook(REPO, key);
   const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 殘局, 中局), engine-proven', book.items.length));
-  const candidates = mateCandidates(sources);
-  const found: { fen: string; proof: MateProof; size: number; kind: Sacrifice }[] = [];
-  await Promise.all(
-    candidates.map((fen) =>
-      (async () => {
-        const proof = await provenMate(pool, fen);
-        if (!proof) {
-          out.report.dropped.unproven += 1;
-          return;
-        }
-        out.report.mates.proven += 1;
-        const kind = sacrificeKind(positionFromFen(fen), proof);
-        if (kind) found.push({ fen, proof, size: proofSize(proof), kind });
-      })(),
-    ),
+  const proven = await provenCandidates(mateCandidates(sources), pool, out);
+  placeMates(
+    out,
+    proven,
+    (p) => {
+      const kind = sacrificeKind(positionFromFen(p.fen), p.proof);
+      return kind ? SACRIFICE_CHAPTERS.indexOf(kind) : null;
+    },
+    earlierPuzzles(key),
   );
-  out.report.mates.positionsChecked = candidates.length;
-  book.chapters.forEach((chapter, i) => {
-    const list = found.filter((f) => f.kind === SACRIFICE_CHAPTERS[i]).sort((a, b) => a.size - b.size || (a.fen < b.fen ? -1 : 1));
-    list.slice(0, chapter.ids.length).forEach((f, j) => {
-      const id = chapter.ids[j];
-      addMateProblem(out, f.fen, f.proof, { id, title: book.items.find((x) => x.id === id)!.title, chapterTitle: chapter.title });
-    });
-  });
   writeBook(CONTENT_DATA, out);
   reports.push(out.report);
 }
@@ -556,32 +562,34 @@ export async function main(args: string[]) {
   if (!sources) throw new Error('usage: make-items <unpacked sources> [--engine <binary>] [--only <key>]');
   const engineAt = args.includes('--engine') ? args[args.indexOf('--engine') + 1] : join(REPO, 'build/bin/pikafish');
   if (args.includes('--mate-folders')) MATE_FOLDERS = args[args.indexOf('--mate-folders') + 1].split(',');
-  const only = args.includes('--only') ? args.slice(args.indexOf('--only') + 1).filter((a) => !a.startsWith('--')) : null;
+  const afterOnly = args.slice(args.indexOf('--only') + 1);
+  const onlyEnd = afterOnly.findIndex((a) => a.startsWith('--'));
+  const only = args.includes('--only') ? (onlyEnd < 0 ? afterOnly : afterOnly.slice(0, onlyEnd)) : null;
   const want = (k: string) => !only || only.includes(k);
   const reports: BookReport[] = [];
   const t0 = performance.now();
-  for (const [key, folder] of [
-    ['qtb:1', '得先'],
-    ['qtb:2', '让先'],
-    ['qtb:3', '让左马'],
-    ['qtb:4', '让双马'],
-    ['qtb:5-6', '桔中秘残局谱'],
-  ] as const) {
-    if (want(key)) qtbVolume(sources, key, folder, reports);
-  }
-  if (want('shi-qing-ya-qu')) shiQingYaQu(sources, reports);
-  if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
-  openingBooks(sources, reports, want);
-  await masterGameBooks(sources, CONTENT_DATA, REPO, (size) => new EnginePool(engineAt, size), want, reports);
-  const engineBooks = ['sat-pha:lien-tuong-sat', 'shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', 'sat-pha:qi-zi-gong-sha'];
-  // Two engines at most: the machine is shared.
-  const pool = new EnginePool(engineAt, 2);
+  const engineBooks = ['qtb:5-6', 'shi-qing-ya-qu', 'sat-pha:lien-tuong-sat', 'shi-yong-can-ju-3', 'wu-guan-jun-zhong-ju', 'sat-pha:qi-zi-gong-sha'];
+  // Two engines unless told (--engines): the machine is shared.
+  const pool = new EnginePool(engineAt, args.includes('--engines') ? Number(args[args.indexOf('--engines') + 1]) : 2);
   if (engineBooks.some(want) || PRACTICE_BOOKS.some(want)) await pool.start();
   try {
-    if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
-    if (want('shi-yong-can-ju-3')) await positionBook('shi-yong-can-ju-3', '殘局', sources, pool, reports);
-    if (want('wu-guan-jun-zhong-ju')) await championBook(sources, pool, reports);
+    for (const [key, folder] of [
+      ['qtb:1', '得先'],
+      ['qtb:2', '让先'],
+      ['qtb:3', '让左马'],
+      ['qtb:4', '让双马'],
+      ['qtb:5-6', '桔中秘残局谱'],
+    ] as const) {
+      if (want(key)) await qtbVolume(sources, key, folder, pool, reports);
+    }
+    if (want('shi-qing-ya-qu')) await shiQingYaQu(sources, pool, reports);
+    if (want('bai-ju-xiang-qi-pu')) baiJu(sources, reports);
+    openingBooks(sources, reports, want);
+    await masterGameBooks(sources, CONTENT_DATA, REPO, (size) => new EnginePool(engineAt, size), want, reports);
     if (want('sat-pha:qi-zi-gong-sha')) await qiZiGongSha(sources, pool, reports);
+    if (want('sat-pha:lien-tuong-sat')) await lienTuongSat(sources, pool, reports);
+    if (want(VOLUME_THREE)) await volumeThree(sources, CONTENT_DATA, REPO, pool, reports);
+    if (want('wu-guan-jun-zhong-ju')) await championBook(sources, pool, reports);
     await practiceBooks(sources, pool, reports, want);
   } finally {
     pool.stop();

@@ -54,5 +54,21 @@ TEST(ContentBars, CountsGamesItemsAndPuzzlePositionsSharedAcrossBooks) {
   EXPECT_EQ(count_bars(tmp.path / "none", build_key()).book_items, 0u);
 }
 
+TEST(ContentBars, CountsAPuzzleStartInsideAnotherBooksSolution) {
+  Tmp tmp;
+  // Red's rook a0-a8 (check), Black's king e9-d9: the second book starts where the first one's line arrives
+  // after two half-moves, inside a fork before Black's reply.
+  const std::string start = "4k4/9/9/9/9/9/9/9/9/R3K4 w - - 0 1";
+  const std::string inside = "3k5/R8/9/9/9/9/9/9/9/4K4 w - - 0 1";
+  const std::string line = R"({"id":1,"initialFen":")" + start + R"(","mainline":{"moves":[{"step":1,"red":"X9.8","redFromTo":[[0,0],[0,8]],"black":"Tg5.1","blackFromTo":[[4,9],[4,8]],"footnotes":["1"]}],"footnotes":[{"id":"1","atStep":1,"side":"black","variants":[{"label":"1","moves":[{"step":1,"red":null,"black":"Tg5-6","blackFromTo":[[4,9],[3,9]]}]}]}]}})";
+  write(tmp.path / "data/sat-pha/lien-tuong-sat/bai-001.json", line);
+  write(tmp.path / "data/sat-pha/sha-zhao-da-quan/bai-001.json", item(inside));
+  EXPECT_EQ(count_bars(tmp.path, build_key()).duplicate_puzzles, 1u);
+  // the same position in a book that is not a puzzle book does not count
+  fs::remove_all(tmp.path / "data/sat-pha/sha-zhao-da-quan");
+  write(tmp.path / "data/shi-yong-can-ju-3/bai-001.json", item(inside));
+  EXPECT_EQ(count_bars(tmp.path, build_key()).duplicate_puzzles, 0u);
+}
+
 }  // namespace
 }  // namespace brenquist::content
