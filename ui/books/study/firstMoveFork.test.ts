@@ -1,43 +1,14 @@
 // A book whose source offers several first moves: the main line opens with a pair without half-moves
 // that holds the fork, so the reader (viewer, tree and trainer) chooses the first move at the start.
 import { describe, expect, it } from 'vitest';
-import { INITIAL_FEN } from '../../board/rules/fen';
 import { buildSolutionLine, trainerBranchChoices } from '../trainer/solutionLine';
+import { firstMoveItem } from './__fixtures__/firstMoveItem';
 import { readCuc, type Cuc } from './cuc';
 import { footnoteFrame as fn, mainFrame, variantFrame as va } from './frames';
 import { buildVariantTree } from './tree';
 import { deriveCucView } from './viewerState';
 
-type Sq = [number, number];
-const ft = (a: Sq, b: Sq): [Sq, Sq] => [a, b];
-const cuc = (side: 'red' | 'black'): Cuc =>
-  readCuc({
-    id: 1,
-    title: 'first-move fork',
-    initialFen: side === 'red' ? INITIAL_FEN : INITIAL_FEN.replace(' w', ' b'),
-    mainline: {
-      label: '',
-      endsAtFigure: 1,
-      moves: [{ step: 1, red: null, black: null, footnotes: ['1'] }],
-      footnotes: [
-        {
-          id: '1',
-          atStep: 1,
-          side,
-          variants:
-            side === 'red'
-              ? [
-                  { label: '1', moves: [{ step: 1, red: 'P2-5', redFromTo: ft([7, 2], [4, 2]), black: 'M8.7', blackFromTo: ft([7, 9], [6, 7]), result: 'red-advantage' }] },
-                  { label: '2', moves: [{ step: 1, red: 'M2.3', redFromTo: ft([7, 0], [6, 2]), black: null }] },
-                ]
-              : [
-                  { label: '1', moves: [{ step: 1, red: null, black: 'P8-5', blackFromTo: ft([7, 7], [4, 7]) }] },
-                  { label: '2', moves: [{ step: 1, red: null, black: 'M8.7', blackFromTo: ft([7, 9], [6, 7]) }] },
-                ],
-        },
-      ],
-    },
-  });
+const cuc = (side: 'red' | 'black'): Cuc => readCuc(firstMoveItem(side));
 
 describe('a fork at the first move', () => {
   it.each(['red', 'black'] as const)('offers every first move from the start position (%s to move)', (side) => {

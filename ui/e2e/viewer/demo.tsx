@@ -1,6 +1,7 @@
 // Test page of the study viewer: the fixture item in the viewer inside a stack screen, with the stores
 // read back from local storage as at start-up. Query: lang (vi, en, zh, zh-Hant), theme (light, dark),
-// recordKey (default "vkr:7"; "none" for no record key), bookKey (default none: the item's prose is shown as
+// item ("first-move": an item that forks at its first move; default the fork fixture), recordKey (default
+// "vkr:7"; "none" for no record key), bookKey (default none: the item's prose is shown as
 // written; a book's key translates it through that book's comment set and offers its speech and auto play).
 // Driven by viewer.browser.test.ts.
 
@@ -12,6 +13,7 @@ import { rehydratePreferences } from '../../shell/persistence';
 import { useThemeStore } from '../../shell/theme';
 import { readCuc } from '../../books/study';
 import { FORK_ITEM } from '../../books/study/__fixtures__/forkItem';
+import { firstMoveItem } from '../../books/study/__fixtures__/firstMoveItem';
 import { CucViewer } from '../../books/viewer/CucViewer';
 import { isKhaiCuocBook } from '../../books/catalog';
 
@@ -26,7 +28,7 @@ const lang = params.get('lang') ?? 'vi';
 const theme = params.get('theme') === 'dark' ? 'dark' : 'light';
 const recordKey = params.get('recordKey') === 'none' ? undefined : (params.get('recordKey') ?? 'vkr:7');
 const bookKey = params.get('bookKey') ?? undefined;
-const cuc = readCuc(structuredClone(FORK_ITEM));
+const cuc = readCuc(params.get('item') === 'first-move' ? firstMoveItem() : structuredClone(FORK_ITEM));
 
 function PlayProbe() {
   const loc = useLocation();

@@ -76,6 +76,24 @@ describe('study viewer in chromium', () => {
   });
 
   it.each([
+    ['1100x800-en-light', { width: 1100, height: 800 }, 'lang=en&theme=light'],
+    ['800x600-vi-dark', { width: 800, height: 600 }, 'lang=vi&theme=dark'],
+  ])('offers an item’s first moves at its start when the source gives several (%s)', async (name, viewport, query) => {
+    const page = await open(`item=first-move&recordKey=first:3&${query}`, viewport);
+    await page.evaluate(() => localStorage.clear());
+    expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(2);
+    await shot(page, `first-move-${name}`);
+    await page.keyboard.press('2');
+    // the tree beside the board marks the line entered (the narrow layout keeps it on its own tab)
+    if (viewport.width >= 900) expect(JSON.parse((await current(page))!)).toEqual([{ type: 'main' }, { type: 'footnote', footnoteId: '1' }, { type: 'variant', label: '2' }]);
+    expect(await commentText(page)).toBe('Lên Mã.');
+    // back from the first move: the start with both choices again
+    await page.keyboard.press('ArrowLeft');
+    expect(await page.getByTestId('branch-chips').locator('button').count()).toBe(2);
+    await page.close();
+  });
+
+  it.each([
     ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark'],
     ['800x600-vi-light', { width: 800, height: 600 }, 'lang=vi&theme=light'],
   ])('layout %s', async (name, viewport, query) => {
