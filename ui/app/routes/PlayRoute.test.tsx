@@ -181,6 +181,15 @@ describe('play route with a book item', () => {
     expect(playState().getAttribute('data-side')).toBe('red');
   });
 
+  it('shows a spinner and no game while the item loads', async () => {
+    cdn.fetch.mockImplementation(() => new Promise(() => undefined));
+    renderAt('/play?book=vkr&id=3');
+    expect((await screen.findByRole('progressbar')).getAttribute('aria-label')).toBe('Loading…');
+    await settle();
+    expect(screen.queryByTestId('play-session')).toBeNull();
+    expect(fake.log).toEqual([]);
+  });
+
   it.each<[string, string, (() => void) | null, string, number | null]>([
     ['a file the server does not have', '/play?book=vkr&id=3', () => cdn.fetch.mockRejectedValue(new Error('HTTP 404 Not Found')), 'game #3 not found', null],
     ['an item the catalogue does not list: no request', '/play?book=vkr&id=99', null, 'game #99 not found', 0],

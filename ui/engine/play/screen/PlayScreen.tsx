@@ -145,7 +145,12 @@ export function PlayScreen({ book }: { book?: PlayBookItem }) {
       <>
         <SetupHeader title={screenTitle} />
         <div style={{ display: 'flex', justifyContent: 'center', padding: Spacing.four }}>
-          <span className="spinner" role="progressbar" aria-label={t("play.status.engineStarting")} style={{ color: theme.text }} />
+          <span
+            className="spinner"
+            role="progressbar"
+            aria-label={t(book?.status === 'loading' ? 'common.loading' : 'play.status.engineStarting')}
+            style={{ color: theme.text }}
+          />
         </div>
       </>
     );
