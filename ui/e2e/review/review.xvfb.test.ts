@@ -1,13 +1,16 @@
 // @vitest-environment node
 // Game review against the real engine in the real desktop host under Xvfb: a 10-ply game from the play
 // history and a saved position with a move tree, each analysed to "done" with move qualities, better
-// lines and the chart.
+// lines and the chart; the board whole and in one place while analysing and when done. The window is
+// photographed at each stage (into a temporary folder).
 //
 // Needs the test build of the host with the interface and the engine beside it (see ../shell/xvfb.ts).
 
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { hostCheck } from '../shell/hostCheck';
+import { hostCheck, photographOnRequest } from '../shell/hostCheck';
 
 const PAGE = fileURLToPath(new URL('./host-pages/review-game.js', import.meta.url));
 const FEN0 = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
@@ -41,16 +44,21 @@ const host = hostCheck({ name: 'review-host' });
 
 describe.skipIf(!host.ready)('game review in the desktop host', () => {
   it('reviews a played game and a saved line with the real engine', async () => {
-    const run = await host.run({
-      page: PAGE,
-      prelude: `const FEN0 = ${JSON.stringify(FEN0)};`,
-      locale: 'en',
-      kv: {
-        'play-history': envelope({ games: [PLAYED], playerElo: 1190 }, 0),
-        'saved-positions': envelope({ groups: [], positions: [SAVED] }, 4),
-      },
-      limitMs: 240_000,
-    });
+    const out = join(host.root, 'review.jsonl');
+    const stopShots = photographOnRequest(out, host.display, join(tmpdir(), 'brenquist-review-host'), 'review');
+    const run = await host
+      .run({
+        page: PAGE,
+        prelude: `const FEN0 = ${JSON.stringify(FEN0)};`,
+        locale: 'en',
+        kv: {
+          'play-history': envelope({ games: [PLAYED], playerElo: 1190 }, 0),
+          'saved-positions': envelope({ groups: [], positions: [SAVED] }, 4),
+        },
+        out,
+        limitMs: 240_000,
+      })
+      .finally(stopShots);
     expect(run.status, run.stderr).toBe(0);
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
 
@@ -61,6 +69,12 @@ describe.skipIf(!host.ready)('game review in the desktop host', () => {
     expect(qualities).toHaveLength(10);
     for (const q of qualities) expect(['best', 'good', 'inaccuracy', 'mistake', 'blunder']).toContain(q);
     expect(played.chartPaths).toBeGreaterThanOrEqual(2);
+
+    // the window's default size: the whole board shows while analysing and stays where it was when done
+    const analysing = run.results.playedBoardAnalysing as { y: number; height: number; window: number };
+    expect(analysing, 'the analysis was not seen running').toBeDefined();
+    expect(analysing.y + analysing.height).toBeLessThanOrEqual(analysing.window);
+    expect(run.results.playedBoardDone).toEqual(analysing);
 
     const saved = run.results.saved as typeof played;
     expect(saved).toMatchObject({ status: 'done', total: 3, analyzed: 3 });

@@ -3,7 +3,8 @@
 // per file and stopped after its last check; and the run of the host with a page script and a data
 // folder whose first-run choices are made.
 
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
@@ -169,4 +170,27 @@ export async function bundlePageScript(entry: string, name: string, outDir: stri
     },
   });
   return join(outDir, 'probe.js');
+}
+
+/**
+ * Photographs the host's screen whenever the page script reports a result named "shot" (its value names
+ * the picture), into `dir` as host-<name>.png, a moment later so that the window has drawn the page's new
+ * state (the page waits longer). Without ImageMagick's `import` nothing is taken. Returns the stop.
+ */
+export function photographOnRequest(out: string, display: string, dir: string, label: string): () => void {
+  if (!existsSync('/usr/bin/import')) return () => undefined;
+  mkdirSync(dir, { recursive: true });
+  let seen = 0;
+  const watcher = setInterval(() => {
+    if (!existsSync(out)) return;
+    const lines = readFileSync(out, 'utf8').split('\n').filter((l) => l.includes('"shot"'));
+    for (; seen < lines.length; seen++) {
+      const file = join(dir, `host-${(JSON.parse(lines[seen]) as { result: string }).result}.png`);
+      setTimeout(() => {
+        execFileSync('/usr/bin/import', ['-display', display, '-window', 'root', file]);
+        console.log(`${label} host screenshot: ${file}`);
+      }, 1200);
+    }
+  }, 200);
+  return () => clearInterval(watcher);
 }

@@ -5,19 +5,17 @@
 // left out and listed), and the import makes a book whose chapters follow the sub-folders; an item is studied and a chapter deleted, and the stored book follows. The window is
 // photographed at each stage (into a temporary folder).
 
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { UI_ROOT } from '../shell/harness';
-import { hostCheck } from '../shell/hostCheck';
+import { hostCheck, photographOnRequest } from '../shell/hostCheck';
 
 const PAGE = fileURLToPath(new URL('./host-pages/import.js', import.meta.url));
 const REAL = join(UI_ROOT, 'setup/import/__fixtures__/real');
 const shotDir = join(tmpdir(), 'brenquist-user-book-host');
-const canShoot = existsSync('/usr/bin/import');
 
 const host = hostCheck({
   name: 'user-book-host',
@@ -38,7 +36,6 @@ const host = hostCheck({
     const chapter = join(root, 'picked', 'Openings', 'Screen horse');
     writeFileSync(join(chapter, '.hidden 3.fen'), fen);
     writeFileSync(Buffer.concat([Buffer.from(`${chapter}/`), Buffer.from([0xc6, 0xe5, 0xc6, 0xd7]), Buffer.from('.fen')]), fen);
-    mkdirSync(shotDir, { recursive: true });
   },
 });
 
@@ -46,28 +43,13 @@ describe.skipIf(!host.ready)('user books in the desktop host', () => {
   it('imports a picked folder into a book with chapters, studies an item and deletes a chapter', async () => {
     const out = join(host.root, 'out.jsonl');
 
-    // photograph the window whenever the page asks
-    let seen = 0;
-    const watcher = setInterval(() => {
-      if (!existsSync(out)) return;
-      const lines = readFileSync(out, 'utf8').split('\n').filter((l) => l.includes('"shot"'));
-      for (; seen < lines.length; seen++) {
-        const name = (JSON.parse(lines[seen]) as { result: string }).result;
-        if (!canShoot) continue;
-        const file = join(shotDir, `host-${name}.png`);
-        // a moment later, once the window has drawn the page's new state (the page waits longer)
-        setTimeout(() => {
-          execFileSync('/usr/bin/import', ['-display', host.display, '-window', 'root', file]);
-          console.log(`user-book host screenshot: ${file}`);
-        }, 1200);
-      }
-    }, 200);
+    const stopShots = photographOnRequest(out, host.display, shotDir, 'user-book');
     const run = await host.run({
       page: PAGE,
       locale: 'en',
       out,
       env: { BRENQUIST_TEST_FOLDER_CHOICE: join(host.root, 'picked', 'Openings') },
-    }).finally(() => clearInterval(watcher));
+    }).finally(stopShots);
 
     expect(run.status, run.stderr).toBe(0);
     const r = run.results;

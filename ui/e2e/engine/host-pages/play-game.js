@@ -1,6 +1,7 @@
 // A whole game at the easiest level in the real host with the real engine: the setup on the first visit,
 // then a scripted player that plays Red with the coach on and plays the coach's best move each turn
-// (a depth-12 search), until the game ends; then the history entry with the rating. common.js comes first.
+// (a depth-12 search), until the game ends; then the history entry with the rating. The window is
+// photographed after the third move. common.js comes first.
 const state = () => document.querySelector('[data-testid="play-state"]');
 const attr = (name) => state()?.getAttribute(`data-${name}`) ?? '';
 
@@ -36,6 +37,10 @@ scenario({
       pressBoardSquare('play-board', move.slice(2, 4));
       if (!(await until(() => Number(attr('moves')) > before, 5000))) throw new Error(`${move} not played`);
       userMoves += 1;
+      if (userMoves === 3) {
+        result('shot', 'play-game');
+        await sleep(2000);
+      }
       if (userMoves > 150) throw new Error('game too long');
     }
     await sleep(500);

@@ -1,13 +1,30 @@
 // Reviews in the real host with the real engine: a played game from the history (10 plies) and then a
 // saved position with a move tree, each until the analysis is done. common.js comes first; the test
-// seeds the stores. Reports per review: status, positions, qualities, better lines and seconds.
+// seeds the stores. Reports per review: status, positions, qualities, better lines and seconds, and the
+// board's box while analysing and when done; asks for a photograph of each.
 const reviewState = () => document.querySelector('[data-testid="review-state"]');
 const attr = (name) => reviewState()?.getAttribute(`data-${name}`) ?? '';
+
+// The board's box on the window: where it sits and whether its bottom rank is inside the window.
+function boardBox() {
+  const r = document.querySelector('[data-testid="review-board"]')?.getBoundingClientRect();
+  return r ? { x: r.x, y: r.y, width: r.width, height: r.height, window: innerHeight } : null;
+}
 
 async function reviewDone(name) {
   const started = Date.now();
   await waitFor('[data-testid="review-state"]');
+  // the board while "Analysing n/N" shows (photographed a few positions in, once the board is drawn),
+  // then when it is done
+  const analysing = () => attr('status') === 'analyzing' && Number(attr('analyzed')) >= 4 && boardBox() !== null;
+  if ((await until(() => analysing() || attr('status') === 'done', 60000)) && analysing()) {
+    result(`${name}BoardAnalysing`, boardBox());
+    result('shot', `review-${name}-analysing`);
+  }
   const done = await until(() => attr('status') === 'done' || attr('status') === 'error', 120000);
+  result(`${name}BoardDone`, boardBox());
+  result('shot', `review-${name}-done`);
+  await sleep(2000);
   result(name, {
     done,
     status: attr('status'),
