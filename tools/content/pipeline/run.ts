@@ -42,7 +42,10 @@ export function load(path: string): SourceGame | null {
 const CLASSICAL = 'game_book/古谱';
 const DATASET = 'Dataset';
 
-/** A pool of engines; each search starts from a cleared engine so that results do not depend on order. */
+/** The engine's network: without it the engine falls back to its built-in parameters. */
+export const NETWORK = join(REPO, 'engine/data/pikafish.nnue');
+
+/** A pool of engines of one thread each, with the network; each search starts from a cleared engine so that results do not depend on order. */
 export class EnginePool {
   private free: UciEngine[] = [];
   private waiting: ((e: UciEngine) => void)[] = [];
@@ -50,7 +53,7 @@ export class EnginePool {
   async start() {
     for (let i = 0; i < this.size; i++) {
       const e = new UciEngine(this.binary);
-      await e.start();
+      await e.start({ EvalFile: NETWORK, Hash: 64, Threads: 1 });
       this.free.push(e);
     }
   }
