@@ -201,6 +201,31 @@ TEST(Search, ScoresTheOpponentsPerpetualCheckAsTheRulesJudgeIt) {
   EXPECT_EQ(draw.lastScore, "cp 0") << "red's quiet a9a7 lies in the span: repeating draws";
 }
 
+// Black, checked from a9, may block with its cannon (e7e9), which wins material but gives up the
+// mating attack, or step the king to f8, after which red can only check on (a9a8, a8a9, …) until the
+// third occurrence loses for red. A search that took the perpetual check for a draw would block; the
+// rules make the king step the winning move.
+TEST(Search, SteersTheCheckerIntoALostRepetition) {
+  const std::string game = "5k3/9/4c3n/7Np/9/9/9/8r/7r1/R3K4 w - - 0 1 moves a0a9";
+  auto r = searchFen(game, 8);
+  EXPECT_EQ(r.bestmove, "f9f8");
+  ASSERT_TRUE(startsWith(r.lastScore, "cp ")) << r.lastScore;
+  EXPECT_GE(std::stoi(r.lastScore.substr(3)), 9000);
+  // The block alone is worth much less: a material edge, no forced win.
+  ChildProcess e(PIKAFISH_EXE);
+  e.send("position fen " + game);
+  e.send("go depth 8 searchmoves e7e9");
+  bool found = false;
+  auto lines = e.readUntil("bestmove", 30000, &found);
+  ASSERT_TRUE(found);
+  ASSERT_GE(lines.size(), 2u);
+  auto w = words(lines[lines.size() - 2]);
+  auto sc = std::find(w.begin(), w.end(), "score");
+  ASSERT_NE(sc, w.end());
+  EXPECT_EQ(sc[1], "cp");
+  EXPECT_LT(std::stoi(sc[2]), 5000);
+}
+
 // From a game: black's advisor shuffles between f7 and e8, each time uncovering its cannon's check,
 // and red's advisor blocks. f7e8 lets red's f2e1 make the third occurrence, lost for black, the side
 // that checked on every move. The reply is a check evasion, which the quiescence search plays, so even

@@ -208,6 +208,7 @@ struct Game {
   int64_t overtimeMs = 0;          // a loss on time: by how much the clock was overrun
   int ourOverruns = 0;             // our moves that ran past the clock (forgiven within the grace)
   int64_t ourLowestClockMs = INT64_MAX;  // on a clock: the least our engine had left after a move
+  std::vector<std::string> moves;        // the game's moves, the opening's included
 };
 
 // A clock of BASE ms with INC ms added per move; base 0: fixed time per move.
@@ -242,7 +243,7 @@ int adjudicateRepetition(const std::vector<std::pair<uint64_t, bool>>& hist, con
 }
 
 Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int movetime, const Clock& clock,
-          int maxPlies, bool verbose) {
+          int maxPlies) {
   const xq::Side ourSide = oursIsRed ? xq::RED : xq::BLACK;
   int64_t left[2], inc[2];  // by side
   left[ourSide] = clock.baseMs, inc[ourSide] = clock.incMs;
@@ -339,11 +340,7 @@ Game play(Engine& ours, Engine& theirs, bool oursIsRed, const Opening& op, int m
   }
   g.plies = int(moves.size());
   g.ourClockLeftMs = left[oursIsRed ? xq::RED : xq::BLACK];
-  if (verbose) {
-    std::string line = "moves:";
-    for (const auto& m : moves) line += " " + m;
-    std::printf("%s\n", line.c_str());
-  }
+  g.moves = moves;
   return g;
 }
 
@@ -443,7 +440,7 @@ int main(int argc, char** argv) {
       // Each opening is played twice, once with each colour.
       const Opening& op = ops[size_t(i / 2) % ops.size()];
       bool oursIsRed = i % 2 == 0;
-      Game g = play(ours, theirs, oursIsRed, op, movetime, clock, maxPlies, verbose);
+      Game g = play(ours, theirs, oursIsRed, op, movetime, clock, maxPlies);
       std::lock_guard<std::mutex> lock(mu);
       ourMoveMs.insert(ourMoveMs.end(), g.ourMoveMs.begin(), g.ourMoveMs.end());
       ourClockLeft.push_back(g.ourClockLeftMs);
@@ -462,6 +459,12 @@ int main(int argc, char** argv) {
       std::printf("game %3d (%s, ours %s): %s by %s%s after %d plies   [+%d =%d -%d]\n", i + 1, opening.c_str(), oursIsRed ? "red" : "black",
                   g.result > 0 ? "win" : g.result < 0 ? "loss" : "draw", g.reason.c_str(), overtime.c_str(), g.plies,
                   wins, draws, losses);
+      // Printed with its game line, so that games played side by side are told apart.
+      if (verbose) {
+        std::string line = "moves:";
+        for (const auto& m : g.moves) line += " " + m;
+        std::printf("%s\n", line.c_str());
+      }
       std::fflush(stdout);
     }
   };
