@@ -143,6 +143,9 @@ struct Worker {
   int staticEval[MAX_PLY + 2];
   bool completedDepth1 = false;
   Move bestCompleted = NO_MOVE;
+  // The move that last raised alpha at the root in the iteration under way: searched deeper than
+  // bestCompleted, so a search stopped before the iteration ends plays it.
+  Move iterationBest = NO_MOVE;
   NetCache netCache;  // the network's accumulators along this thread's line
 
   void clearHistory() {
@@ -169,6 +172,7 @@ struct Worker {
 
 void Worker::checkTime() {
   if (id != 0 || !completedDepth1) return;
+  if (s->limits_.nodes && s->totalNodes() >= s->limits_.nodes) s->stop();
   if ((nodes.load(std::memory_order_relaxed) & 1023) != 0) return;
   if (s->limits_.movetimeMs > 0) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s->startTime_).count();
@@ -452,6 +456,7 @@ int Worker::search(int alpha, int beta, int depth, int ply, bool pvNode, bool cu
     if (root) {
       for (RootMove& rm : rootMoves)
         if (rm.move == m) {
+          if (v > alpha && pvIdx == 0) iterationBest = m;
           if (moveCount == 1 || v > alpha) {
             rm.score = v;
             rm.selDepth = selDepth;
@@ -522,10 +527,12 @@ void Worker::iterate() {
   bool haveReference = onClock && s->lastClockScoreValid_ && s->lastClockSide_ == pos.sideToMove();
   int referenceScore = haveReference ? s->lastClockScore_ : 0;
   Move previousBest = NO_MOVE;
+  int64_t previousIterationEnd = 0;  // ms since the start, when the last iteration ended
   for (int depth = 1; depth <= maxDepth; ++depth) {
     // Helper threads skip some depths so that the threads spread over the tree.
     if (id > 0 && depth > 1 && ((depth + id) % 3 == 0)) continue;
     rootDepth = depth;
+    iterationBest = NO_MOVE;
     for (RootMove& rm : rootMoves) rm.previousScore = rm.score;
     for (pvIdx = 0; pvIdx < multiPv; ++pvIdx) {
       selDepth = 0;
@@ -559,6 +566,7 @@ void Worker::iterate() {
     if (stopped() && completedDepth1) break;
     completedDepth1 = true;
     bestCompleted = rootMoves[0].move;
+    iterationBest = NO_MOVE;
     // Every depth up to the one asked for is reported, also after a forced mate was found: the
     // depth of the last line tells the reader how far the search went.
     if (id == 0) reportIteration(s, *this, depth, multiPv);
@@ -574,8 +582,11 @@ void Worker::iterate() {
       const double budget = double(s->limits_.optimumMs) * timeStretch(bestMoveChanges, drop);
       const auto elapsed =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s->startTime_).count();
-      // A single legal move needs no thought; otherwise stop once past the (stretched) optimum.
-      if (rootMoves.size() == 1 || double(elapsed) > budget) {
+      const int64_t iterationMs = elapsed - previousIterationEnd;
+      previousIterationEnd = elapsed;
+      // A single legal move needs no thought; otherwise stop once past the (stretched) optimum, or
+      // when the next iteration could not end before the maximum.
+      if (rootMoves.size() == 1 || !worthAnotherIteration(elapsed, iterationMs, budget, s->limits_.movetimeMs)) {
         s->stop();
         break;
       }
@@ -719,7 +730,9 @@ void Searcher::mainThread() {
   for (auto& t : helpers_) t.join();
   helpers_.clear();
   lastNodes_ = totalNodes();
-  Move best = workers_[0]->bestCompleted ? workers_[0]->bestCompleted : workers_[0]->rootMoves[0].move;
+  const Worker& main = *workers_[0];
+  Move best = main.iterationBest ? main.iterationBest : main.bestCompleted ? main.bestCompleted : main.rootMoves[0].move;
+  lastMaximumMs_ = limits_.movetimeMs;
   lastElapsedMs_ =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_).count();
   {

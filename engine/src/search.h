@@ -70,6 +70,7 @@ struct Limits {
   // On a clock: the time after which no new iteration starts, stretched while the best move
   // changes or the score falls (movetimeMs stays the hard limit). 0: not on a clock.
   int64_t optimumMs = 0;
+  uint64_t nodes = 0;  // 0: no node limit; otherwise the search stops after about this many nodes
   bool infinite = false;
   std::vector<Move> searchMoves;
   // When the "go" arrived: the time limits count from it (now when left unset).
@@ -121,6 +122,8 @@ class Searcher {
   uint64_t lastNodes() const { return lastNodes_; }
   // Milliseconds from the start of the last search to its bestmove.
   int64_t lastElapsedMs() const { return lastElapsedMs_; }
+  // The time limit of the last search (0: none).
+  int64_t lastMaximumMs() const { return lastMaximumMs_; }
 
   // Internals used by the worker threads.
   std::atomic<bool> stop_{false};
@@ -153,7 +156,7 @@ class Searcher {
   std::vector<std::thread> helpers_;
   Position root_;
   uint64_t lastNodes_ = 0;
-  int64_t lastElapsedMs_ = 0;
+  int64_t lastElapsedMs_ = 0, lastMaximumMs_ = 0;
 };
 
 std::string formatScore(int score);

@@ -334,6 +334,7 @@ void UciEngine::go(const std::string& line) {
   long long x;
   while (in >> token) {
     if (token == "depth" && readInt(&x)) limits.depth = int(std::clamp(x, 1LL, (long long)MAX_PLY - 8)), depthGiven = true;
+    else if (token == "nodes" && readInt(&x)) limits.nodes = uint64_t(std::clamp(x, 1LL, (long long)MAX_CLOCK_MS)), depthGiven = true;
     else if (token == "movetime" && readInt(&x)) limits.movetimeMs = std::clamp(x, 1LL, (long long)MAX_CLOCK_MS), timeGiven = true;
     else if (token == "perft" && readInt(&x)) perftDepth = int(std::clamp(x, 1LL, 12LL));
     else if (token == "infinite") limits.infinite = true;
@@ -367,8 +368,10 @@ void UciEngine::go(const std::string& line) {
     for (Side side : {RED, BLACK})
       attackers += 2 * pos_.pieceCount(side, ROOK) + pos_.pieceCount(side, HORSE) + pos_.pieceCount(side, CANNON);
     // The previous search has ended: its time is known.
-    lag_.update(red ? wtime : btime, red ? winc : binc, pos_.gamePly(), searcher_.lastElapsedMs());
-    const TimeBudget budget = clockBudget(red ? wtime : btime, red ? winc : binc, movestogo, attackers, lag_.overheadMs());
+    lag_.update(red ? wtime : btime, red ? winc : binc, pos_.gamePly(), searcher_.lastElapsedMs(),
+                searcher_.lastMaximumMs());
+    const TimeBudget budget = clockBudget(red ? wtime : btime, red ? winc : binc, movestogo, attackers,
+                                          lag_.reserveMs(), lag_.moveOverheadMs());
     limits.movetimeMs = budget.maximumMs;
     limits.optimumMs = budget.optimumMs;
   }

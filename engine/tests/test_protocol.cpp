@@ -498,17 +498,19 @@ TEST(Clock, BudgetStaysWithinTheClock) {
     for (int64_t inc : incs)
       for (int64_t mtg : mtgs)
         for (int attackers : {-3, 0, 8, 16, 99})
-          for (int64_t overhead : {kMin, int64_t(0), xq::MOVE_OVERHEAD_MS, int64_t(400), int64_t(5000), kMax}) {
-            const xq::TimeBudget b = xq::clockBudget(time, inc, mtg, attackers, overhead);
-            const int64_t clock = std::clamp<int64_t>(time, 0, xq::MAX_CLOCK_MS);
-            SCOPED_TRACE(testing::Message() << time << " " << inc << " " << mtg << " " << attackers << " " << overhead);
-            EXPECT_GE(b.optimumMs, 1);
-            EXPECT_LE(b.optimumMs, b.maximumMs);
-            EXPECT_LE(b.maximumMs, std::max<int64_t>(1, clock));
-            // Beyond the smallest clocks the overhead (the referee's margin at least) is kept back too.
-            const int64_t kept = std::clamp<int64_t>(overhead, xq::MOVE_OVERHEAD_MS, xq::MAX_CLOCK_MS);
-            if (clock >= 4 * kept) EXPECT_LE(b.maximumMs, clock - kept);
-          }
+          for (int64_t overhead : {kMin, int64_t(0), xq::MOVE_OVERHEAD_MS, int64_t(400), int64_t(5000), kMax})
+            for (int64_t usual : {kMin, xq::MOVE_OVERHEAD_MS, int64_t(400), kMax}) {
+              const xq::TimeBudget b = xq::clockBudget(time, inc, mtg, attackers, overhead, usual);
+              const int64_t clock = std::clamp<int64_t>(time, 0, xq::MAX_CLOCK_MS);
+              SCOPED_TRACE(testing::Message() << time << " " << inc << " " << mtg << " " << attackers << " " << overhead
+                                              << " " << usual);
+              EXPECT_GE(b.optimumMs, 1);
+              EXPECT_LE(b.optimumMs, b.maximumMs);
+              EXPECT_LE(b.maximumMs, std::max<int64_t>(1, clock));
+              // Beyond the smallest clocks the overhead (the referee's margin at least) is kept back too.
+              const int64_t kept = std::clamp<int64_t>(overhead, xq::MOVE_OVERHEAD_MS, xq::MAX_CLOCK_MS);
+              if (clock >= 4 * kept) EXPECT_LE(b.maximumMs, clock - kept);
+            }
 }
 
 // How the budget follows the clock situation.
@@ -517,44 +519,59 @@ TEST(Clock, BudgetFollowsTimeIncrementAndPhase) {
     int64_t time, inc, mtg;
     int attackers;
     int64_t optimum, maximum;
-    int64_t overhead = xq::MOVE_OVERHEAD_MS;
+    int64_t reserve = xq::MOVE_OVERHEAD_MS, usual = xq::MOVE_OVERHEAD_MS;
   };
   const std::vector<Case> cases = {
       {10000, 100, 0, 16, 9470 / 32 + 75, (9470 / 32 + 75) * 4},  // start of a 10 s + 0.1 s game (530 ms kept back)
       {10000, 100, 0, 0, 9470 / 16 + 75, 9470 * 8 / 40},         // bare endgame: fewer moves left, a fifth at most
       {60000, 0, 1, 16, 59970 * 8 / 10, 59970 * 8 / 10},          // last move before the control
       {60000, 0, 2, 16, 29985, 59970 * 8 / 20},                   // two moves left: 40 % at most
-      {150, 100, 0, 16, 113 * 8 / 40, 113 * 8 / 40},              // a quarter kept back; the increment is not spent ahead
+      {150, 100, 0, 16, 75 * 8 / 40, 75 * 8 / 40},                // half kept back; the increment is not spent ahead
+      {1000, 100, 0, 16, 500 / 32 + 75, 500 * 8 / 40},            // a low clock keeps half as its cushion...
+      {1100, 100, 0, 16, 570 / 32 + 75, 570 * 8 / 40},            // ...and spends less than the increment
       {0, 5000, 0, 16, 1, 1},                                    // a fallen flag: move at once
-      // 330 ms lost per move beyond our own measure: kept back, and 300 ms more taken off each move.
-      {10000, 100, 0, 16, 9170 / 32 + 75 - 300, (9170 / 32 + 75 - 300) * 4, 330},
-      {1000, 100, 0, 16, 1, 4, 2000},  // more lost per move than the clock holds: the shortest search
+      // 330 ms lost on every move beyond our own measure: kept back, and 300 ms more taken off each move.
+      {10000, 100, 0, 16, 9170 / 32 + 75 - 300, (9170 / 32 + 75 - 300) * 4, 330, 330},
+      // A stall of 800 ms once, the usual cost 30 ms: kept back, but the moves are not starved for it.
+      {10000, 100, 0, 16, 8700 / 32 + 75, (8700 / 32 + 75) * 4, 800},
+      {1000, 100, 0, 16, 1, 4, 2000, 2000},  // more lost per move than the clock holds: the shortest search
   };
   for (const auto& c : cases) {
-    const xq::TimeBudget b = xq::clockBudget(c.time, c.inc, c.mtg, c.attackers, c.overhead);
+    const xq::TimeBudget b = xq::clockBudget(c.time, c.inc, c.mtg, c.attackers, c.reserve, c.usual);
     EXPECT_EQ(b.optimumMs, std::min(c.optimum, c.maximum)) << c.time << " " << c.inc << " " << c.mtg;
     EXPECT_EQ(b.maximumMs, c.maximum) << c.time << " " << c.inc << " " << c.mtg;
   }
 }
 
-// The overhead learned from the clocks a referee reports: what a move cost beyond our own measure.
+// The overhead learned from the clocks a referee reports: what a move cost beyond our own measure,
+// and our own searches that answered after their maximum.
 TEST(Clock, LagIsLearnedFromTheClocks) {
   xq::LagEstimate lag;
-  EXPECT_EQ(lag.overheadMs(), xq::MOVE_OVERHEAD_MS);
+  EXPECT_EQ(lag.reserveMs(), xq::MOVE_OVERHEAD_MS);
+  EXPECT_EQ(lag.moveOverheadMs(), xq::MOVE_OVERHEAD_MS);
   lag.update(10000, 100, 10, 0);
   lag.update(9800, 100, 12, 250);  // charged 300 ms for a move we measured at 250: 50 ms lag
-  EXPECT_EQ(lag.overheadMs(), 50);
+  EXPECT_EQ(lag.reserveMs(), 50);
+  EXPECT_EQ(lag.moveOverheadMs(), xq::MOVE_OVERHEAD_MS);  // the usual cost rises by a quarter: 12
   lag.update(9500, 100, 14, 150);  // charged 400 for 150: a stall of 250 ms counts at once
-  EXPECT_EQ(lag.overheadMs(), 250);
-  lag.update(9400, 100, 16, 200);  // charged exactly what we measured: the estimate falls slowly
-  EXPECT_EQ(lag.overheadMs(), 187);
+  EXPECT_EQ(lag.reserveMs(), 250);
+  EXPECT_EQ(lag.moveOverheadMs(), 71);
+  lag.update(9400, 100, 16, 200);  // charged exactly what we measured: both fall slowly
+  EXPECT_EQ(lag.reserveMs(), 219);
+  EXPECT_EQ(lag.moveOverheadMs(), 54);
   lag.update(5000, 100, 20, 100);  // not our next move (a ply skipped): nothing learned
   lag.update(20000, 100, 22, 100);  // a clock that grew (another game): nothing learned
-  EXPECT_EQ(lag.overheadMs(), 187);
+  EXPECT_EQ(lag.reserveMs(), 219);
+  EXPECT_EQ(lag.moveOverheadMs(), 54);
   lag.update(19500, 100, 24, 100);  // charged 600 for 100
-  EXPECT_EQ(lag.overheadMs(), 500);
+  EXPECT_EQ(lag.reserveMs(), 500);
+  EXPECT_EQ(lag.moveOverheadMs(), 165);
+  lag.update(18660, 100, 26, 900, 200);  // our search answered 700 ms after its maximum of 200
+  EXPECT_EQ(lag.reserveMs(), 700);
+  EXPECT_EQ(lag.moveOverheadMs(), 134);  // the 40 ms lag of that move
   lag.reset();
-  EXPECT_EQ(lag.overheadMs(), xq::MOVE_OVERHEAD_MS);
+  EXPECT_EQ(lag.reserveMs(), xq::MOVE_OVERHEAD_MS);
+  EXPECT_EQ(lag.moveOverheadMs(), xq::MOVE_OVERHEAD_MS);
 }
 
 // More time when the best move changes or the score falls, less when it rises.
@@ -565,6 +582,83 @@ TEST(Clock, StretchGrowsWithInstabilityAndFallingScore) {
   EXPECT_LT(xq::timeStretch(0, -100), 1.0);
   EXPECT_LE(xq::timeStretch(1e9, 1000000), 4.0 * 1.6);
   EXPECT_GE(xq::timeStretch(-5, -1000000), 0.7);
+}
+
+// No iteration starts past the budget, nor one that would run into the maximum (it takes about
+// twice the last one) and be cut short.
+TEST(Clock, NoIterationStartsThatCannotEnd) {
+  struct Case {
+    int64_t elapsed, lastIteration;
+    double budget;
+    int64_t maximum;
+    bool want;
+  };
+  const Case cases[] = {
+      {100, 50, 300, 1200, true},     // early in the move
+      {301, 50, 300, 1200, false},    // past the budget
+      {400, 300, 450, 1200, true},    // 400 + 600 fits under the maximum
+      {400, 450, 450, 1200, false},   // 400 + 900 does not: the next iteration would be cut short
+      {0, 0, 0, 1, true},             // nothing searched yet
+      {50, -10, 100, 60, true},       // a clock that went backwards counts no iteration time
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(xq::worthAnotherIteration(c.elapsed, c.lastIteration, c.budget, c.maximum), c.want)
+        << c.elapsed << " " << c.lastIteration << " " << c.budget << " " << c.maximum;
+}
+
+// "go nodes N" ends the search after N nodes (one thread: the same search every time). Stopped inside
+// an iteration, the engine plays the move that this deeper iteration has found better, not the
+// last completed iteration's: found where the best move changes from one depth to the next, the
+// search is stopped just before the changing iteration ends, and just after it began.
+TEST(Protocol, AnUnfinishedIterationPlaysTheMoveItFoundBetter) {
+  const std::vector<std::string> fens = {
+      "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+      "r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R w - - 0 1",
+  };
+  int checked = 0;
+  for (const auto& fen : fens) {
+    struct Iteration {
+      int depth;
+      long long nodes;
+      std::string move;
+    };
+    std::vector<Iteration> its;
+    {
+      Session s;
+      s.p.send("position fen " + fen);
+      bool found = false;
+      for (const auto& l : s.go("depth 10", &found)) {
+        auto w = words(l);
+        if (!startsWith(l, "info depth ")) continue;
+        auto n = std::find(w.begin(), w.end(), "nodes");
+        auto pv = std::find(w.begin(), w.end(), "pv");
+        ASSERT_TRUE(n != w.end() && pv + 1 < w.end()) << l;
+        its.push_back({std::stoi(w[2]), std::stoll(n[1]), pv[1]});
+      }
+      ASSERT_TRUE(found);
+    }
+    for (size_t i = 1; i < its.size(); ++i) {
+      if (its[i].depth < 4 || its[i].move == its[i - 1].move) continue;
+      auto limited = [&](long long nodes, int* deepest) {
+        Session s;
+        s.p.send("position fen " + fen);
+        bool found = false;
+        auto lines = s.go("nodes " + std::to_string(nodes), &found);
+        EXPECT_TRUE(found);
+        *deepest = 0;
+        for (const auto& l : lines)
+          if (startsWith(l, "info depth ")) *deepest = std::stoi(words(l)[2]);
+        return s.bestmove(lines);
+      };
+      int deepest = 0;
+      EXPECT_EQ(limited(its[i].nodes - 1, &deepest), its[i].move) << fen << " depth " << its[i].depth;
+      EXPECT_EQ(deepest, its[i - 1].depth) << "the changing iteration was not complete";
+      EXPECT_EQ(limited(its[i - 1].nodes + 1, &deepest), its[i - 1].move) << fen << " depth " << its[i].depth;
+      ++checked;
+      break;
+    }
+  }
+  EXPECT_GT(checked, 0) << "no position changed its best move between depths";
 }
 
 // A parameter file with a forged checksum and values the evaluation cannot add is refused with the
