@@ -1,6 +1,6 @@
 // Runs inside the desktop host (test build), injected into every page it loads, over a data folder
 // whose first-run choices are made: opens the About tab, switches the language, opens the privacy
-// link and turns move sounds off, then reports what it saw and asks the host to quit. The shared helpers
+// link with a person's click and turns move sounds off, then reports what it saw and asks the host to quit. The shared helpers
 // (e2e/shell/host-pages/common.js) come first.
 const SCREEN = '[data-testid="aso.screen.explore"]';
 const onAboutTab = () => location.pathname.replace(/\/+$/, '').endsWith('/explore');
@@ -20,7 +20,7 @@ const onAboutTab = () => location.pathname.replace(/\/+$/, '').endsWith('/explor
     for (let i = 0; i < 100 && title() !== 'About'; i++) await sleep(20);
     result('title_after', title());
     result('privacy_href', document.querySelector(`${SCREEN} a[role="link"]`)?.getAttribute('href'));
-    await click(`${SCREEN} a[role="link"]`);
+    await personClick(`${SCREEN} a[role="link"]`);
     await click(`${SCREEN} [role="switch"]`);
     await sleep(500);
     result('feedback_kv', await kvGet('feedback-preference'));

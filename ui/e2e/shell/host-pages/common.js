@@ -28,6 +28,16 @@ async function click(selector) {
   (await waitFor(selector)).click();
 }
 
+// Clicks `selector` as a person does: the host's test hook sends a real pointer press at its centre, which
+// counts as the user's gesture (a script's own click opens no chooser and no outside link).
+async function personClick(selector, ms = 1500) {
+  const el = await waitFor(selector);
+  el.scrollIntoView({ block: 'center' });
+  const box = el.getBoundingClientRect();
+  report({ type: 'click', x: box.left + box.width / 2, y: box.top + box.height / 2 });
+  await sleep(ms);
+}
+
 // Moves the page's router to `path`, as the app's own links do (no new page loads).
 function goTo(path) {
   history.pushState({}, '', path);
