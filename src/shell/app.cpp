@@ -598,6 +598,19 @@ void GlibMainThread::post(std::function<void()> fn) {
 
 namespace {
 
+// The web process gives memory back once its own memory passes 100 MB (what it can make again: caches,
+// decoded images) and 150 MB (also unused code, with a full collection), checked every 10 s. WebKit's
+// default limit follows the machine's RAM and is rarely reached. It is never killed for its size.
+WebKitMemoryPressureSettings* web_process_memory_pressure() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, 250);  // MB
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.6);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.4);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 10);  // seconds
+  return settings;
+}
+
 // Builds the one window with its web view on the index page (the first activation of the application).
 void open_main_window(Shell& shell, GtkApplication* app) {
   const GeneratedContext& context = shell.context;
@@ -629,7 +642,10 @@ void open_main_window(Shell& shell, GtkApplication* app) {
   const std::string cache_dir = (data_root / "cache").string();
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  WebKitMemoryPressureSettings* pressure = web_process_memory_pressure();
+  auto* web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                      "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   shell.web_context = web_context;
   g_object_unref(data_manager);
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -683,6 +699,9 @@ void open_main_window(Shell& shell, GtkApplication* app) {
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, kTestBuild);
+  // The interface draws flat screens and small animations: the web view draws them on the processor.
+  // Composited (GL) drawing keeps layer buffers for every screen, about 100 MB more in the web process.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   // Move sounds play as moves are shown, not only right after a click: media may start by themselves.
   webkit_settings_set_enable_media(settings, TRUE);

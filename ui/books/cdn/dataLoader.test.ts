@@ -12,6 +12,7 @@ import {
   loadEncryptedCuc,
   pathnameOf,
   peekEncryptedCuc,
+  RECORDS_KEPT,
   resetDataCachesForTests,
   resolveDataBaseUrl,
   signDataRequest,
@@ -169,6 +170,20 @@ describe('downloads and the record cache', () => {
     const unversioned = await loadEncryptedCuc('tolvaren/cuc-01.enc', undefined, identity);
     expect(unversioned).toEqual({ url: 'https://localhost:8443/data/tolvaren/cuc-01.enc' });
     expect(cdn.fetch).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps the most recently read records only; a dropped one is downloaded again', async () => {
+    cdn.fetch.mockImplementation(async (url) => encryptDataPayload(JSON.stringify({ url })));
+    const path = (n: number) => `shi-qing-ya-qu/cuc-${n}.enc`;
+    for (let n = 0; n < RECORDS_KEPT; n++) await loadEncryptedCuc(path(n), 1, identity);
+    await loadEncryptedCuc(path(0), 1, identity); // read again: the most recent now
+    await loadEncryptedCuc(path(RECORDS_KEPT), 1, identity);
+    expect(peekEncryptedCuc(path(0), 1)).toBeDefined();
+    expect(peekEncryptedCuc(path(1), 1)).toBeUndefined();
+    expect(peekEncryptedCuc(path(RECORDS_KEPT), 1)).toBeDefined();
+    const calls = cdn.fetch.mock.calls.length;
+    await loadEncryptedCuc(path(1), 1, identity);
+    expect(cdn.fetch).toHaveBeenCalledTimes(calls + 1);
   });
 
   it('keeps nothing of a failure: a bad download, a damaged payload, bad JSON or a refused record', async () => {

@@ -1,7 +1,9 @@
 // Downloads of enciphered content (book games, opening games, comment sets) from the data server:
-// the data base URL resolved once, one shared download per path while it is in flight, the record cache,
+// the data base URL resolved once, one shared download per path while it is in flight, the record cache
+// (the most recent records),
 // and the classification of failures into offline, missing (404) and other.
 
+import { LruMap } from '../../shell/memory/lruMap';
 import { fetchDataCdnBaseUrl } from '../../shell/remote/remoteConfig';
 import { errorMessage, fetchCdnBytes } from './cdnClient';
 import { type ContentVersion, versionedDataUrl } from './dataPaths';
@@ -77,7 +79,9 @@ export function resolveDataBaseUrl(): Promise<string> {
 }
 
 const inFlight = new Map<string, Promise<Uint8Array>>();
-const records = new Map<string, unknown>();
+/** Records kept for the run: the most recently read ones, enough for a book's games read back and forth. */
+export const RECORDS_KEPT = 48;
+const records = new LruMap<string, unknown>(RECORDS_KEPT);
 
 /**
  * The payload bytes of `path`. A download of the same path in flight is shared, whatever version it was
@@ -120,7 +124,7 @@ export async function loadEncryptedCuc<T>(path: string, version: ContentVersion,
 
 /** The cached record of `path` at `version`, or undefined; never downloads. */
 export function peekEncryptedCuc<T>(path: string, version: ContentVersion): T | undefined {
-  return records.get(recordKey(path, version)) as T | undefined;
+  return records.peek(recordKey(path, version)) as T | undefined;
 }
 
 /** Forgets the resolved base URL, the records and the downloads in flight (tests only). */

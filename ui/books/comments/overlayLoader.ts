@@ -1,5 +1,7 @@
-// A book's comment set in one language (source text → translation), downloaded enciphered once per run.
+// A book's comment set in one language (source text → translation), downloaded enciphered once per run
+// and kept among the most recently used sets.
 
+import { LruMap } from '../../shell/memory/lruMap';
 import { getBookIndex } from '../catalog';
 import { commentContentVersion, commentOverlayEncPath, decryptDataJson, fetchEncryptedBytes, isNotFoundError, isVodedCommentSetKey } from '../cdn';
 import type { CommentOverlay } from './prose';
@@ -10,7 +12,9 @@ export interface CommentOverlayLoad {
 }
 
 const EMPTY: CommentOverlay = Object.freeze({});
-const loaded = new Map<string, CommentOverlayLoad>();
+/** Sets kept: a few books in each language. */
+export const COMMENT_SETS_KEPT = 12;
+const loaded = new LruMap<string, CommentOverlayLoad>(COMMENT_SETS_KEPT);
 const inFlight = new Map<string, Promise<CommentOverlayLoad>>();
 
 function asOverlay(value: unknown): CommentOverlay {
@@ -56,5 +60,5 @@ export function clearCommentOverlayCache(): void {
 
 /** The set already loaded for (bookKey, locale), without loading. */
 export function peekCommentOverlay(bookKey: string, locale: string): CommentOverlay | undefined {
-  return locale === 'zh' ? EMPTY : loaded.get(`${bookKey}:${locale}`)?.overlay;
+  return locale === 'zh' ? EMPTY : loaded.peek(`${bookKey}:${locale}`)?.overlay;
 }

@@ -1,6 +1,7 @@
 // A book's group list: collapsible group blocks (or a single group's rows directly), rows with their
-// index, titles, availability and progress mark, the last visited row highlighted. Rows are rendered in
-// batches as the list scrolls.
+// index, titles, availability and progress mark, the last visited row highlighted. Only a window of seven
+// screens around the view is drawn (see `listWindow`); the lines outside it are empty space of their
+// measured (or estimated) height, so a long book keeps a few dozen rows in the page, not a thousand.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -8,16 +9,26 @@ import { Link } from 'react-router';
 import { Spacing, ms, useTheme } from '../../shell/theme';
 import { itemHref, type CatalogVisit } from '../catalog';
 import { formatCatalogGroupLabel, formatSectionIncludes, type Translate } from '../overlays';
-import { catalogRowKey, flattenCatalogList, isVisitedRow, locateVisit, type CatalogGroup, type CatalogRow } from './catalogModel';
+import {
+  INITIAL_LINES,
+  batchEnd,
+  catalogRowKey,
+  flattenCatalogList,
+  isVisitedRow,
+  listWindow,
+  locateVisit,
+  type CatalogGroup,
+  type CatalogListEntry,
+  type CatalogRow,
+  type ListWindow,
+} from './catalogModel';
 import { cancelIdleCallbackHandle, retryBounded, scheduleIdleCallback } from './idle';
 import { PROGRESS_MARKS, catalogRecordKey, progressStatus, type TrainingRecords } from './progress';
 
-export const INITIAL_ROWS = 16;
-export const ROWS_PER_BATCH = 12;
-/** How far ahead of the screen the next batch is rendered: three screens (a window of seven). */
-const AHEAD = '300%';
 const SCROLL_RETRY_MS = 150;
 const SCROLL_MAX_TRIES = 10;
+/** Heights assumed for lines not measured yet, until one of their kind has been. */
+const GUESS = { header: 72, row: 58 } as const;
 
 export interface CatalogListProps {
   groups: readonly CatalogGroup[];
@@ -32,6 +43,27 @@ export interface CatalogListProps {
   onOpenRow: (row: CatalogRow) => void;
 }
 
+/** The heights of the lines: measured ones by key, the others the mean of their kind measured so far. */
+function lineHeights(entries: readonly CatalogListEntry[], measured: ReadonlyMap<string, number>): number[] {
+  const sum = { header: 0, row: 0 };
+  const n = { header: 0, row: 0 };
+  for (const e of entries) {
+    const h = measured.get(e.key);
+    if (h !== undefined) {
+      sum[e.kind] += h;
+      n[e.kind] += 1;
+    }
+  }
+  const guess = { header: n.header ? sum.header / n.header : GUESS.header, row: n.row ? sum.row / n.row : GUESS.row };
+  return entries.map((e) => measured.get(e.key) ?? guess[e.kind]);
+}
+
+const sumOf = (values: readonly number[], from: number, to: number) => {
+  let total = 0;
+  for (let i = from; i < to; i++) total += values[i];
+  return total;
+};
+
 export function CatalogList({ groups, visit, scrollToVisit, onScrolledToVisit, records, now, accent, onOpenRow }: CatalogListProps) {
   const { t } = useTranslation();
   const scroller = useRef<HTMLDivElement>(null);
@@ -40,18 +72,22 @@ export function CatalogList({ groups, visit, scrollToVisit, onScrolledToVisit, r
     visited && scrollToVisit ? new Set([groups[visited.groupIndex].key]) : new Set(),
   );
   const entries = useMemo(() => flattenCatalogList(groups, expanded), [groups, expanded]);
-  const [rendered, setRendered] = useState(INITIAL_ROWS);
+  const measured = useRef(new Map<string, number>());
+  const [drawn, setDrawn] = useState<ListWindow>({ start: 0, end: INITIAL_LINES });
 
-  // the visited row: its group opened, enough rows rendered, then scrolled to once it is laid out
+  // the visited row: its group opened, drawn, then scrolled to once it is laid out
   const target = scrollToVisit && visited ? catalogRowKey(groups[visited.groupIndex].rows[visited.rowIndex]) : null;
   const targetIndex = target ? entries.findIndex((e) => e.key === target) : -1;
   useLayoutEffect(() => {
     if (!target) return;
     const group = groups[visited!.groupIndex].key;
     if (groups.length > 1 && !expanded.has(group)) setExpanded((s) => new Set(s).add(group));
-    if (targetIndex >= rendered) setRendered(targetIndex + ROWS_PER_BATCH);
-  }, [target, targetIndex, rendered, groups, visited, expanded]);
-  const settled = target !== null && targetIndex >= 0 && targetIndex < rendered;
+  }, [target, groups, visited, expanded]);
+  const targetDrawn = targetIndex >= 0 && targetIndex >= drawn.start && targetIndex < drawn.end;
+  useLayoutEffect(() => {
+    if (target && targetIndex >= 0 && !targetDrawn) setDrawn({ start: Math.max(0, targetIndex - INITIAL_LINES), end: batchEnd(targetIndex + 1) });
+  }, [target, targetIndex, targetDrawn]);
+  const settled = target !== null && targetDrawn;
   useEffect(() => {
     if (!settled || !target) return undefined;
     return retryBounded(
@@ -66,21 +102,37 @@ export function CatalogList({ groups, visit, scrollToVisit, onScrolledToVisit, r
     );
   }, [settled, target, onScrolledToVisit]);
 
-  // the next batch, when the end of the rendered rows comes near
-  const sentinel = useRef<HTMLDivElement>(null);
-  const more = rendered < entries.length;
+  // the drawn window follows the view: measured after each drawing, moved on scrolling and resizing
+  const follow = useCallback(() => {
+    const node = scroller.current;
+    if (!node) return;
+    for (const el of node.querySelectorAll<HTMLElement>(':scope > [data-line-key]')) {
+      if (el.offsetHeight > 0) measured.current.set(el.dataset.lineKey!, el.offsetHeight);
+    }
+    const next = listWindow(lineHeights(entries, measured.current), node.scrollTop, node.clientHeight);
+    setDrawn((d) => (d.start === next.start && d.end === next.end ? d : next));
+  }, [entries]);
+  // until the visited row has been scrolled to, the window stays where it was put for it
+  const pinned = target !== null;
+  useLayoutEffect(() => {
+    if (!pinned) follow();
+  }, [follow, pinned]);
   useEffect(() => {
-    const node = sentinel.current;
-    if (!more || !node || typeof IntersectionObserver === 'undefined') return undefined;
-    const observer = new IntersectionObserver(
-      (seen) => {
-        if (seen.some((e) => e.isIntersecting)) setRendered((n) => n + ROWS_PER_BATCH);
-      },
-      { root: scroller.current, rootMargin: `0px 0px ${AHEAD} 0px` },
-    );
-    observer.observe(node);
-    return () => observer.disconnect();
-  }, [more, rendered]);
+    const node = scroller.current;
+    if (!node || pinned) return undefined;
+    let frame = 0;
+    const onScroll = () => {
+      if (!frame) frame = requestAnimationFrame(() => ((frame = 0), follow()));
+    };
+    node.addEventListener('scroll', onScroll, { passive: true });
+    const resize = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(onScroll);
+    resize?.observe(node);
+    return () => {
+      node.removeEventListener('scroll', onScroll);
+      resize?.disconnect();
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, [follow, pinned]);
 
   // an opened block brings its header into view once the page is idle
   const headers = useRef(new Map<string, HTMLElement>());
@@ -99,12 +151,19 @@ export function CatalogList({ groups, visit, scrollToVisit, onScrolledToVisit, r
     });
   }, []);
 
+  const heights = lineHeights(entries, measured.current);
+  const start = Math.min(drawn.start, entries.length);
+  const end = Math.min(Math.max(drawn.end, start), entries.length);
+  const above = sumOf(heights, 0, start);
+  const below = sumOf(heights, end, entries.length);
   return (
     <div ref={scroller} data-testid="catalog-list" style={{ flex: '1 1 auto', minHeight: 0, overflowY: 'auto', padding: `${Spacing.two}px 0 ${Spacing.five}px` }}>
-      {entries.slice(0, rendered).map((entry) =>
+      {above > 0 ? <div aria-hidden style={{ height: above }} /> : null}
+      {entries.slice(start, end).map((entry) =>
         entry.kind === 'header' ? (
           <GroupHeader
             key={entry.key}
+            lineKey={entry.key}
             group={entry.group}
             expanded={entry.expanded}
             t={t as Translate}
@@ -117,6 +176,7 @@ export function CatalogList({ groups, visit, scrollToVisit, onScrolledToVisit, r
         ) : (
           <RowView
             key={entry.key}
+            lineKey={entry.key}
             row={entry.row}
             visited={isVisitedRow(entry.row, visit)}
             status={progressStatus(records[catalogRecordKey(entry.row.bookKey, entry.row.itemId)], now)}
@@ -125,18 +185,20 @@ export function CatalogList({ groups, visit, scrollToVisit, onScrolledToVisit, r
           />
         ),
       )}
-      {more ? <div ref={sentinel} style={{ height: 1 }} /> : null}
+      {below > 0 ? <div aria-hidden data-testid="catalog-list-rest" style={{ height: below }} /> : null}
     </div>
   );
 }
 
 function GroupHeader({
+  lineKey,
   group,
   expanded,
   t,
   onToggle,
   refFn,
 }: {
+  lineKey: string;
   group: CatalogGroup;
   expanded: boolean;
   t: Translate;
@@ -153,6 +215,7 @@ function GroupHeader({
       aria-expanded={expanded}
       data-testid="catalog-group"
       data-group-key={group.key}
+      data-line-key={lineKey}
       onClick={() => onToggle(group.key)}
       style={{
         display: 'flex',
@@ -190,12 +253,14 @@ function GroupHeader({
 }
 
 function RowView({
+  lineKey,
   row,
   visited,
   status,
   accent,
   onOpen,
 }: {
+  lineKey: string;
   row: CatalogRow;
   visited: boolean;
   status: ReturnType<typeof progressStatus>;
@@ -259,6 +324,7 @@ function RowView({
   const common = {
     'data-testid': 'catalog-row',
     'data-row-key': catalogRowKey(row),
+    'data-line-key': lineKey,
     'data-visited': visited ? 'true' : undefined,
   };
   if (!row.available) {

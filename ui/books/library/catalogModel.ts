@@ -188,3 +188,47 @@ export function flattenCatalogList(groups: readonly CatalogGroup[], expanded: Re
 
 /** The record keys of every listed row. */
 export const listedRecordKeys = (groups: readonly CatalogGroup[]): string[] => groups.flatMap((g) => g.rows.map(catalogRowKey));
+
+/** Lines drawn when a list opens, and how many more each time the drawn part runs short. */
+export const INITIAL_LINES = 16;
+export const LINES_PER_BATCH = 12;
+/** Screens kept drawn above and below the one in view: a window of seven screens. */
+export const SCREENS_AROUND = 3;
+
+/** The drawn part of a list, lines [start, end); the lines outside it are empty space of their height. */
+export interface ListWindow {
+  start: number;
+  end: number;
+}
+
+/** The first batch end at or after `count` lines: 16, 28, 40, ... */
+export function batchEnd(count: number): number {
+  return count <= INITIAL_LINES ? INITIAL_LINES : INITIAL_LINES + Math.ceil((count - INITIAL_LINES) / LINES_PER_BATCH) * LINES_PER_BATCH;
+}
+
+/**
+ * The lines to draw of a list whose lines are `heights` tall (measured, or estimated until they are), seen
+ * from `scrollTop` through a view `viewHeight` tall: from the first line that reaches into the three screens
+ * above the view, to the batch end that covers the three screens below it. A list not laid out yet (no
+ * view height) draws its first batch.
+ */
+export function listWindow(heights: readonly number[], scrollTop: number, viewHeight: number): ListWindow {
+  const count = heights.length;
+  if (!(viewHeight > 0)) return { start: 0, end: Math.min(count, INITIAL_LINES) };
+  const top = scrollTop - SCREENS_AROUND * viewHeight;
+  const bottom = scrollTop + (SCREENS_AROUND + 1) * viewHeight;
+  let start = -1;
+  let needed = count;
+  let offset = 0;
+  for (let i = 0; i < count; i++) {
+    if (start < 0 && offset + heights[i] > top) start = i;
+    if (offset >= bottom) {
+      needed = i;
+      break;
+    }
+    offset += heights[i];
+  }
+  if (start < 0) start = Math.max(0, count - 1);
+  const end = Math.min(count, batchEnd(Math.max(needed, start + 1)));
+  return { start: Math.min(start, end), end };
+}

@@ -8,7 +8,9 @@ import {
   catalogRowKey,
   catalogSectionTabs,
   flattenCatalogList,
+  batchEnd,
   isVisitedRow,
+  listWindow,
   listedRecordKeys,
   locateVisit,
   tabOfVisit,
@@ -182,6 +184,48 @@ describe('catalogue groups', () => {
     const open = flattenCatalogList(vkr, new Set(['2']));
     expect(open.map((e) => e.key)).toEqual(['group:1', 'group:2', 'vkr:7', 'vkr:8', 'vkr:9', 'vkr:10', 'vkr:11', 'group:3', 'group:4', 'group:5', 'group:6']);
     expect(open[1]).toMatchObject({ kind: 'header', expanded: true });
+  });
+});
+
+describe('the drawn window of a long list', () => {
+  const even = (count: number, height = 50) => Array<number>(count).fill(height);
+  it.each([
+    // lines, scrollTop, view height → [start, end]
+    ['a list not laid out draws its first batch', even(1098), 0, 0, [0, 16]],
+    ['a short list is drawn whole', even(10), 0, 600, [0, 10]],
+    // at the top: the view (12 lines) and three screens below it (36) → 48, rounded up to a batch end
+    ['at the top: the view and three screens below, in whole batches', even(1098), 0, 600, [0, 52]],
+    // 50 screens down: from three screens above the view (line 564) to four below its top (648 → 652)
+    ['far down: three screens above the view and three below', even(1098), 30_000, 600, [564, 652]],
+    ['at the end: the last lines down to the end of the list', even(1098), 1098 * 50 - 600, 600, [1050, 1098]],
+    ['a view of any height keeps seven screens', even(1098), 10_000, 200, [188, 220]],
+  ])('%s', (_, heights, scrollTop, view, [start, end]) => {
+    expect(listWindow(heights, scrollTop, view)).toEqual({ start, end });
+  });
+
+  it('follows the heights of the lines, mixed headers and rows', () => {
+    // 22 headers of 80 px, each followed by 50 rows of 60 px
+    const heights = Array.from({ length: 22 }, () => [80, ...even(50, 60)]).flat();
+    const view = 800;
+    for (const scrollTop of [0, 5_000, 31_000, 60_000]) {
+      const { start, end } = listWindow(heights, scrollTop, view);
+      const top = heights.slice(0, start).reduce((a, b) => a + b, 0);
+      const bottom = heights.slice(0, end).reduce((a, b) => a + b, 0);
+      expect(top).toBeLessThanOrEqual(Math.max(0, scrollTop - 3 * view));
+      expect(top + heights[start]).toBeGreaterThan(scrollTop - 3 * view);
+      expect(bottom >= Math.min(scrollTop + 4 * view, heights.reduce((a, b) => a + b, 0))).toBe(true);
+      expect(end - start).toBeLessThan(120);
+    }
+  });
+
+  it.each([
+    [0, 16],
+    [16, 16],
+    [17, 28],
+    [28, 28],
+    [29, 40],
+  ])('%i lines need a batch end of %i', (count, end) => {
+    expect(batchEnd(count)).toBe(end);
   });
 });
 

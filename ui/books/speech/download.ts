@@ -1,6 +1,8 @@
 // Downloads of speech clips (plain WAV, not enciphered) from the speech base, retried while the failure
-// may pass (offline, 429, 502, 503, 504), and kept in memory as playable blob addresses for the run.
+// may pass (offline, 429, 502, 503, 504), and kept in memory as playable blob addresses: the most recently
+// used clips, an address the cache drops being released once no playback holds it.
 
+import { LruMap } from '../../shell/memory/lruMap';
 import { ttsCdnBaseUrl } from '../../shell/remote/dataOrigin';
 import {
   DataFetchError,
@@ -66,7 +68,12 @@ export function fetchTtsBytes(path: string, version: ContentVersion, wait: Wait 
   return download;
 }
 
-const clips = new Map<string, string>();
+/** Clips kept: a few games' worth of comments. */
+export const TTS_CLIPS_KEPT = 64;
+const playing = new Set<string>();
+const clips = new LruMap<string, string>(TTS_CLIPS_KEPT, (_, url) => {
+  if (!playing.has(url)) URL.revokeObjectURL(url);
+});
 const cacheKey = (path: string, version: ContentVersion) => (version == null ? path : `${path}?v=${version}`);
 
 /** The playable address of a downloaded clip, if any. */
@@ -74,10 +81,21 @@ export function cachedTtsUrl(path: string, version: ContentVersion): string | un
   return clips.get(cacheKey(path, version));
 }
 
-/** Whether an address belongs to the clip cache (never released). */
+/** Whether an address belongs to the clip cache (released only when the cache drops it). */
 export function isCachedTtsUrl(url: string): boolean {
   for (const u of clips.values()) if (u === url) return true;
   return false;
+}
+
+/** Keeps a clip's address valid while it plays, even when the cache drops it meanwhile. */
+export function holdTtsUrl(url: string): void {
+  playing.add(url);
+}
+
+/** Ends a playback's hold: an address that is no longer cached is released now. */
+export function releaseTtsUrl(url: string): void {
+  playing.delete(url);
+  if (!isCachedTtsUrl(url)) URL.revokeObjectURL(url);
 }
 
 export type TtsCacheResult = 'cached' | 'fetched' | 'missing' | 'error';
@@ -105,4 +123,5 @@ export function resetTtsCachesForTests(): void {
   ttsBase = null;
   inFlight.clear();
   clips.clear();
+  playing.clear();
 }

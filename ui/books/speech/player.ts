@@ -4,7 +4,7 @@
 import { getBookIndex, supportsCommentTts } from '../catalog';
 import { UI_TTS_VERSION, commentTtsContentVersion, commentTtsPath, uiTtsPath, type ContentVersion } from '../cdn';
 import { useFeedbackPreferenceStore } from '../../shell/preferences';
-import { cachedTtsUrl, ensureCommentTtsCached, isCachedTtsUrl } from './download';
+import { cachedTtsUrl, ensureCommentTtsCached, holdTtsUrl, releaseTtsUrl } from './download';
 import { commentTtsHash } from './hash';
 import { commentTtsLocaleSupported } from './spoken';
 
@@ -56,7 +56,6 @@ function prepareAudioSession(): void {
 interface Current {
   generation: number;
   player: SpeechPlayer;
-  url: string;
   finish: (played: boolean) => void;
 }
 
@@ -75,7 +74,6 @@ function endCurrent(): void {
   } catch {
     // a broken player is dropped all the same
   }
-  if (!isCachedTtsUrl(c.url)) URL.revokeObjectURL(c.url);
 }
 
 /** Stops whatever plays now; its pending result becomes false. */
@@ -114,6 +112,7 @@ function waitForEnd(player: SpeechPlayer, gen: number, url: string): Promise<boo
       player.removeEventListener('timeupdate', onStatus);
       player.removeEventListener('durationchange', onStatus);
       if (current?.player === player) current = null;
+      releaseTtsUrl(url);
       resolve(played && gen === generation);
     };
     const onEnded = () => finish(true);
@@ -140,7 +139,8 @@ function waitForEnd(player: SpeechPlayer, gen: number, url: string): Promise<boo
     player.addEventListener('error', onError);
     player.addEventListener('timeupdate', onStatus);
     player.addEventListener('durationchange', onStatus);
-    current = { generation: gen, player, url, finish };
+    holdTtsUrl(url);
+    current = { generation: gen, player, finish };
     onStatus();
   });
 }

@@ -17,6 +17,7 @@ import {
   stopCommentTts,
   ttsRetryDelayMs,
 } from './index';
+import { TTS_CLIPS_KEPT } from './download';
 import { FakeSpeechPlayer } from './testing';
 
 const cdn = vi.hoisted(() => ({ fetch: vi.fn<(url: string) => Promise<Uint8Array>>() }));
@@ -156,6 +157,31 @@ describe('playing', () => {
     expect(players[1].url).toBe(players[0].url);
     players[1].finish();
     await expect(again).resolves.toBe(true);
+  });
+
+  it('keeps the most recent clips; a dropped clip stays playable until its playback ends', async () => {
+    vi.useFakeTimers();
+    cdn.fetch.mockResolvedValue(WAV);
+    const revoked = vi.spyOn(URL, 'revokeObjectURL');
+    const playing = playCommentTts(comment('clip 0'));
+    await flush();
+    const url = players[0].url;
+    // more clips than the cache keeps, while the first one still plays
+    for (let i = 1; i <= TTS_CLIPS_KEPT; i++) await ensureCommentTtsCached(`${BOOK}/vi/more-${i}.wav`, '', 1);
+    expect(revoked).not.toHaveBeenCalledWith(url);
+    players[0].finish();
+    await expect(playing).resolves.toBe(true);
+    expect(revoked).toHaveBeenCalledWith(url);
+    // the next clips dropped are released at once, and a dropped clip is downloaded again when asked for
+    await ensureCommentTtsCached(`${BOOK}/vi/more-${TTS_CLIPS_KEPT + 1}.wav`, '', 1);
+    expect(revoked).toHaveBeenCalledTimes(2);
+    const calls = cdn.fetch.mock.calls.length;
+    const again = playCommentTts(comment('clip 0'));
+    await flush();
+    expect(cdn.fetch).toHaveBeenCalledTimes(calls + 1);
+    players[1].finish();
+    await expect(again).resolves.toBe(true);
+    revoked.mockRestore();
   });
 
   it('only the last of two quick requests is heard', async () => {

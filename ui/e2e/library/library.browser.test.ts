@@ -234,14 +234,19 @@ describe('library screens in chromium', () => {
     await single.getByTestId('catalog-row').first().waitFor();
     expect(await single.getByTestId('catalog-group').count()).toBe(0);
     await shot(single, 'single-vi-light-800');
-    // rendered in batches as the list scrolls, down to the last of its 105 games
+    // drawn in a window of screens that follows the view, down to the last of its 105 games
     expect(await single.getByTestId('catalog-row').count()).toBeLessThan(105);
     await expect
       .poll(async () => {
         await single.getByTestId('catalog-list').evaluate((el) => el.scrollTo(0, el.scrollHeight));
-        return single.getByTestId('catalog-row').count();
+        return single.getByTestId('catalog-row').last().locator('span').first().textContent();
       })
-      .toBe(105);
+      .toBe('105');
+    expect(await single.getByTestId('catalog-row').count()).toBeLessThan(105);
+    // and back up to the first, the rows at the end dropped again
+    await single.getByTestId('catalog-list').evaluate((el) => el.scrollTo(0, 0));
+    await expect.poll(() => single.getByTestId('catalog-row').first().locator('span').first().textContent()).toBe('1');
+    expect(await single.getByTestId('catalog-row').last().locator('span').first().textContent()).not.toBe('105');
     await single.close();
     const missing = await open('/book/qtb-7', { lang: 'en', theme: 'light' }, SMALL);
     await missing.getByTestId('book-not-found').waitFor();
