@@ -13,10 +13,8 @@
     const folder = await waitFor('[data-testid="add-book-folder"]');
     for (let i = 0; i < 100 && folder.disabled; i++) await sleep(50);
     await shot('add-book');
-    // a person's click (the host's test hook sends one): a script alone cannot open a chooser
-    const box = folder.getBoundingClientRect();
-    report({ type: 'click', x: box.left + box.width / 2, y: box.top + box.height / 2 });
-    await sleep(3000);
+    // a person's click: a script alone cannot open a chooser
+    await personClick('[data-testid="add-book-folder"]', 3000);
     result('notice', document.querySelector('[data-testid="add-book-notice"]')?.textContent ?? null);
     await waitFor('[data-testid="user-book-chapter-row"]', 60000);
     result('path', location.pathname);
