@@ -17,6 +17,11 @@ import { userBookItemHref } from './routes';
 import type { UserBookEntry } from './records';
 import { useUserBookEntries, useUserBooksStore, userBookById, userBookItemsOf } from './store';
 
+/** Rows drawn at first, and added at a time as the reader nears the end of what is drawn. */
+const ROWS_AT_FIRST = 200;
+const ROWS_MORE = 200;
+const NEAR_END = 800;
+
 function TrashButton({ label, onPress, testId }: { label: string; onPress: () => void; testId: string }) {
   const theme = useTheme();
   const { pressed, pressHandlers } = usePressed();
@@ -204,6 +209,7 @@ function Catalogue({ bookId, title, entries }: { bookId: string; title: string; 
   const [open, setOpen] = useState<Set<string>>(() => new Set(chapterPathPrefixes(lastPath).map(chapterPathKey)));
   const lastRow = useRef<HTMLDivElement | null>(null);
   const scrolled = useRef(false);
+  const [rowLimit, setRowLimit] = useState(ROWS_AT_FIRST);
   useEffect(() => {
     if (scrolled.current || !lastItem) return;
     scrolled.current = true;
@@ -306,11 +312,13 @@ function Catalogue({ bookId, title, entries }: { bookId: string; title: string; 
 
   // The open part of the tree as one list: each chapter, its sub-chapters and items right below it when
   // open, then the items of the level. Built with a work list (last pushed, first drawn).
-  type Task = { node: UserBookTreeNode; depth: number } | { row: ReactNode };
+  type Task = { node: UserBookTreeNode; depth: number } | { row: ReactNode; marked?: boolean };
   const rows: ReactNode[] = [];
+  let markedRow = -1;
   const work: Task[] = [{ node: tree, depth: 0 }];
   for (let task = work.pop(); task; task = work.pop()) {
     if ('row' in task) {
+      if (task.marked) markedRow = rows.length;
       rows.push(task.row);
       continue;
     }
@@ -321,9 +329,13 @@ function Catalogue({ bookId, title, entries }: { bookId: string; title: string; 
       level.push({ row: chapterRow(child, depth, isOpen) });
       if (isOpen) level.push({ node: child, depth: depth + 1 });
     }
-    node.items.forEach((item, i) => level.push({ row: itemRow(item, i + 1, depth) }));
+    node.items.forEach((item, i) => level.push({ row: itemRow(item, i + 1, depth), marked: item.id === lastItemId }));
     for (let i = level.length - 1; i >= 0; i--) work.push(level[i]);
   }
+
+  // A book of thousands of games draws its first rows (and those down to the item opened last), then more
+  // as the reader scrolls towards the end of what is drawn.
+  const drawnRows = Math.max(rowLimit, markedRow + ROWS_MORE);
 
   const counts = [
     tree.children.length > 0 ? t('library.chapters', { count: tree.children.length }) : null,
@@ -332,7 +344,17 @@ function Catalogue({ bookId, title, entries }: { bookId: string; title: string; 
   const importProblems = (location.state as ImportedBookState | null)?.importProblems ?? [];
 
   return (
-    <div data-testid="screen-user-book" data-scroll-list style={{ flex: '1 1 auto', overflowY: 'auto', minHeight: 0 }}>
+    <div
+      data-testid="screen-user-book"
+      data-scroll-list
+      data-rows={rows.length}
+      data-drawn-rows={Math.min(drawnRows, rows.length)}
+      onScroll={(e) => {
+        const el = e.currentTarget;
+        if (drawnRows < rows.length && el.scrollHeight - el.scrollTop - el.clientHeight < NEAR_END) setRowLimit(drawnRows + ROWS_MORE);
+      }}
+      style={{ flex: '1 1 auto', overflowY: 'auto', minHeight: 0 }}
+    >
       <div style={{ maxWidth: MaxContentWidth, margin: '0 auto', padding: Spacing.three, display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
         <ImportProblemList problems={importProblems} />
         <div style={{ borderRadius: 14, background: theme.backgroundElement, border: `1px solid ${theme.backgroundSelected}`, overflow: 'hidden' }}>
@@ -349,7 +371,7 @@ function Catalogue({ bookId, title, entries }: { bookId: string; title: string; 
           {tree.itemCount === 0 ? (
             <div style={{ padding: Spacing.three, color: theme.textSecondary }}>{t('userBook.empty')}</div>
           ) : (
-            rows.map((row, i) => (
+            rows.slice(0, drawnRows).map((row, i) => (
               <div key={i} style={{ borderTop: i > 0 ? `1px solid ${theme.backgroundSelected}` : undefined }}>
                 {row}
               </div>

@@ -21,8 +21,15 @@ export interface CucControlsProps {
   onFlip: () => void;
 }
 
+/**
+ * At most this many choices get a chip here and an arrow on the board; the branch list offers every one.
+ * (Books fork a few ways at a time; an imported game may offer thousands of continuations at one move.)
+ */
+export const SHOWN_CHOICES = 24;
+
 export function BranchPickChips({ choices, onPick }: { choices: readonly BranchChoice[]; onPick: (index: number) => void }) {
   const { t } = useTranslation();
+  const more = choices.length - SHOWN_CHOICES;
   return (
     <div
       data-testid="branch-chips"
@@ -37,7 +44,7 @@ export function BranchPickChips({ choices, onPick }: { choices: readonly BranchC
         zIndex: 5,
       }}
     >
-      {choices.map((c, i) => (
+      {choices.slice(0, SHOWN_CHOICES).map((c, i) => (
         <button
           key={i}
           type="button"
@@ -60,6 +67,14 @@ export function BranchPickChips({ choices, onPick }: { choices: readonly BranchC
           {i + 1}
         </button>
       ))}
+      {more > 0 ? (
+        <span
+          data-testid="branch-chips-more"
+          style={{ minHeight: 40, display: 'inline-flex', alignItems: 'center', padding: '0 8px', borderRadius: 10, background: 'rgba(0,0,0,0.55)', color: '#fff', fontWeight: 700, fontSize: 14, whiteSpace: 'nowrap' }}
+        >
+          +{more.toLocaleString()}
+        </span>
+      ) : null}
     </div>
   );
 }

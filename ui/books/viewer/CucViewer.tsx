@@ -30,7 +30,7 @@ import {
 import { commentTtsKey } from '../speech';
 import { BookmarkButton } from './BookmarkButton';
 import { useCommentOverlayStore } from './commentOverlay';
-import { CucControls } from './CucControls';
+import { CucControls, SHOWN_CHOICES } from './CucControls';
 import { CucSettingsModal } from './CucSettingsModal';
 import { FloatingMoveComment } from './FloatingMoveComment';
 import { ItemPagerBar, useItemPagerSwitch } from '../../shell/widgets';
@@ -342,7 +342,8 @@ function ViewerBody(
     narrowInset: NARROW_BOARD_INSET,
   });
   const shownBoard = v.branchPoint ?? v.state.board;
-  const drawable = v.drawableChoices;
+  // the board draws the arrows of the first choices only; the branch list offers them all
+  const drawable = useMemo(() => v.drawableChoices.filter((i) => i < SHOWN_CHOICES), [v.drawableChoices]);
   const choiceArrows = useMemo(
     () =>
       drawable.map((i) => {
@@ -452,7 +453,7 @@ function ViewerBody(
           <div style={{ padding: `${Spacing.two}px ${Spacing.three}px 0`, fontWeight: 700, fontSize: 15, color: theme.text }}>
             {t('cuc.variants')}
           </div>
-          <div style={{ flex: '1 1 auto', overflowY: 'auto', minHeight: 0 }}>{moveList}</div>
+          <div style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>{moveList}</div>
           <div style={{ borderTop: `1px solid ${theme.backgroundSelected}`, padding: Spacing.two, display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
             {controls}
             {pagerBar}
@@ -484,7 +485,7 @@ function ViewerBody(
           </div>
         </div>
       ) : (
-        <div style={{ flex: '1 1 auto', overflowY: 'auto', minHeight: 0 }}>{moveList}</div>
+        <div style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', minHeight: 0 }}>{moveList}</div>
       )}
       <div ref={bottomMeasure.ref} style={{ flex: '0 0 auto', padding: Spacing.two, display: 'flex', flexDirection: 'column', gap: Spacing.two, borderTop: `1px solid ${theme.backgroundSelected}` }}>
         {controls}

@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { Icon } from '../../shell/icons/Icon';
 import { useTheme, useThemeMode } from '../../shell/theme';
 import { useCommentOverlayStore } from './commentOverlay';
+import { LongText } from './LongText';
 import {
   DRAG_THRESHOLD,
   UNMEASURED_LAYER_WIDTH,
@@ -149,8 +150,9 @@ export function FloatingMoveComment({ text, visible }: { text: string | null; vi
               <Icon name="close" size={20} />
             </button>
           </div>
-          <div
-            data-testid="comment-text"
+          <LongText
+            testId="comment-text"
+            text={text}
             style={{
               maxHeight: overlayTextMaxHeight(layer?.height ?? 0),
               overflowY: 'auto',
@@ -163,9 +165,7 @@ export function FloatingMoveComment({ text, visible }: { text: string | null; vi
               overflowWrap: 'anywhere',
               wordBreak: 'break-word',
             }}
-          >
-            {text}
-          </div>
+          />
         </div>
       ) : null}
     </div>

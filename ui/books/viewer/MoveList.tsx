@@ -1,7 +1,9 @@
 // The tree of branches: the main line and the forking methods, one row per variant, with the row shown
-// now, the rows on its path and the studied lines marked.
+// now, the rows on its path and the studied lines marked. The tree is laid out as one list of rows of one
+// height, and only the rows in view (and a few around them) are drawn: a fork of 50,000 continuations
+// costs what a screenful of rows does.
 
-import { Fragment } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocalizedNotation } from '../../board';
 import { Fonts, Spacing, useTheme } from '../../shell/theme';
@@ -19,6 +21,39 @@ import { localizeMethodLabel } from './labels';
 
 const BLUE = '#2563eb';
 const STUDIED = '#1e8f4a';
+/** The height of a row, the gap below it included. */
+export const MOVE_ROW_HEIGHT = 38;
+const ROW_GAP = 2;
+/** Rows drawn beyond each edge of the view. */
+const OVERSCAN = 8;
+/** The view's height assumed before the list is measured (or where nothing is laid out). */
+const UNMEASURED_HEIGHT = 800;
+
+/** One row of the laid-out tree: a node at its depth (with its index among its siblings and its parent's row), or the methods heading. */
+export type MoveListRow =
+  | { kind: 'node'; node: VariantTreeNode; depth: number; index: number; parent: number }
+  | { kind: 'heading' };
+
+/** The tree as rows, parents before their children, in the order the tree lists them (without recursion). */
+export function moveListRows(tree: VariantTree): MoveListRow[] {
+  const rows: MoveListRow[] = [];
+  const walk = (roots: readonly VariantTreeNode[]) => {
+    const work: Array<{ node: VariantTreeNode; depth: number; index: number; parent: number }> = [];
+    for (let i = roots.length - 1; i >= 0; i--) work.push({ node: roots[i], depth: 0, index: i, parent: -1 });
+    for (let job = work.pop(); job; job = work.pop()) {
+      const at = rows.length;
+      rows.push({ kind: 'node', ...job });
+      const { children } = job.node;
+      for (let i = children.length - 1; i >= 0; i--) work.push({ node: children[i], depth: job.depth + 1, index: i, parent: at });
+    }
+  };
+  if (tree.main) walk([tree.main]);
+  if (tree.methods.length > 0) {
+    rows.push({ kind: 'heading' });
+    walk(tree.methods);
+  }
+  return rows;
+}
 
 export interface MoveListProps {
   tree: VariantTree;
@@ -78,7 +113,9 @@ function Row({
         display: 'flex',
         alignItems: 'center',
         gap: 8,
-        padding: `6px 8px 6px ${Spacing.two + depth * Spacing.three}px`,
+        boxSizing: 'border-box',
+        height: MOVE_ROW_HEIGHT - ROW_GAP,
+        padding: `0 8px 0 ${Spacing.two + depth * Spacing.three}px`,
         borderRadius: 8,
         cursor: 'pointer',
         background: shown ? `${BLUE}18` : onPath ? `${BLUE}0c` : 'transparent',
@@ -140,33 +177,58 @@ function Row({
   );
 }
 
-function Branch({ node, depth, index, parentShown, props }: { node: VariantTreeNode; depth: number; index: number; parentShown: boolean; props: MoveListProps }) {
-  const shown = stacksEqual(node.frames, props.current);
-  return (
-    <Fragment>
-      <Row node={node} depth={depth} index={index} parentShown={parentShown} props={props} />
-      {node.children.map((c, i) => (
-        <Branch key={i} node={c} depth={depth + 1} index={i} parentShown={shown} props={props} />
-      ))}
-    </Fragment>
-  );
-}
-
 export function MoveList(props: MoveListProps) {
   const { t } = useTranslation();
   const theme = useTheme();
+  const rows = useMemo(() => moveListRows(props.tree), [props.tree]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: UNMEASURED_HEIGHT });
+
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    const read = () => {
+      const top = el.scrollTop - (body.current?.offsetTop ?? 0);
+      const height = el.clientHeight > 0 ? el.clientHeight : UNMEASURED_HEIGHT;
+      setView((v) => (v.top === top && v.height === height ? v : { top, height }));
+    };
+    read();
+    el.addEventListener('scroll', read, { passive: true });
+    const ro = typeof ResizeObserver === 'function' ? new ResizeObserver(read) : null;
+    ro?.observe(el);
+    return () => {
+      el.removeEventListener('scroll', read);
+      ro?.disconnect();
+    };
+  }, []);
+
+  const first = Math.max(0, Math.floor(view.top / MOVE_ROW_HEIGHT) - OVERSCAN);
+  const last = Math.min(rows.length, Math.ceil((view.top + view.height) / MOVE_ROW_HEIGHT) + OVERSCAN);
+  const shown = (row: MoveListRow | undefined) => row?.kind === 'node' && stacksEqual(row.node.frames, props.current);
+  const drawn = [];
+  for (let i = first; i < last; i++) {
+    const row = rows[i];
+    drawn.push(
+      <div key={i} style={{ position: 'absolute', top: i * MOVE_ROW_HEIGHT, left: 0, right: 0 }}>
+        {row.kind === 'heading' ? (
+          <div style={{ color: theme.textSecondary, fontSize: 13, fontWeight: 700, height: MOVE_ROW_HEIGHT - ROW_GAP, display: 'flex', alignItems: 'flex-end', paddingBottom: 4, boxSizing: 'border-box' }}>
+            {t('cuc.methods')}
+          </div>
+        ) : (
+          <Row node={row.node} depth={row.depth} index={row.index} parentShown={shown(rows[row.parent])} props={props} />
+        )}
+      </div>,
+    );
+  }
   return (
-    <div data-testid="move-list" style={{ display: 'flex', flexDirection: 'column', gap: 2, padding: Spacing.two }}>
-      <div style={{ color: theme.textSecondary, fontSize: 13, marginBottom: 6 }}>{t('cuc.variantHint')}</div>
-      {props.tree.main ? <Branch node={props.tree.main} depth={0} index={0} parentShown={false} props={props} /> : null}
-      {props.tree.methods.length > 0 ? (
-        <>
-          <div style={{ color: theme.textSecondary, fontSize: 13, fontWeight: 700, margin: '10px 0 4px' }}>{t('cuc.methods')}</div>
-          {props.tree.methods.map((m, i) => (
-            <Branch key={i} node={m} depth={0} index={i} parentShown={false} props={props} />
-          ))}
-        </>
-      ) : null}
+    <div ref={scroller} data-testid="move-list-scroller" style={{ flex: '1 1 auto', overflowY: 'auto', minHeight: 0 }}>
+      <div data-testid="move-list" data-rows={rows.length} style={{ display: 'flex', flexDirection: 'column', padding: Spacing.two }}>
+        <div style={{ color: theme.textSecondary, fontSize: 13, marginBottom: 6 }}>{t('cuc.variantHint')}</div>
+        <div ref={body} style={{ position: 'relative', height: rows.length * MOVE_ROW_HEIGHT }}>
+          {drawn}
+        </div>
+      </div>
     </div>
   );
 }

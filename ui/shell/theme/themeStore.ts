@@ -37,16 +37,26 @@ export const useThemeStore = createPersistedStore<ThemeState, { preference: Them
 // The operating system's scheme as the web view reports it, followed live.
 const DARK_QUERY = '(prefers-color-scheme: dark)';
 
+// One query for the page, asked once: every component that draws with the theme reads it, and a list
+// of thousands of rows would otherwise ask the web view thousands of times.
+let darkQuery: MediaQueryList | null | undefined;
+
+function systemQuery(): MediaQueryList | null {
+  if (darkQuery === undefined) {
+    darkQuery = typeof window === 'undefined' || typeof window.matchMedia !== 'function' ? null : window.matchMedia(DARK_QUERY);
+  }
+  return darkQuery;
+}
+
 function subscribeSystemScheme(onChange: () => void): () => void {
-  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return () => undefined;
-  const query = window.matchMedia(DARK_QUERY);
+  const query = systemQuery();
+  if (!query) return () => undefined;
   query.addEventListener?.('change', onChange);
   return () => query.removeEventListener?.('change', onChange);
 }
 
 export function readSystemColorScheme(): ColorScheme {
-  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return 'light';
-  return window.matchMedia(DARK_QUERY).matches ? 'dark' : 'light';
+  return systemQuery()?.matches ? 'dark' : 'light';
 }
 
 export function useSystemColorScheme(): ColorScheme {
