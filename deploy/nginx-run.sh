@@ -49,10 +49,22 @@ listen_of_conf() { sed -n 's/^ *listen \[\{0,1\}\([^]]*\)\]\{0,1\}:\([0-9]*\) ss
 start() {
   [ -n "$nginx_bin" ] || { echo "data server: nginx is not installed (Debian package nginx)" >&2; exit 1; }
   mkdir -p "$run_dir/logs" "$run_dir/temp"
-  python3 "$here/nginx-conf.py" --run-dir "$run_dir" --out "$conf" "$@"
-  if ! "$nginx_bin" -q -t -p "$run_dir" -c "$conf" -e "$run_dir/logs/error.log"; then
-    echo "data server: the configuration $conf does not load; see $run_dir/logs/error.log" >&2
-    exit 1
+  # The configuration is written and checked again only when the options, the generator or a file named
+  # in the options (profile, certificate, key) changed since it was last written.
+  local options arg fresh=1
+  options=$(printf '%s\n' "$@")
+  [ -s "$conf" ] && [ -f "$conf.options" ] && [ "$(cat "$conf.options")" = "$options" ] || fresh=0
+  for arg in "$here/nginx-conf.py" "$@"; do
+    [ "$fresh" = 1 ] && [ -f "$arg" ] && [ "$arg" -nt "$conf" ] && fresh=0
+  done
+  if [ "$fresh" = 0 ]; then
+    rm -f "$conf.options"
+    python3 "$here/nginx-conf.py" --run-dir "$run_dir" --out "$conf" "$@"
+    if ! "$nginx_bin" -q -t -p "$run_dir" -c "$conf" -e "$run_dir/logs/error.log"; then
+      echo "data server: the configuration $conf does not load; see $run_dir/logs/error.log" >&2
+      exit 1
+    fi
+    printf '%s' "$options" >"$conf.options"
   fi
   local pid addr port i
   if pid=$(running_pid); then

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # The local profile: our own data server on loopback with a development CA.
 #
+#   scripts/local-profile.sh prepare  make what the content folder needs from the build and the committed
+#                                     sources, each once and again only when its sources change: the opening
+#                                     database's games (tools/content/make-voded.mjs, into <build>/voded) and
+#                                     the spoken comments (tools/content/make-speech.mjs with espeak-ng, on
+#                                     every core, into <build>/speech); scripts/run.sh runs it as part of its
+#                                     build step, and start runs it too when needed
 #   scripts/local-profile.sh start    make (once) the development CA and the loopback server certificate,
-#                                     build the server's content folder from content/ (with the opening
-#                                     database's games made by tools/content/make-voded.mjs, the spoken
-#                                     comments made by tools/content/make-speech.mjs, plus the generated
-#                                     files under <build>/data-server/ and the engine's network file
-#                                     engine/data/pikafish.nnue at /pikafish/desktop/pikafish.nnue), write
-#                                     the nginx configuration from the profile and start nginx in the
-#                                     background; when it already runs it reloads instead
+#                                     build the server's content folder from content/ (with the made games
+#                                     and spoken comments, the generated files under <build>/data-server/ and
+#                                     the engine's network file engine/data/pikafish.nnue at
+#                                     /pikafish/desktop/pikafish.nnue) unless nothing changed since it was
+#                                     built, write the nginx configuration from the profile and start nginx in
+#                                     the background; when it already runs it reloads instead
 #   scripts/local-profile.sh stop     stop the data server
 #   scripts/local-profile.sh status
 #
@@ -75,10 +80,11 @@ make_server_certificate() {
 
 # The spoken comments of the books that speak, made from the committed items and comment sets with
 # espeak-ng (deps/apt/speech.txt) into <build>/speech (recordings cached in <build>/speech-cache, so only
-# new texts are recorded) and made again only when the items, the generator or espeak-ng changed. The
-# first run takes about half a minute. Without espeak-ng the server has no clips and the viewer is silent.
+# new texts are recorded; SPEECH_JOBS recordings at a time, every core by default) and made again only
+# when the items, the generator or espeak-ng changed. Without espeak-ng the server has no clips and the
+# viewer is silent.
 make_speech() {
-  local into=$1 made=$build/speech stamp
+  local made=$build/speech stamp
   if ! command -v espeak-ng >/dev/null || ! command -v node >/dev/null || [ ! -d "$root/ui/node_modules/vite" ]; then
     echo "local profile: no spoken comments (espeak-ng, node or the interface's packages are missing)" >&2
     return 0
@@ -87,11 +93,12 @@ make_speech() {
   if [ ! -f "$made/.stamp" ] || [ "$(cat "$made/.stamp")" != "$stamp" ] ||
      [ -n "$(find "$root/content/data" "$root/content/catalog" "$root/tools/content/speech" "$root/ui/books" \
                -newer "$made/.stamp" -print -quit)" ]; then
+    echo "local profile: making the spoken comments (once; only new texts are recorded)" >&2
     rm -rf "$made.new"
     # stamped with the time it starts: an item changed meanwhile makes the next start run it again
     printf '%s' "$stamp" >"$build/speech.stamp"
     if ! node "$root/tools/content/make-speech.mjs" "$root/content" "$made.new" --cache "$build/speech-cache" \
-         --jobs "${SPEECH_JOBS:-2}" 2>&1 | sed 's/^speech:/local profile: speech:/' >&2; then
+         --jobs "${SPEECH_JOBS:-$(nproc)}" 2>&1 | sed -u 's/^speech:/local profile: speech:/' >&2; then
       echo "local profile: making the spoken comments failed; the server has none" >&2
       rm -rf "$made.new"
       return 0
@@ -100,6 +107,10 @@ make_speech() {
     rm -rf "$made"
     mv "$made.new" "$made"
   fi
+}
+
+link_speech() {
+  local into=$1 made=$build/speech
   [ -d "$made/tts" ] || return 0
   cp -al "$made/tts" "$into/" 2>/dev/null || cp -a "$made/tts" "$into/"
 }
@@ -109,7 +120,7 @@ make_speech() {
 # catalogue's manifest or the code that reads and writes the games changed. The first run takes a few
 # minutes (its progress is shown); later starts only link the made files in.
 make_voded() {
-  local into=$1 made=$build/voded
+  local made=$build/voded
   if ! command -v node >/dev/null || [ ! -d "$root/ui/node_modules/vite" ]; then
     echo "local profile: no opening-database games (node or the interface's packages are missing)" >&2
     return 0
@@ -133,46 +144,86 @@ make_voded() {
     rm -rf "$made"
     mv "$made.new" "$made"
   fi
+}
+
+link_voded() {
+  local into=$1 made=$build/voded
   [ -d "$made/data" ] || return 0
   cp -al "$made/data/." "$into/data/" 2>/dev/null || cp -a "$made/data/." "$into/data/"
 }
 
-start() {
-  command -v openssl >/dev/null || { echo "local profile: openssl is missing" >&2; exit 1; }
-  bash "$root/deploy/dev-ca.sh" "$local_dir/dev-ca"
+prepare() {
   if [ ! -x "$tool_bin" ]; then
     cmake --build "$build" --target brenquist-content >/dev/null
   fi
+  make_voded
+  make_speech
+}
+
+# Whether the content folder was built from what is there now: its stamp is newer than every input.
+content_is_current() {
+  local made=$local_dir/content.made
+  [ -d "$local_dir/content" ] && [ -f "$made" ] && [ "$(cat "$made")" = "$build" ] || return 1
+  [ -z "$(find "$root/content" "$tool_bin" "$0" "$build/voded/.stamp" "$build/speech/.stamp" \
+            "$build/data-server" "$root/engine/data/pikafish.nnue" -newer "$made" -print -quit 2>/dev/null)" ]
+}
+
+# The loopback address, port and certificate names of the profile (kept until the profile changes).
+local_listen() {
+  local cached=$server_dir/listen
+  if [ ! -s "$cached" ] || [ "$profile" -nt "$cached" ] || [ "$root/deploy/nginx-conf.py" -nt "$cached" ]; then
+    python3 "$root/deploy/nginx-conf.py" --profile "$profile" --print-local >"$cached.new"
+    mv "$cached.new" "$cached"
+  fi
+  cat "$cached"
+}
+
+
+start() {
+  command -v openssl >/dev/null || { echo "local profile: openssl is missing" >&2; exit 1; }
+  bash "$root/deploy/dev-ca.sh" "$local_dir/dev-ca"
+  # scripts/run.sh has just prepared them in its build step
+  [ "${BRENQUIST_PREPARED:-0}" = 1 ] || prepare
 
   # The server certificate for the profile's loopback names.
   mkdir -p "$server_dir"
   local addr port hosts
-  read -r addr port hosts < <(python3 "$root/deploy/nginx-conf.py" --profile "$profile" --print-local)
+  read -r addr port hosts < <(local_listen)
   make_server_certificate "$hosts"
 
-  # The content folder, built aside and swapped in.
-  rm -rf "$local_dir/content.new"
-  "$tool_bin" build "$root/content" "$local_dir/content.new" >/dev/null
-  make_voded "$local_dir/content.new"
-  make_speech "$local_dir/content.new"
-  # Files that other parts of the build generate for the server (the engine's network file, the
-  # recognition models) lie under <build>/data-server/ at their served paths; hard links where possible.
-  if [ -d "$build/data-server" ]; then
-    cp -al "$build/data-server/." "$local_dir/content.new/" 2>/dev/null ||
-      cp -a "$build/data-server/." "$local_dir/content.new/"
+  # The content folder, built aside and swapped in, unless nothing it is made from changed.
+  if content_is_current; then
+    echo "local profile: content folder unchanged"
+  else
+    local began
+    began=$(mktemp "$local_dir/.content-began.XXXXXX")
+    rm -rf "$local_dir/content.new" "$local_dir/content.made"
+    "$tool_bin" build "$root/content" "$local_dir/content.new" >/dev/null
+    link_voded "$local_dir/content.new"
+    link_speech "$local_dir/content.new"
+    # Files that other parts of the build generate for the server (the engine's network file, the
+    # recognition models) lie under <build>/data-server/ at their served paths; hard links where possible.
+    if [ -d "$build/data-server" ]; then
+      cp -al "$build/data-server/." "$local_dir/content.new/" 2>/dev/null ||
+        cp -a "$build/data-server/." "$local_dir/content.new/"
+    fi
+    # The engine's network file, where the application downloads it from (unless the build made one).
+    local nnue=$local_dir/content.new/pikafish/desktop/pikafish.nnue
+    if [ -f "$root/engine/data/pikafish.nnue" ] && [ ! -e "$nnue" ]; then
+      mkdir -p "$(dirname "$nnue")"
+      cp "$root/engine/data/pikafish.nnue" "$nnue"
+    fi
+    # the content's figures as served
+    "$tool_bin" bars "$local_dir/content.new" | sed 's/^/local profile: /'
+    rm -rf "$local_dir/content.old"
+    [ -d "$local_dir/content" ] && mv "$local_dir/content" "$local_dir/content.old"
+    mv "$local_dir/content.new" "$local_dir/content"
+    rm -rf "$local_dir/content.old"
+    # stamped with the time the build began: a source changed meanwhile makes the next start build again
+    printf '%s' "$build" >"$local_dir/content.made"
+    touch -r "$began" "$local_dir/content.made"
+    rm -f "$began"
   fi
-  # The engine's network file, where the application downloads it from (unless the build made one).
-  local nnue=$local_dir/content.new/pikafish/desktop/pikafish.nnue
-  if [ -f "$root/engine/data/pikafish.nnue" ] && [ ! -e "$nnue" ]; then
-    mkdir -p "$(dirname "$nnue")"
-    cp "$root/engine/data/pikafish.nnue" "$nnue"
-  fi
-  # the content's figures as served
-  "$tool_bin" bars "$local_dir/content.new" | sed 's/^/local profile: /'
-  rm -rf "$local_dir/content.old"
-  [ -d "$local_dir/content" ] && mv "$local_dir/content" "$local_dir/content.old"
-  mv "$local_dir/content.new" "$local_dir/content"
-  rm -rf "$local_dir/content.old"
 
   stop_old_server
   if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null &&
@@ -192,8 +243,9 @@ stop() {
 }
 
 case "${1:-}" in
+  prepare) prepare ;;
   start) start ;;
   stop) stop ;;
   status) bash "$nginx_run" status "$server_dir" ;;
-  *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
+  *) echo "usage: $0 prepare|start|stop|status" >&2; exit 2 ;;
 esac

@@ -10,6 +10,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_TARGETS="brenquist pikafish brenquist-content recognition_demo_set ${RUN_EXTRA_TARGETS:-}" bash "$root/scripts/setup.sh"
 build=${BUILD_DIR:-build}
 cd "$root"
+# Also part of the build: the opening database's games and the spoken comments the data server serves
+# (long the first time, with their progress shown; quick checks afterwards).
+bash scripts/local-profile.sh prepare
+export BRENQUIST_PREPARED=1
 
 # Development CA, loopback certificate and data server (nginx) on loopback. A server that an earlier run
 # left behind (marked in local/server/run-owned) is reused and stopped at the end like a new one.

@@ -5,6 +5,25 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 export DEBIAN_FRONTEND=noninteractive
+build=${BUILD_DIR:-build}
+
+# A run after a complete one with nothing changed ends here, before any package, configure or build
+# step: the stamp names what was built and how, and no file of the working tree is newer than it (the
+# package lists, lock files and every source are in the tree). Build folders, node_modules, local/ and
+# third_party/ (made by these steps) are not looked at.
+stamp_key=$(printf '%s\n' "targets=${BUILD_TARGETS:-all}" "args=${CMAKE_ARGS:-}" "type=${BUILD_TYPE:-Release}" \
+  "flags=${CFLAGS:-}|${CXXFLAGS:-}|${LDFLAGS:-}" | sha256sum | cut -c1-16)
+done_stamp=$build/.setup-done-$stamp_key
+changed_since() {
+  find . \( -name .git -o -name node_modules -o -path './build*' -o -path "./${build#./}" -o -path ./local \
+      -o -path ./third_party \) -prune -o -newer "$1" -print -quit
+}
+if [ -f "$done_stamp" ] && [ -z "$(changed_since "$done_stamp")" ]; then
+  echo "setup: nothing changed since the last build ($build)"
+  exit 0
+fi
+started=$(mktemp "${TMPDIR:-/tmp}/brenquist-setup.XXXXXX")
+trap 'rm -f "$started"' EXIT
 
 # System packages: every list under deps/apt, installed only when something is missing.
 mapfile -t wanted < <(cat deps/apt/*.txt | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
@@ -46,9 +65,10 @@ for step in deps/setup.d/*.sh; do
 done
 
 # Configure and build: everything (the interface included), or only BUILD_TARGETS when set.
-build=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_ARGS:-} >/dev/null
 targets=()
 for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${targets[@]}"
+# Stamped with the time the run started: a file changed while it ran makes the next run check again.
+touch -r "$started" "$done_stamp"

@@ -607,7 +607,7 @@ WebKitMemoryPressureSettings* web_process_memory_pressure() {
   webkit_memory_pressure_settings_set_strict_threshold(settings, 0.6);
   webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.4);
   webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
-  webkit_memory_pressure_settings_set_poll_interval(settings, 10);  // seconds
+  webkit_memory_pressure_settings_set_poll_interval(settings, 5);  // seconds
   return settings;
 }
 

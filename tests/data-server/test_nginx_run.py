@@ -72,6 +72,24 @@ class RunScript(unittest.TestCase):
         for sub in ("logs", "temp"):
             self.assertTrue((self.run_dir / sub).is_dir())
 
+    def test_the_configuration_is_written_again_only_when_its_inputs_change(self):
+        conf = self.run_dir / "nginx.conf"
+        self.assertEqual(self.script("start").returncode, 0)
+        written = conf.stat().st_mtime_ns
+        again = self.script("start")
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(conf.stat().st_mtime_ns, written, "the same options keep the configuration")
+        # a renewed certificate, then other options: written again each time, and the server still answers
+        later = written + 2_000_000_000
+        os.utime(self.tmp / "c.pem", ns=(later, later))
+        self.assertEqual(self.script("start").returncode, 0)
+        self.assertGreater(conf.stat().st_mtime_ns, written)
+        written = conf.stat().st_mtime_ns
+        self.assertEqual(self.script("start", "--access-log", self.tmp / "access.log").returncode, 0)
+        self.assertNotEqual(conf.stat().st_mtime_ns, written)
+        self.assertIn(str(self.tmp / "access.log"), conf.read_text())
+        self.assertTrue(answers(self.port))
+
     def test_a_stale_pid_file_is_not_the_server(self):
         self.run_dir.mkdir()
         sleeper = subprocess.Popen(["sleep", "30"])
