@@ -37,6 +37,8 @@ export const TEMPLATES: [string, RegExp][] = [
   ['engine: trick', /骗着/u],
   ['engine: dubious', /疑问着/u],
   ['engine: refutation', /破解之着/u],
+  ['threat', /此着(?:威胁要吃|同时威胁)/u],
+  ['threat parried', /此着化解了对/u],
   ['old "an exchange"', /以子换子/u],
 ];
 
@@ -62,6 +64,25 @@ function bestOnSquare(board: Board, side: Side, sq: Coord): number {
   }
   return best;
 }
+
+/** The opponent's pieces that `side` could take next and come out ahead on the square, keyed by square. */
+function winnable(board: Board, side: Side): Map<string, PieceType> {
+  const out = new Map<string, PieceType>();
+  for (const m of legalMovesFor(board, side)) {
+    const target = getSquare(board, m.to.col, m.to.row);
+    // Pawns only on the central file, as the sentences speak of them.
+    if (target && target.side !== side && target.type !== 'Tg' && (target.type !== 'C' || m.to.col === 4) && bestOnSquare(board, side, m.to) >= 1) out.set(`${m.to.col},${m.to.row}`, target.type);
+  }
+  return out;
+}
+
+const PIECE_OF: Record<string, PieceType> = { 车: 'X', 马: 'M', 炮: 'P', 兵: 'C', 卒: 'C', 相: 'T', 象: 'T', 仕: 'S', 士: 'S' };
+/** The pieces a plan sentence names, in the clause after `word`. */
+const named = (text: string, word: RegExp) => {
+  const clause = text.slice(text.search(word)).split('。')[0];
+  return [...clause.matchAll(/(?:([两三四五])个)?[红黑]([车马炮兵卒相象仕士])/gu)].flatMap((m) => Array<PieceType>(m[1] ? '一两三四五'.indexOf(m[1]) + 1 : 1).fill(PIECE_OF[m[2]])).sort().join('');
+};
+const types = (m: Map<string, PieceType>) => [...m.values()].sort().join('');
 
 const lead = (pos: Position, side: Side) => {
   let n = 0;
@@ -129,6 +150,18 @@ export function checkClaim(template: string, line: readonly Half[], i: number): 
     case 'result: engine':
     case 'result: as recorded':
       return i === line.length - 1 ? null : 'a result before the end of the line';
+    case 'threat': {
+      if (taken || isInCheck(h.after.board, h.after.side)) return 'not a quiet move';
+      const before = winnable(h.before.board, mover);
+      const fresh = new Map([...winnable(h.after.board, mover)].filter(([k, t]) => before.get(k) !== t));
+      return types(fresh) !== '' && types(fresh) === named(h.text ?? '', /此着/u) ? null : `threatens ${types(fresh) || 'nothing new'}`;
+    }
+    case 'threat parried': {
+      if (taken || isInCheck(h.after.board, h.after.side)) return 'not a quiet move';
+      const before = winnable(h.before.board, otherSide(mover));
+      const after = winnable(h.after.board, otherSide(mover));
+      return before.size > 0 && after.size === 0 && types(before) === named(h.text ?? '', /此着化解/u) ? null : `before ${types(before) || 'no threat'}, after ${types(after) || 'none'}`;
+    }
     case 'old "an exchange"':
       return 'an old template';
     default:
@@ -241,5 +274,17 @@ export async function main(args: string[]) {
   if (!existsSync(contentData)) throw new Error('no content/data');
   const r = audit(contentData, args.includes('--all') ? Infinity : 300);
   printReport(r);
-  if (r.failures.length > 0 || r.hiddenComments > 0) process.exitCode = 1;
+  const repo = join(contentData, '../../');
+  const { auditItemTexts, auditCatalogTexts } = await import('./textAudit');
+  const { readLedger, uncovered } = await import('./claimsLedger');
+  const texts = auditItemTexts(contentData);
+  const catalog = auditCatalogTexts(repo);
+  const faults = [...texts.faults, ...catalog.faults];
+  console.log(`texts: ${texts.texts} in ${texts.items} items and ${catalog.texts} in the catalogue, ${faults.length} faults`);
+  for (const f of faults.slice(0, 20)) console.log(`  FAULT ${f.where}: ${f.what}: ${f.text}`);
+  const ledger = readLedger(repo);
+  const missing = ledger ? uncovered(repo, ledger) : ['no content/claims-report.json'];
+  console.log(`engine claims: ${ledger?.records.length ?? 0} searches in the ledger (depth ${ledger?.depth ?? '-'}), ${missing.length} claims without one`);
+  for (const m of missing.slice(0, 20)) console.log(`  MISSING ${m} (run make-items.mjs --claims)`);
+  if (r.failures.length > 0 || r.hiddenComments > 0 || faults.length > 0 || missing.length > 0) process.exitCode = 1;
 }

@@ -5,6 +5,7 @@
 import { isInCheck, legalMovesFor } from '../../../ui/board/rules/legality';
 import { getSquare, otherSide, type PieceType, type Side } from '../../../ui/board/rules/model';
 import { VALUE, even, exchangeGain, material } from './exchange';
+import { planPhrase } from './plans';
 import type { Cuc, Footnote, MovePair } from '../../../ui/books/study';
 import { positionFromFen, type Position } from './record';
 
@@ -187,6 +188,10 @@ export function moveComment(halves: readonly LineHalf[], i: number, context: { m
         en: `The ${NAMES[p].en} is offered with check; taking it opens the road to mate.`,
       });
     }
+  }
+  if (!taken && !check && replies > 0 && parts.length === 0) {
+    const plan = planPhrase(halves[i]);
+    if (plan) parts.push(plan);
   }
   if (replies === 0) {
     parts.push(

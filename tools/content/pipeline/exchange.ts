@@ -3,7 +3,7 @@
 // take back (a cannon's screen changes as the pieces go, so the cheapest taker is not always the best) and
 // stopping when taking back no longer pays.
 
-import { legalMovesFor } from '../../../ui/board/rules/legality';
+import { isMoveLegalForPlay } from '../../../ui/board/rules/legality';
 import { cloneBoard, getSquare, otherSide, setSquare, type Board, type Coord, type PieceType, type Side } from '../../../ui/board/rules/model';
 
 /** Piece values in pawns. A difference below one pawn counts as even. */
@@ -20,12 +20,16 @@ export function exchangeGain(board: Board, side: Side, sq: Coord): number {
   const target = getSquare(board, sq.col, sq.row);
   if (!target || target.side === side) return 0;
   let best = 0;
-  for (const m of legalMovesFor(board, side)) {
-    if (m.to.col !== sq.col || m.to.row !== sq.row) continue;
-    const next = cloneBoard(board);
-    setSquare(next, sq.col, sq.row, getSquare(board, m.from.col, m.from.row));
-    setSquare(next, m.from.col, m.from.row, null);
-    best = Math.max(best, VALUE[target.type] - exchangeGain(next, otherSide(side), sq));
+  // The pieces that can take on the square: each one's move there checked alone (cheaper than every legal move).
+  for (let row = 0; row < board.length; row++) {
+    for (let col = 0; col < board[row].length; col++) {
+      const p = board[row][col];
+      if (!p || p.side !== side || !isMoveLegalForPlay(board, { col, row }, sq, side).ok) continue;
+      const next = cloneBoard(board);
+      setSquare(next, sq.col, sq.row, p);
+      setSquare(next, col, row, null);
+      best = Math.max(best, VALUE[target.type] - exchangeGain(next, otherSide(side), sq));
+    }
   }
   return best;
 }

@@ -67,7 +67,8 @@ describe('content pipeline: records from sources', () => {
     expect(addGame(out, read.games[0], { id: 1, title: 'Bài 1' }, true)).toBe(true);
     const cuc = readCuc(JSON.parse(JSON.stringify(out.items.get(1))));
     expect(JSON.stringify(cuc)).not.toContain('ABC');
-    expect(cuc.mainline.moves).toEqual([{ step: 1, red: 'P2-5', black: null, redFromTo: [[7, 2], [4, 2]], footnotes: ['1'] }]);
+    // The central cannon's note is the coach's sentence on what it threatens (the centre pawn).
+    expect(cuc.mainline.moves).toEqual([{ step: 1, red: 'P2-5', black: null, redFromTo: [[7, 2], [4, 2]], footnotes: ['1'], note: '此着威胁要吃黑卒。' }]);
     const fork = cuc.mainline.footnotes![0];
     expect(fork).toMatchObject({ id: '1', atStep: 1, side: 'black' });
     expect(fork.variants!.map((v) => [v.label, v.moves.map((p) => [p.red, p.black])])).toEqual([
