@@ -105,7 +105,11 @@ function lastResult(cuc: Cuc): string | undefined {
 /** Adds the end-of-line result mark and its comment. */
 export function markResult(cuc: Cuc, mark: string | null, how: 'mate' | 'engine' | 'record', set: CommentSet): void {
   const last = finalPair(cuc);
-  if (!mark || !last) return;
+  if (mark && last) markPairResult(last, mark, how, set);
+}
+
+/** Puts a result mark and its comment on the last pair of a line (any line of an item, forks' variants too). */
+export function markPairResult(last: MovePair, mark: string, how: 'mate' | 'engine' | 'record', set: CommentSet): void {
   last.result = mark;
   const phrase = resultPhrase(mark, how);
   // The viewer shows a pair's comment only on a pair without notes: the result goes into the note of the

@@ -4,33 +4,53 @@
 // (a trap whose mistake does not hold goes with it) and the one-move claim is relabelled.
 //   node tools/content/make-items.mjs --claims [--depth 18] [--engines 3]
 
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Side } from '../../../ui/board/rules/model';
 import type { Cuc, MovePair } from '../../../ui/books/study';
 import { UciEngine } from './engine';
 import { unpackRecord } from './packedRecord';
-import { fenOf, positionFromFen, type Position } from './record';
+import { fenOf, playUci, positionFromFen, type Position } from './record';
 import { commentFolders, recommentFolder, type Revision } from './recomment';
 import { REFUTATION, lossPhrase, mistakePhrase } from './traps';
 import type { Phrase } from './comments';
 import { getSquare, otherSide } from '../../../ui/board/rules/model';
 import { playersAndDate } from '../names/names';
 import { TECHNIQUE_NAMES } from './practice';
+import { attackerOf, defenceErrorAlonePhrase, defenceErrorPhrase, engineDefencePhrase, engineLine, firstDefenceError, forkAtDefence, matePaths } from './defence';
+import { resultPhrase } from './comments';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
 const MATE = 10000;
 /** Figures the claims must meet at the deeper search (centipawns). */
 export const CLAIM = { mistake: 100, dubious: 60, advantage: 300, oneMoveScore: 250, oneMoveGap: 300 } as const;
 
-class Pool {
+/** Books whose lines come from the classical mate problems: their defence is searched on every path to a mate. */
+const DEFENCE_BOOKS = ['shi-qing-ya-qu', 'quat-trung-bi/quyen-5-6'];
+
+/** One search the claims rest on, kept in the report so that a later run can search it again and compare. */
+export interface ClaimRecord {
+  claim: string;
+  file: string;
+  fen: string;
+  /** The move the content plays there, when the claim is about it. */
+  move?: string;
+  best: string | null;
+  score: number;
+  verdict: 'held' | 'dropped' | 'relabelled' | 'forked';
+}
+
+export class Pool {
   private free: UciEngine[] = [];
   private waiting: ((e: UciEngine) => void)[] = [];
-  constructor(private size: number) {}
+  constructor(
+    private size: number,
+    private binary = join(REPO, 'build/bin/pikafish'),
+  ) {}
   async start() {
     for (let i = 0; i < this.size; i++) {
-      const e = new UciEngine(join(REPO, 'build/bin/pikafish'));
+      const e = new UciEngine(this.binary);
       await e.start({ EvalFile: join(REPO, 'engine/data/pikafish.nnue'), Hash: 64, Threads: 1 });
       this.free.push(e);
     }
@@ -94,26 +114,43 @@ export async function main(args: string[]) {
   const engines = args.includes('--engines') ? Number(args[args.indexOf('--engines') + 1]) : 3;
   const pool = new Pool(engines);
   await pool.start();
-  const cache = new Map<string, Promise<{ score: number; best: string | null; lines?: { score: number; pv: string[] }[] }>>();
+  const cache = new Map<string, Promise<{ score: number; best: string | null; pv: string[] }>>();
   /** Score for the side to move (mate as ±MATE) and the best move. */
+  // Searches are kept in the build folder, so that a run after a change searches only what is new.
+  const cacheFile = join(REPO, 'build', `claims-cache-d${depth}.jsonl`);
+  if (existsSync(cacheFile)) {
+    for (const line of readFileSync(cacheFile, 'utf8').split('\n')) {
+      if (!line) continue;
+      const { fen, ...answer } = JSON.parse(line);
+      cache.set(fen, Promise.resolve(answer));
+    }
+  }
   const evaluate = (pos: Position) => {
     const fen = fenOf(pos);
     let p = cache.get(fen);
     if (!p) {
       p = pool.with(async (e) => {
         const a = await e.search(fen, depth);
-        return { score: a.mate != null ? (a.mate > 0 ? MATE : -MATE) : (a.cp ?? 0), best: a.bestmove };
+        const answer = { score: a.mate != null ? (a.mate > 0 ? MATE : -MATE) : (a.cp ?? 0), best: a.bestmove, pv: a.pv };
+        appendFileSync(cacheFile, `${JSON.stringify({ fen, ...answer })}\n`);
+        return answer;
       });
       cache.set(fen, p);
     }
     return p;
   };
   const figures: ClaimFigures = { checked: {}, held: {}, relabelled: {}, dropped: {} };
+  const records: ClaimRecord[] = [];
+  const note = async (claim: string, file: string, pos: Position, verdict: ClaimRecord['verdict'], move?: string) => {
+    const e = await evaluate(pos);
+    records.push({ claim, file: file.slice(REPO.length), fen: fenOf(pos), ...(move ? { move } : {}), best: e.best, score: e.score, verdict });
+  };
   const count = (k: keyof ClaimFigures, what: string) => (figures[k][what] = (figures[k][what] ?? 0) + 1);
   const revisions = new Map<string, Revision>();
   const work: Promise<void>[] = [];
   let done = 0;
-  const folders = commentFolders().filter((d) => !d.includes('/voded') && !d.endsWith('/tolvaren'));
+  const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+  const folders = commentFolders().filter((d) => !d.includes('/voded') && !d.endsWith('/tolvaren') && (!only || d.includes(only)));
   for (const dir of folders) {
     for (const name of readdirSync(dir).filter((n) => /^(cuc|bai)-\d+\.json$/u.test(n))) {
       const path = join(dir, name);
@@ -122,10 +159,11 @@ export async function main(args: string[]) {
       const engineResult = halves.some((h) => h.text?.includes('引擎核验'));
       const events = halves.map((h, i) => ({ h, i, kind: kindOf(h.text) })).filter((e) => e.kind);
       const oneMove = /一着制胜/u.test(cuc.description ?? '');
-      if (!engineResult && events.length === 0 && !oneMove) continue;
+      const defence = DEFENCE_BOOKS.some((b) => dir.endsWith(`/${b}`)) && matePaths(cuc).length > 0;
+      if (!engineResult && events.length === 0 && !oneMove && !defence) continue;
       work.push(
         (async () => {
-          const rev: Revision = { findings: new Map() };
+          const rev: Revision = { findings: new Map(), cuc };
           const set = (h: Half, p: Phrase | null) => {
             const r = rev.findings!.get(h.pair) ?? {};
             r[h.side] = p;
@@ -142,6 +180,7 @@ export async function main(args: string[]) {
             const red = end.side === 'red' ? s.score : -s.score;
             const mark = halves[halves.length - 1].pair.result;
             const holds = mark === 'red-advantage' ? red >= CLAIM.advantage : mark === 'black-advantage' ? -red >= CLAIM.advantage : true;
+            await note('result (engine)', path, end, holds ? 'held' : 'dropped');
             if (holds) count('held', 'result (engine)');
             else {
               count('dropped', 'result (engine)');
@@ -153,6 +192,7 @@ export async function main(args: string[]) {
             count('checked', 'mistake');
             const m = await loss(mistake.h);
             const holds = m.loss >= CLAIM.mistake && m.best !== mistake.h.uci;
+            await note('mistake', path, mistake.h.before, holds ? 'held' : 'dropped', mistake.h.uci);
             const prev = events.find((e) => e.i === mistake.i - 1 && (e.kind === 'sound' || e.kind === 'bait'));
             if (holds) {
               count('held', 'mistake');
@@ -170,6 +210,7 @@ export async function main(args: string[]) {
                 const p = await loss(prev.h);
                 const kind = p.loss < CLAIM.dubious ? 'sound' : 'bait';
                 count(kind === prev.kind ? 'held' : 'relabelled', prev.kind!);
+                await note(kind, path, prev.h.before, kind === prev.kind ? 'held' : 'relabelled', prev.h.uci);
                 set(prev.h, kind === 'sound' ? lossPhrase('sound', CLAIM.dubious) : lossPhrase('bait', p.loss));
               }
             }
@@ -182,12 +223,14 @@ export async function main(args: string[]) {
             const holds = d.loss >= CLAIM.dubious && d.best !== dubious.h.uci;
             set(dubious.h, holds ? lossPhrase('dubious', d.loss) : null);
             count(holds ? 'held' : 'dropped', 'dubious');
+            await note('dubious', path, dubious.h.before, holds ? 'held' : 'dropped', dubious.h.uci);
             if (refutation) {
               count('checked', 'refutation');
               const r = await evaluate(refutation.h.before);
               const ok = holds && r.best === refutation.h.uci;
               set(refutation.h, ok ? REFUTATION : null);
               count(ok ? 'held' : 'dropped', 'refutation');
+              await note('refutation', path, refutation.h.before, ok ? 'held' : 'dropped', refutation.h.uci);
             }
           }
           if (oneMove && halves.length > 0) {
@@ -197,7 +240,65 @@ export async function main(args: string[]) {
             const [a, b] = r.lines;
             const holds = a != null && a.pv[0] === halves[0].uci && a.score >= CLAIM.oneMoveScore && (b == null || a.score - b.score >= CLAIM.oneMoveGap);
             count(holds ? 'held' : 'relabelled', 'one move wins');
+            records.push({ claim: 'one move wins', file: path.slice(REPO.length), fen, move: halves[0].uci, best: a?.pv[0] ?? null, score: a?.score ?? 0, verdict: holds ? 'held' : 'relabelled' });
             if (!holds) rev.description = relabelOneMove(cuc.description ?? '', a != null && a.pv[0] === halves[0].uci);
+          }
+          if (defence) {
+            // Each path to a mate, again after every fork (the fork moves the rest of the line into a variant).
+            const handled = new Set<string>();
+            for (let guard = 0; guard < 16; guard++) {
+              let forked = false;
+              for (const { halves: onPath } of matePaths(cuc)) {
+                const attacker = attackerOf(onPath);
+                const todo = onPath.filter((h) => h.side !== attacker && !handled.has(`${fenOf(h.before)} ${h.uci}`));
+                if (todo.length === 0) continue;
+                count('checked', 'defence to mate');
+                const error = await firstDefenceError(todo, otherSide(attacker), evaluate);
+                for (const h of todo) {
+                  handled.add(`${fenOf(h.before)} ${h.uci}`);
+                  if (h === error?.at) break;
+                  await note('defence to mate', path, h.before, 'held', h.uci);
+                }
+                if (!error) {
+                  count('held', 'defence to mate');
+                  continue;
+                }
+                const line = engineLine(error.at.before, error.best.pv);
+                const fork = forkAtDefence(cuc, error.at, line);
+                await note('defence to mate', path, error.at.before, fork !== 'impossible' ? 'forked' : 'dropped', error.at.uci);
+                if (fork === 'impossible') {
+                  count('dropped', 'defence to mate');
+                  const best = playUci(error.at.before, error.best.best!);
+                  if (best) rev.findings!.set(error.at.pair, { ...(rev.findings!.get(error.at.pair) ?? {}), [error.at.side]: defenceErrorAlonePhrase(error.at.side, depth, best.notation) });
+                  continue;
+                }
+                if (fork === 'present') {
+                  // A run before this one placed the engine's defence there already.
+                  count('relabelled', 'defence to mate');
+                  continue;
+                }
+                count('relabelled', 'defence to mate');
+                const defender = error.at.side;
+                const [eFirst, bFirst] = [fork.engine[0], fork.book[0]];
+                const field = (side: typeof defender) => (side === 'red' ? 'red' : 'black');
+                rev.findings!.set(bFirst, { ...(rev.findings!.get(bFirst) ?? {}), [field(defender)]: defenceErrorPhrase(defender, depth) });
+                rev.findings!.set(eFirst, { ...(rev.findings!.get(eFirst) ?? {}), [field(defender)]: engineDefencePhrase(defender, depth, error.best.score) });
+                // The engine's line ends with the engine's verdict when it is clear.
+                const endPos = line[line.length - 1].after;
+                const end = await evaluate(endPos);
+                const red = endPos.side === 'red' ? end.score : -end.score;
+                const mark = red >= CLAIM.advantage ? 'red-advantage' : -red >= CLAIM.advantage ? 'black-advantage' : null;
+                await note('result (engine)', path, endPos, mark ? 'held' : 'dropped');
+                const lastPair = fork.engine[fork.engine.length - 1];
+                if (mark) {
+                  lastPair.result = mark;
+                  lastPair[lastPair.black ? 'blackNote' : 'note'] = resultPhrase(mark, 'engine')!.zh;
+                }
+                forked = true;
+                break;
+              }
+              if (!forked) break;
+            }
           }
           revisions.set(path, rev);
           if (++done % 50 === 0) console.log(`  claims: ${done} items checked`);
@@ -209,7 +310,8 @@ export async function main(args: string[]) {
   pool.stop();
   for (const dir of folders) recommentFolder(dir, (f) => revisions.get(f));
   console.log(JSON.stringify(figures, null, 1));
-  writeFileSync(join(REPO, 'content/claims-report.json'), `${JSON.stringify({ depth, network: 'engine/data/pikafish.nnue', thresholds: CLAIM, ...figures }, null, 1)}\n`);
+  records.sort((a, b) => (a.file < b.file ? -1 : a.file > b.file ? 1 : a.fen < b.fen ? -1 : 1));
+  writeFileSync(join(REPO, 'content/claims-report.json'), `${JSON.stringify({ depth, network: 'engine/data/pikafish.nnue', thresholds: CLAIM, ...figures, records }, null, 0).replace(/\},\{/gu, '},\n{')}\n`);
 }
 
 /** "Red to move: one move wins (a fork). …" without the claim: the engine's first choice, or only the technique. */

@@ -8,7 +8,8 @@ import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Cuc, Footnote, MovePair } from '../../../ui/books/study';
-import { markResult } from './books';
+import { markPairResult } from './books';
+import { DEFENCE_MARKERS } from './defence';
 import { addToNote, commentRecord, emptyCommentSet, record, type CommentSet, type Phrase } from './comments';
 import { isPacked, recordSourceText, unpackRecord } from './packedRecord';
 import { gameDate, gameDescription, playerName, playersAndDate } from '../names/names';
@@ -25,10 +26,10 @@ const HAND_WRITTEN = new Set(['tolvaren', 'jing-qiao-shi-yong-100/bai-001.json',
 
 /** The engine's findings in the trap books and its continuations of the manuals, by the words they start with in each language. */
 const FINDINGS: Record<'zh' | (typeof LOCALES)[number], string[]> = {
-  zh: ['失着！', '设下陷阱：', '骗着：', '疑问着：', '破解之着：', CONTINUATION_START.zh],
-  'zh-Hant': ['失著！', '設下陷阱：', '騙著：', '疑問著：', '破解之著：', CONTINUATION_START['zh-Hant']],
-  vi: ['Nước hỏng!', 'Giăng bẫy:', 'Nước lừa:', 'Nước đáng ngờ:', 'Nước phá:', CONTINUATION_START.vi],
-  en: ['A mistake!', 'The trap is set:', 'A tricky move:', 'A dubious move:', 'The refutation:', CONTINUATION_START.en],
+  zh: ['失着！', '设下陷阱：', '骗着：', '疑问着：', '破解之着：', CONTINUATION_START.zh, ...DEFENCE_MARKERS.zh],
+  'zh-Hant': ['失著！', '設下陷阱：', '騙著：', '疑問著：', '破解之著：', CONTINUATION_START['zh-Hant'], ...DEFENCE_MARKERS['zh-Hant']],
+  vi: ['Nước hỏng!', 'Giăng bẫy:', 'Nước lừa:', 'Nước đáng ngờ:', 'Nước phá:', CONTINUATION_START.vi, ...DEFENCE_MARKERS.vi],
+  en: ['A mistake!', 'The trap is set:', 'A tricky move:', 'A dubious move:', 'The refutation:', CONTINUATION_START.en, ...DEFENCE_MARKERS.en],
 };
 const RESULT_START: Record<'zh' | (typeof LOCALES)[number], string> = { zh: '结果：', 'zh-Hant': '結果：', vi: 'Kết quả:', en: 'Result:' };
 
@@ -76,38 +77,43 @@ export interface Revision {
   findings?: Map<MovePair, { red?: Phrase | null; black?: Phrase | null }>;
   dropResult?: boolean;
   description?: Phrase;
+  /** The item in place of the one read (its lines changed); `findings` are keyed by its pairs. */
+  cuc?: Cuc;
 }
 
 /** One item's comments written again into `set`; `old` holds the translations it had. */
 export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet, revision: Revision = {}): void {
   const kept = new Map<MovePair, { red?: Phrase; black?: Phrase }>();
-  let how: 'mate' | 'engine' | 'record' | null = null;
+  // Each line's result stays on its pair, with how it was established (an item may have several, one per line).
+  const results = new Map<MovePair, { mark: string; how: 'mate' | 'engine' | 'record' }>();
   walkPairs(cuc.mainline.moves, cuc.mainline.footnotes, (p) => {
     const k: { red?: Phrase; black?: Phrase } = {};
     if (p.note) k.red = findings(p.note, old) ?? undefined;
     if (p.blackNote) k.black = findings(p.blackNote, old) ?? undefined;
+    let how: 'mate' | 'engine' | 'record' | null = null;
     for (const t of [p.comment, p.note, p.blackNote]) if (t?.includes(RESULT_START.zh)) how = resultHow(t);
     if (p.comment?.startsWith(RESULT_START.zh)) delete p.comment;
     const r = revision.findings?.get(p);
     if (r && 'red' in r) k.red = r.red ?? undefined;
     if (r && 'black' in r) k.black = r.black ?? undefined;
     if (revision.dropResult && p.result) delete p.result;
+    if (p.result && how) results.set(p, { mark: p.result, how });
     if (k.red || k.black) kept.set(p, k);
   });
-  if (revision.dropResult) how = null;
   const mate = MATE.exec(cuc.description ?? '');
   commentRecord(cuc, set, mate ? { mateSide: mate[1] === '红' ? 'red' : 'black', mateLength: Number(mate[2]) } : {});
   for (const [p, k] of kept) {
     if (k.red) addToNote(p, 'red', set, k.red);
     if (k.black) addToNote(p, 'black', set, k.black);
   }
-  const last = lastResult(cuc);
-  if (last && how) markResult(cuc, last, how, set);
+  for (const [p, r] of results) markPairResult(p, r.mark, r.how, set);
   if (revision.description) cuc.description = record(set, revision.description);
   else if (cuc.description) {
     const m = MASTER.exec(cuc.description);
     const described = m ? gameDescription({ Red: m[1], Black: m[2], Date: m[3], ECCO: m[4] }) : otherDescription(cuc.description);
     if (described) cuc.description = record(set, { ...described, zh: described.zh });
+    // A master game whose record names no one and gives nothing else: no description rather than "?".
+    else if (m) delete cuc.description;
     else if (old.en[cuc.description] != null) cuc.description = record(set, { zh: cuc.description, 'zh-Hant': old['zh-Hant'][cuc.description], vi: old.vi[cuc.description], en: old.en[cuc.description] });
   }
 }
@@ -130,13 +136,6 @@ function otherDescription(text: string): Phrase | null {
   return null;
 }
 
-function lastResult(cuc: Cuc): string | null {
-  let found: string | null = null;
-  walkPairs(cuc.mainline.moves, cuc.mainline.footnotes, (p) => {
-    if (p.result) found = p.result;
-  });
-  return found;
-}
 
 function readSet(dir: string): CommentSet {
   const set = emptyCommentSet();
@@ -184,8 +183,10 @@ export function recommentFolder(dir: string, revise: (file: string, cuc: Cuc) =>
       for (const t of [cuc.description]) if (t) for (const loc of LOCALES) if (old[loc][t] != null) set[loc][t] = old[loc][t];
       continue;
     }
-    const cuc = unpackRecord(raw);
-    recommentItem(cuc, old, set, revise(file, cuc));
+    const read = unpackRecord(raw);
+    const revision = revise(file, read);
+    const cuc = revision?.cuc ?? read;
+    recommentItem(cuc, old, set, revision);
     writeFileSync(file, isPacked(raw) ? recordSourceText(cuc) : `${JSON.stringify(cuc)}\n`);
     n += 1;
   }
