@@ -199,6 +199,10 @@ start() {
     began=$(mktemp "$local_dir/.content-began.XXXXXX")
     rm -rf "$local_dir/content.new" "$local_dir/content.made"
     "$tool_bin" build "$root/content" "$local_dir/content.new" >/dev/null
+    # The books' comments checked against their positions and counted by template (the opening database's
+    # are checked when it is made); a fault is reported, the content is served all the same.
+    node "$root/tools/content/make-items.mjs" --audit 2>&1 | sed 's/^/local profile: content audit: /' ||
+      echo "local profile: the content audit found faults (see above)" >&2
     link_voded "$local_dir/content.new"
     link_speech "$local_dir/content.new"
     # Files that other parts of the build generate for the server (the engine's network file, the

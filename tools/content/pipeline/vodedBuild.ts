@@ -5,6 +5,7 @@
 // --write-catalog.
 
 import { audit, printReport } from './audit';
+import { auditItemTexts } from './textAudit';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -84,7 +85,11 @@ export async function main(args: string[]) {
   // The comments of what was made, checked against the positions (a sample of each template) and counted.
   const checked = audit(join(out, 'data'), 200);
   printReport(checked, say);
-  if (checked.failures.length > 0 || checked.hiddenComments > 0) process.exitCode = 1;
+  // What a player reads besides the claims: translations, no Chinese or "?" in them, dates, reachable comments.
+  const texts = auditItemTexts(join(out, 'data'));
+  say(`texts: ${texts.texts} in ${texts.items} games, ${texts.faults.length} faults`);
+  for (const f of texts.faults.slice(0, 20)) say(`  FAULT ${f.where}: ${f.what}: ${f.text}`);
+  if (checked.failures.length > 0 || checked.hiddenComments > 0 || texts.faults.length > 0) process.exitCode = 1;
 }
 
 /** The manifest's text with each session line's `available` count set (the layout of the file is kept). */
