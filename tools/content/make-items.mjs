@@ -3,7 +3,7 @@
 //   node tools/content/make-items.mjs --bench <unpacked sources>    prints the pipeline's throughput
 //   node tools/content/make-items.mjs --recomment [<book folder>…]   writes the committed items' comments again
 //   node tools/content/make-items.mjs --audit [--all]    checks the comments of the committed items against the positions
-//   node tools/content/make-items.mjs --claims [--depth 18] [--engines 3]   re-checks the engine's claims of the committed items
+//   node tools/content/make-items.mjs --claims [--depth 18] [--screen 12] [--engines 3] [--only <folder>]   re-checks the engine's claims of the committed items
 // The pipeline is TypeScript built on the interface's importers and rules; Vite's module runner loads it.
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';

@@ -12,6 +12,8 @@ import { cloneBoard, getSquare, otherSide, setSquare, type Board, type Coord, ty
 import type { Cuc, Footnote, MovePair } from '../../../ui/books/study';
 import { unpackRecord } from './packedRecord';
 import { positionFromFen, type Position } from './record';
+import { auditCatalogTexts, auditItemTexts } from './textAudit';
+import { readLedger, uncovered } from './claimsLedger';
 
 const WORTH: Record<PieceType, number> = { X: 9, M: 4, P: 4.5, C: 1, T: 2, S: 2, Tg: 0 };
 
@@ -275,8 +277,6 @@ export async function main(args: string[]) {
   const r = audit(contentData, args.includes('--all') ? Infinity : 300);
   printReport(r);
   const repo = join(contentData, '../../');
-  const { auditItemTexts, auditCatalogTexts } = await import('./textAudit');
-  const { readLedger, uncovered } = await import('./claimsLedger');
   const texts = auditItemTexts(contentData);
   const catalog = auditCatalogTexts(repo);
   const faults = [...texts.faults, ...catalog.faults];

@@ -1,8 +1,12 @@
 // Re-checks the engine's claims in the committed items with a deeper search and the network on: results
 // marked as checked by the engine, the opening books' mistakes, traps, tricks and refutations, and the
 // middlegame book's "one move wins". What holds is written with the new figures, what does not is dropped
-// (a trap whose mistake does not hold goes with it) and the one-move claim is relabelled.
-//   node tools/content/make-items.mjs --claims [--depth 18] [--engines 3]
+// (a trap whose mistake does not hold goes with it) and the one-move claim is relabelled. The defence of the
+// classical mate problems is searched on every path to a mate (`defence.ts`): a defender's move that a
+// shallower screen also plays is settled there, the others are searched in full, and where the engine's
+// defence escapes the mate the line forks. Every search goes into content/claims-report.json (the ledger
+// that the tests check the content against) and into build/claims-cache-d<depth>.jsonl for the next run.
+//   node tools/content/make-items.mjs --claims [--depth 18] [--screen 12] [--engines 3] [--only <folder>]
 
 import { appendFileSync, existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -18,7 +22,7 @@ import type { Phrase } from './comments';
 import { getSquare, otherSide } from '../../../ui/board/rules/model';
 import { playersAndDate } from '../names/names';
 import { TECHNIQUE_NAMES } from './practice';
-import { attackerOf, defenceErrorAlonePhrase, defenceErrorPhrase, engineDefencePhrase, engineLine, firstDefenceError, forkAtDefence, matePaths } from './defence';
+import { attackerOf, defenceErrorAlonePhrase, defenceErrorPhrase, engineDefencePhrase, engineLine, firstDefenceError, forkAtDefence, matePaths, resultPaths } from './defence';
 import { resultPhrase } from './comments';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
@@ -39,6 +43,8 @@ export interface ClaimRecord {
   best: string | null;
   score: number;
   verdict: 'held' | 'dropped' | 'relabelled' | 'forked';
+  /** The depth of the search when it is not the report's. */
+  depth?: number;
 }
 
 export class Pool {
@@ -114,31 +120,37 @@ export async function main(args: string[]) {
   const engines = args.includes('--engines') ? Number(args[args.indexOf('--engines') + 1]) : 3;
   const pool = new Pool(engines);
   await pool.start();
-  const cache = new Map<string, Promise<{ score: number; best: string | null; pv: string[] }>>();
-  /** Score for the side to move (mate as ±MATE) and the best move. */
-  // Searches are kept in the build folder, so that a run after a change searches only what is new.
-  const cacheFile = join(REPO, 'build', `claims-cache-d${depth}.jsonl`);
-  if (existsSync(cacheFile)) {
-    for (const line of readFileSync(cacheFile, 'utf8').split('\n')) {
-      if (!line) continue;
-      const { fen, ...answer } = JSON.parse(line);
-      cache.set(fen, Promise.resolve(answer));
+  // Searches (score for the side to move, mate as ±MATE, and the best move) are kept in the build folder,
+  // so that a run after a change searches only what is new.
+  const searcher = (d: number) => {
+    const cache = new Map<string, Promise<{ score: number; best: string | null; pv: string[] }>>();
+    const cacheFile = join(REPO, 'build', `claims-cache-d${d}.jsonl`);
+    if (existsSync(cacheFile)) {
+      for (const line of readFileSync(cacheFile, 'utf8').split('\n')) {
+        if (!line) continue;
+        const { fen, ...answer } = JSON.parse(line);
+        cache.set(fen, Promise.resolve(answer));
+      }
     }
-  }
-  const evaluate = (pos: Position) => {
-    const fen = fenOf(pos);
-    let p = cache.get(fen);
-    if (!p) {
-      p = pool.with(async (e) => {
-        const a = await e.search(fen, depth);
-        const answer = { score: a.mate != null ? (a.mate > 0 ? MATE : -MATE) : (a.cp ?? 0), best: a.bestmove, pv: a.pv };
-        appendFileSync(cacheFile, `${JSON.stringify({ fen, ...answer })}\n`);
-        return answer;
-      });
-      cache.set(fen, p);
-    }
-    return p;
+    return (pos: Position) => {
+      const fen = fenOf(pos);
+      let p = cache.get(fen);
+      if (!p) {
+        p = pool.with(async (e) => {
+          const a = await e.search(fen, d);
+          const answer = { score: a.mate != null ? (a.mate > 0 ? MATE : -MATE) : (a.cp ?? 0), best: a.bestmove, pv: a.pv };
+          appendFileSync(cacheFile, `${JSON.stringify({ fen, ...answer })}\n`);
+          return answer;
+        });
+        cache.set(fen, p);
+      }
+      return p;
+    };
   };
+  const evaluate = searcher(depth);
+  // The defence of the mate problems is screened at a shallower depth: a move the screen plays as well is settled there.
+  const screenDepth = args.includes('--screen') ? Number(args[args.indexOf('--screen') + 1]) : 12;
+  const screen = searcher(screenDepth);
   const figures: ClaimFigures = { checked: {}, held: {}, relabelled: {}, dropped: {} };
   const records: ClaimRecord[] = [];
   const note = async (claim: string, file: string, pos: Position, verdict: ClaimRecord['verdict'], move?: string) => {
@@ -156,7 +168,7 @@ export async function main(args: string[]) {
       const path = join(dir, name);
       const cuc = unpackRecord(JSON.parse(readFileSync(path, 'utf8')));
       const halves = mainHalves(cuc);
-      const engineResult = halves.some((h) => h.text?.includes('引擎核验'));
+      const engineResult = resultPaths(cuc, /结果：[^。]*引擎核验/u).length > 0;
       const events = halves.map((h, i) => ({ h, i, kind: kindOf(h.text) })).filter((e) => e.kind);
       const oneMove = /一着制胜/u.test(cuc.description ?? '');
       const defence = DEFENCE_BOOKS.some((b) => dir.endsWith(`/${b}`)) && matePaths(cuc).length > 0;
@@ -173,18 +185,20 @@ export async function main(args: string[]) {
             const [b, a] = await Promise.all([evaluate(h.before), evaluate(h.after)]);
             return { loss: b.score + a.score, before: b.score, after: -a.score, best: b.best };
           };
-          if (engineResult) {
+          // Every line's result that the engine established, searched again at its end.
+          for (const { end: pair, halves: line } of resultPaths(cuc, /结果：[^。]*引擎核验/u)) {
             count('checked', 'result (engine)');
-            const end = halves[halves.length - 1].after;
+            const last = line[line.length - 1];
+            const end = playUci(last.before, last.uci)!.after;
             const s = await evaluate(end);
             const red = end.side === 'red' ? s.score : -s.score;
-            const mark = halves[halves.length - 1].pair.result;
+            const mark = pair.result;
             const holds = mark === 'red-advantage' ? red >= CLAIM.advantage : mark === 'black-advantage' ? -red >= CLAIM.advantage : true;
             await note('result (engine)', path, end, holds ? 'held' : 'dropped');
             if (holds) count('held', 'result (engine)');
             else {
               count('dropped', 'result (engine)');
-              rev.dropResult = true;
+              (rev.dropResults ??= new Set()).add(pair);
             }
           }
           const mistake = events.find((e) => e.kind === 'mistake');
@@ -253,11 +267,14 @@ export async function main(args: string[]) {
                 const todo = onPath.filter((h) => h.side !== attacker && !handled.has(`${fenOf(h.before)} ${h.uci}`));
                 if (todo.length === 0) continue;
                 count('checked', 'defence to mate');
-                const error = await firstDefenceError(todo, otherSide(attacker), evaluate);
+                const error = await firstDefenceError(todo, otherSide(attacker), evaluate, screen);
                 for (const h of todo) {
                   handled.add(`${fenOf(h.before)} ${h.uci}`);
                   if (h === error?.at) break;
-                  await note('defence to mate', path, h.before, 'held', h.uci);
+                  if (h.side === attacker) continue;
+                  const s = await screen(h.before);
+                  if (s.best === h.uci) records.push({ claim: 'defence to mate', file: path.slice(REPO.length), fen: fenOf(h.before), move: h.uci, best: s.best, score: s.score, verdict: 'held', depth: screenDepth });
+                  else await note('defence to mate', path, h.before, 'held', h.uci);
                 }
                 if (!error) {
                   count('held', 'defence to mate');
@@ -311,7 +328,7 @@ export async function main(args: string[]) {
   for (const dir of folders) recommentFolder(dir, (f) => revisions.get(f));
   console.log(JSON.stringify(figures, null, 1));
   records.sort((a, b) => (a.file < b.file ? -1 : a.file > b.file ? 1 : a.fen < b.fen ? -1 : 1));
-  writeFileSync(join(REPO, 'content/claims-report.json'), `${JSON.stringify({ depth, network: 'engine/data/pikafish.nnue', thresholds: CLAIM, ...figures, records }, null, 0).replace(/\},\{/gu, '},\n{')}\n`);
+  writeFileSync(join(REPO, 'content/claims-report.json'), `${JSON.stringify({ depth, screenDepth, network: 'engine/data/pikafish.nnue', thresholds: CLAIM, ...figures, records }, null, 0).replace(/\},\{/gu, '},\n{')}\n`);
 }
 
 /** "Red to move: one move wins (a fork). …" without the claim: the engine's first choice, or only the technique. */

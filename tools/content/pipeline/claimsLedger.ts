@@ -88,7 +88,7 @@ const scoreOf = (a: EngineAnswer) => (a.mate != null ? (a.mate > 0 ? MATE_SCORE 
 
 /** Searches a record's position again and tells whether its verdict still follows; null for kinds it does not re-check. */
 export async function recheck(record: ClaimRecord, ledger: Ledger, search: Search): Promise<boolean | null> {
-  const depth = ledger.depth;
+  const depth = record.depth ?? ledger.depth;
   const pos = positionFromFen(record.fen);
   const here = await search(record.fen, depth);
   const after = async () => {

@@ -58,7 +58,10 @@ function play(pos: Position, ft: [[number, number], [number, number]]): Position
 }
 
 /** Every pair carrying a result marked as mate, with the half-moves that lead to it from the item's start. */
-export function matePaths(cuc: Cuc): { end: MovePair; halves: PathHalf[] }[] {
+export const matePaths = (cuc: Cuc) => resultPaths(cuc, /结果：[^。]*终局已成杀/u);
+
+/** Every pair carrying a result whose comment matches `how`, with the half-moves that lead to it from the item's start. */
+export function resultPaths(cuc: Cuc, how: RegExp): { end: MovePair; halves: PathHalf[] }[] {
   const out: { end: MovePair; halves: PathHalf[] }[] = [];
   const walk = (owner: Line['owner'], from: Position, prefix: PathHalf[], fork?: Footnote) => {
     const line: Line = { moves: owner.moves, owner, fork };
@@ -74,7 +77,7 @@ export function matePaths(cuc: Cuc): { end: MovePair; halves: PathHalf[] }[] {
         pos = play(pos, ft);
       }
       const text = `${pair.note ?? ''}${pair.blackNote ?? ''}`;
-      if (pair.result && /结果：[^。]*终局已成杀/u.test(text)) out.push({ end: pair, halves: [...halves] });
+      if (pair.result && how.test(text)) out.push({ end: pair, halves: [...halves] });
     }
     for (const fn of owner.footnotes ?? []) {
       const fork = at.get(`${fn.atStep}:${fn.side === 'black' ? 'black' : 'red'}`) ?? { pos, n: halves.length };
@@ -101,9 +104,11 @@ export interface DefenceError {
  * book's move runs into (or holds where the book's move loses clearly); null when the defence was as good
  * as the engine's for the outcome.
  */
-export async function firstDefenceError(halves: readonly PathHalf[], defender: Side, evaluate: Evaluate): Promise<DefenceError | null> {
+export async function firstDefenceError(halves: readonly PathHalf[], defender: Side, evaluate: Evaluate, screen?: Evaluate): Promise<DefenceError | null> {
   for (const h of halves) {
     if (h.side !== defender) continue;
+    // A shallower search that plays the book's move too settles it; the others are searched in full.
+    if (screen && (await screen(h.before)).best === h.uci) continue;
     const best = await evaluate(h.before);
     if (!best.best || best.best === h.uci) continue;
     if (best.score <= -MATE_SCORE) continue;

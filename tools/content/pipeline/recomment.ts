@@ -76,6 +76,8 @@ export interface Revision {
   /** The finding on a half-move (keyed by the pair and side) in place of the old one; null drops it. */
   findings?: Map<MovePair, { red?: Phrase | null; black?: Phrase | null }>;
   dropResult?: boolean;
+  /** Results dropped on these pairs only. */
+  dropResults?: Set<MovePair>;
   description?: Phrase;
   /** The item in place of the one read (its lines changed); `findings` are keyed by its pairs. */
   cuc?: Cuc;
@@ -96,7 +98,7 @@ export function recommentItem(cuc: Cuc, old: CommentSet, set: CommentSet, revisi
     const r = revision.findings?.get(p);
     if (r && 'red' in r) k.red = r.red ?? undefined;
     if (r && 'black' in r) k.black = r.black ?? undefined;
-    if (revision.dropResult && p.result) delete p.result;
+    if ((revision.dropResult || revision.dropResults?.has(p)) && p.result) delete p.result;
     if (p.result && how) results.set(p, { mark: p.result, how });
     if (k.red || k.black) kept.set(p, k);
   });
