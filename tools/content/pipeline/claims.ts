@@ -327,6 +327,12 @@ export async function main(args: string[]) {
   pool.stop();
   for (const dir of folders) recommentFolder(dir, (f) => revisions.get(f));
   console.log(JSON.stringify(figures, null, 1));
+  // A run over some folders keeps the other folders' searches in the ledger.
+  const ledgerFile = join(REPO, 'content/claims-report.json');
+  if (only && existsSync(ledgerFile)) {
+    const mine = folders.map((d) => `${d.slice(REPO.length)}/`);
+    for (const r of (JSON.parse(readFileSync(ledgerFile, 'utf8')) as { records: ClaimRecord[] }).records) if (!mine.some((m) => r.file.startsWith(m))) records.push(r);
+  }
   records.sort((a, b) => (a.file < b.file ? -1 : a.file > b.file ? 1 : a.fen < b.fen ? -1 : 1));
   writeFileSync(join(REPO, 'content/claims-report.json'), `${JSON.stringify({ depth, screenDepth, network: 'engine/data/pikafish.nnue', thresholds: CLAIM, ...figures, records }, null, 0).replace(/\},\{/gu, '},\n{')}\n`);
 }
