@@ -19,6 +19,7 @@ function listFiles(root: string, dir = root): string[] {
 }
 
 describe('catalogue generator', () => {
+  // The generator runs as its own process over the whole content: seconds alone, far more on a busy machine.
   it('writes the committed files again, byte for byte', () => {
     execFileSync(process.execPath, [join(repo, 'tools/content/catalog.mjs'), out], { stdio: 'pipe' });
     const generated = listFiles(out).sort();
@@ -31,5 +32,5 @@ describe('catalogue generator', () => {
     for (const file of generated) {
       expect(readFileSync(join(out, file), 'utf8'), file).toBe(readFileSync(join(committed, file), 'utf8'));
     }
-  });
+  }, 120_000);
 });

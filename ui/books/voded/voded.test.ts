@@ -391,6 +391,7 @@ const listFiles = (root: string, dir = root): string[] =>
   readdirSync(dir, { withFileTypes: true }).flatMap((e) => (e.isDirectory() ? listFiles(root, join(dir, e.name)) : [relative(root, join(dir, e.name))]));
 
 describe('catalogue generator', () => {
+  // The generator runs as its own process over the whole content: seconds alone, far more on a busy machine.
   it('writes the committed files again, byte for byte', () => {
     execFileSync(process.execPath, [join(repo, 'tools/content/voded.mjs'), join(out, 'voded'), join(out, 'titles')], { stdio: 'pipe' });
     const committed = join(repo, 'content/voded');
@@ -402,5 +403,5 @@ describe('catalogue generator', () => {
       expect(titles).toBe(readFileSync(join(repo, 'content/catalog/sessions', `${locale}.json`), 'utf8'));
       expect(Object.keys(JSON.parse(titles) as object)).toHaveLength(130);
     }
-  });
+  }, 120_000);
 });
