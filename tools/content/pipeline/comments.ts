@@ -60,9 +60,18 @@ export interface LineHalf {
   to: { col: number; row: number };
 }
 
+const COUNT_WORDS: Record<number, [string, string, string]> = { 2: ['双', 'hai', 'two'], 3: ['三', 'ba', 'three'], 4: ['四', 'bốn', 'four'], 5: ['五', 'năm', 'five'] };
+
+/** Pieces named once each with their number ("two advisors", 双仕), in the order first met. */
 const pieceList = (types: PieceType[], side: Side, lang: 'zh' | 'zh-Hant' | 'vi' | 'en'): string => {
-  const names = types.map((t) => (lang === 'zh' ? zhName(t, side) : lang === 'zh-Hant' ? hantName(t, side) : lang === 'vi' ? NAMES[t].vi : `a ${NAMES[t].en}`));
-  if (lang === 'zh' || lang === 'zh-Hant') return names.join(lang === 'zh' ? '、' : '、');
+  const kinds = [...new Set(types)].map((t) => ({ t, n: types.filter((x) => x === t).length }));
+  const names = kinds.map(({ t, n }) => {
+    const w = COUNT_WORDS[n];
+    if (lang === 'zh' || lang === 'zh-Hant') return `${w ? w[0] : ''}${lang === 'zh' ? zhName(t, side) : hantName(t, side)}`;
+    if (lang === 'vi') return `${w ? `${w[1]} ` : ''}${NAMES[t].vi}`;
+    return w ? `${w[2]} ${NAMES[t].en}s` : `a ${NAMES[t].en}`;
+  });
+  if (lang === 'zh' || lang === 'zh-Hant') return names.join('、');
   const and = lang === 'vi' ? 'và' : 'and';
   return names.length <= 1 ? names.join('') : `${names.slice(0, -1).join(', ')} ${and} ${names[names.length - 1]}`;
 };
