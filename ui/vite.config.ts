@@ -22,6 +22,8 @@ export default defineConfig({
     testTimeout: 20000,
     hookTimeout: 60000,
     setupFiles: ['./test-setup.ts'],
+    // A condition polled for (expect.poll) may take seconds to come true on a busy two-core machine.
+    expect: { poll: { timeout: 15_000 } },
     // Unit tests run in parallel; the checks that drive a real browser or the real host window run one
     // file at a time, so that on a small machine they do not starve each other.
     projects: [
@@ -42,7 +44,8 @@ export default defineConfig({
           include: ['**/*.browser.test.ts', '**/*.xvfb.test.ts'],
           exclude: ['**/node_modules/**', 'dist/**'],
           fileParallelism: false,
-          testTimeout: 60000,
+          // a case opens a few pages, each of which can take ten seconds and more on a busy two-core machine
+          testTimeout: 120_000,
           // the files share one build of the interface
           globalSetup: ['./e2e/shell/interfaceBuild.ts'],
         },

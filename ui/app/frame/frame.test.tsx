@@ -1,6 +1,9 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { gateState, type GateInputs } from './RootLayout';
+
+// Every check loads the whole interface afresh (a new module graph): seconds on a busy two-core machine.
+vi.setConfig({ testTimeout: 60_000 });
 
 type Events = [string, Record<string, unknown> | undefined][];
 
@@ -80,8 +83,8 @@ describe('first run', () => {
     expect(await screen.findByTestId('app-intro')).toBeTruthy();
     fireEvent.click(screen.getByTestId('intro-skip'));
     expect(await screen.findByTestId('tab-home')).toBeTruthy();
-    expect(await screen.findByTestId('screen-home', {}, { timeout: 10_000 })).toBeTruthy();
-    await vi.waitFor(() => expect(JSON.parse(stored('locale-preference')!).state).toMatchObject({
+    expect(await screen.findByTestId('screen-home')).toBeTruthy();
+    await waitFor(() => expect(JSON.parse(stored('locale-preference')!).state).toMatchObject({
       preference: 'en',
       hasChosenLocale: true,
       hasSeenAppIntro: true,
@@ -112,7 +115,7 @@ describe('first run', () => {
     mount();
     expect(await screen.findByTestId('tab-home')).toBeTruthy();
     expect(screen.queryByTestId('language-onboarding')).toBeNull();
-    await vi.waitFor(() =>
+    await waitFor(() =>
       expect(properties).toEqual(
         expect.arrayContaining([
           ['app_platform', 'web'],
@@ -151,7 +154,7 @@ describe('forced update', () => {
       expect(screen.queryByTestId('tab-home')).toBeNull();
       expect(screen.queryByTestId('screen-library')).toBeNull();
       fireEvent.click(screen.getByTestId('force-update-button'));
-      await vi.waitFor(() => expect(opened).toEqual(['https://brenquist.app/download/desktop']));
+      await waitFor(() => expect(opened).toEqual(['https://brenquist.app/download/desktop']));
     } finally {
       host.uninstall();
     }
@@ -172,7 +175,7 @@ describe('routes', () => {
     onboarded();
     const { mount } = await loadApp();
     mount(path);
-    expect(await screen.findByTestId(testId, {}, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByTestId(testId)).toBeTruthy();
     expect(screen.getByTestId('location').textContent).toBe(landing);
   });
 
@@ -180,7 +183,7 @@ describe('routes', () => {
     onboarded();
     const { mount } = await loadApp();
     mount('/game-review?fen=4k4%2F9%2F9%2F9%2F9%2F9%2F9%2F9%2F9%2F4K4%20w&title=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E');
-    await screen.findByTestId('screen-game-review', {}, { timeout: 10_000 });
+    await screen.findByTestId('screen-game-review');
     expect(document.body.querySelector('img[src="x"]')).toBeNull();
     expect(await screen.findByText('<img src=x onerror=alert(1)>')).toBeTruthy();
   });
@@ -190,7 +193,7 @@ describe('routes', () => {
     const { mount } = await loadApp();
     mount('/saved-positions');
     fireEvent.click(await screen.findByTestId('stack-back'));
-    expect(await screen.findByTestId('screen-home', {}, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByTestId('screen-home')).toBeTruthy();
     expect(screen.getByTestId('location').textContent).toBe('/');
   });
 
@@ -235,12 +238,12 @@ describe('screen tracking', () => {
         <Nav />
       </router.MemoryRouter>,
     );
-    await screen.findByTestId('screen-home', {}, { timeout: 10_000 });
+    await screen.findByTestId('screen-home');
     await act(async () => navigate!('/book/vkr/3'));
     await screen.findByTestId('screen-study-viewer');
     await act(async () => navigate!(-1));
-    await screen.findByTestId('screen-home', {}, { timeout: 10_000 });
-    await vi.waitFor(() =>
+    await screen.findByTestId('screen-home');
+    await waitFor(() =>
       expect(events.filter(([n]) => n === 'screen_view').map(([, p]) => p?.firebase_screen)).toEqual([
         '/',
         '/book/[bookKey]/[id]?bookKey=vkr&id=3',
@@ -262,7 +265,7 @@ describe('theme', () => {
       return null;
     }
     render(<Probe />);
-    await vi.waitFor(() => expect(seen.at(-1)).toBe('dark'));
+    await waitFor(() => expect(seen.at(-1)).toBe('dark'));
     expect(seen[0]).toBe('light');
   });
 
@@ -290,13 +293,13 @@ describe('theme', () => {
     onboarded();
     const { mount, events } = await loadApp();
     mount('/');
-    await screen.findByTestId('screen-home', {}, { timeout: 10_000 });
+    await screen.findByTestId('screen-home');
     const { ThemePreferenceControl } = await import('../../shell/theme/ThemePreferenceControl');
     render(<ThemePreferenceControl />);
     fireEvent.click(screen.getByTestId('aso.theme.dark'));
-    await vi.waitFor(() => expect(events).toContainEqual(['preference_change', { kind: 'theme', value: 'dark' }]));
-    await vi.waitFor(() => expect(stored('theme-preference')).toBe('{"state":{"preference":"dark"},"version":0}'));
-    await vi.waitFor(() => expect(document.querySelector('[data-wood-wash]')).not.toBeNull());
+    await waitFor(() => expect(events).toContainEqual(['preference_change', { kind: 'theme', value: 'dark' }]));
+    await waitFor(() => expect(stored('theme-preference')).toBe('{"state":{"preference":"dark"},"version":0}'));
+    await waitFor(() => expect(document.querySelector('[data-wood-wash]')).not.toBeNull());
     const count = events.filter(([n]) => n === 'preference_change').length;
     fireEvent.click(screen.getByTestId('aso.theme.dark')); // unchanged: not logged again
     await new Promise((r) => setTimeout(r, 10));
@@ -335,7 +338,7 @@ describe('a screen that fails to draw', () => {
       expect(screen.getByLabelText('Back')).toBeTruthy(); // the stack header stays
       fireEvent.click(screen.getByText('Back'));
     }
-    await vi.waitFor(() => expect(screen.queryByTestId('route-error')).toBeNull());
+    await waitFor(() => expect(screen.queryByTestId('route-error')).toBeNull());
     expect(screen.getByTestId('location').textContent).not.toBe(path);
   });
 });

@@ -126,7 +126,7 @@ describe('book catalogue', () => {
       records: { 'vkr:1': record('solved', now + DAY), 'vkr:2': record('mastered', now + DAY), 'vkr:3': record('solved', now - 1), 'qtb:1:1': record('solved', 1) },
     });
     renderApp('/book/vkr');
-    expect((await screen.findByTestId('book-progress', {}, { timeout: 5000 })).textContent).toBe('Solved 3/311 due for review');
+    expect((await screen.findByTestId('book-progress')).textContent).toBe('Solved 3/311 due for review');
     fireEvent.click(screen.getAllByTestId('catalog-group')[0]);
     await settle();
     const marks = screen.getAllByTestId('catalog-row').map((row) => row.querySelector('[data-testid="row-mark"]')?.getAttribute('data-status') ?? null);
@@ -135,7 +135,7 @@ describe('book catalogue', () => {
 
   it('records the visit of a series row under the series list with the volume as its book', async () => {
     renderApp('/book/qtb');
-    fireEvent.click((await screen.findAllByTestId('catalog-group', {}, { timeout: 5000 }))[1]);
+    fireEvent.click((await screen.findAllByTestId('catalog-group'))[1]);
     await settle();
     fireEvent.click(screen.getAllByTestId('catalog-row')[4]);
     await settle();

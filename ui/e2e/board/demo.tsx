@@ -3,13 +3,13 @@
 // browser checks in board.browser.test.ts; open /e2e/board/index.html?scene=… on the dev server.
 
 import { createRoot } from 'react-dom/client';
-import { useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { boardFromFen } from '../../board/rules/fen';
 import { initialBoard, type Coord, type GameMove } from '../../board/rules/model';
 import { setBoardThemeModeOverride } from '../../board/shellDeps';
 import { SkinOverrideContext } from '../../board/skins/skinStore';
 import { BOARD_SKINS, PIECE_SKINS, boardSkinSource, pieceSkinSource } from '../../board/skins/skins';
-import { XiangqiBoard } from '../../board/view/XiangqiBoard';
+import { CHECK_FLASH_MS, XiangqiBoard } from '../../board/view/XiangqiBoard';
 import { useBoardMarks, useBoardSketches } from '../../board/sketch/useBoardSketches';
 import { BoardShareCard } from '../../board/share/BoardShare';
 import { defaultShareEnvironment, shareBoardImage } from '../../board/share/shareBoardImage';
@@ -19,6 +19,13 @@ import { checkBoardImage, checkPieceImage, type ImageReport } from './conformanc
 const params = new URLSearchParams(location.search);
 const scene = params.get('scene') ?? 'skins';
 if (params.get('mode') === 'dark') setBoardThemeModeOverride('dark');
+// The check flash goes off after CHECK_FLASH_MS; the marks scene keeps it on, so that a busy machine
+// still finds it and photographs it.
+if (scene === 'marks') {
+  const setTimer = window.setTimeout.bind(window);
+  window.setTimeout = ((handler: TimerHandler, ms?: number, ...args: unknown[]) =>
+    ms === CHECK_FLASH_MS ? 0 : setTimer(handler, ms, ...args)) as typeof window.setTimeout;
+}
 
 declare global {
   interface Window {
@@ -270,11 +277,23 @@ const scenes: Record<string, () => ReactNode> = {
 };
 
 const Scene = scenes[scene] ?? SkinsScene;
-createRoot(document.getElementById('root')!).render(<Scene />);
+let committed: () => void;
+const sceneCommitted = new Promise<void>((resolve) => (committed = resolve));
+/** Runs its effect once the scene beside it is in the page. */
+function Committed() {
+  useEffect(() => committed(), []);
+  return null;
+}
+createRoot(document.getElementById('root')!).render(
+  <>
+    <Scene />
+    <Committed />
+  </>,
+);
 
-/** Marks the page ready once every image on it has loaded. */
+/** Marks the page ready once the scene is drawn and every image on it has loaded. */
 async function markReady() {
-  await new Promise((r) => setTimeout(r, 50));
+  await sceneCommitted;
   const imgs = Array.from(document.images);
   await Promise.all(imgs.map((img) => (img.complete ? undefined : img.decode().catch(() => undefined))));
   window.__demoReady = true;
