@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { UciEngine } from './engine';
 import { proveMate } from './mate';
 import { buildRecord, fenOf, firstChoiceUcis, mateMark, playLine, positionFromFen, verifyRecord } from './record';
+import { NETWORK } from './run';
 import { readSource } from './sources';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
@@ -45,7 +46,7 @@ export async function main(args: string[]) {
     if (fens.length >= 30) break;
   }
   const engine = new UciEngine(join(REPO, 'build/bin/pikafish'));
-  await engine.start();
+  await engine.start({ EvalFile: NETWORK, Hash: 64, Threads: 1 });
   t = performance.now();
   let proven = 0;
   for (const fen of fens) {
