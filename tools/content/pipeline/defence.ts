@@ -217,7 +217,7 @@ export function engineDefencePhrase(defender: Side, depth: number, score: number
   return {
     zh: `引擎的防守：此着之后引擎（深度${depth}）找不到杀棋，${zhEval}。`,
     'zh-Hant': `引擎的防守：此著之後引擎（深度${depth}）找不到殺棋，${hantEval}。`,
-    vi: `Cách phòng thủ của máy: sau nước này máy (độ sâu ${depth}) không tìm thấy đường sát; máy chấm thế ${vi} ${score >= 0 ? '+' : '-'}${x} tốt.`,
+    vi: `Cách phòng thủ của máy: sau nước này máy (độ sâu ${depth}) không tìm thấy đường sát; máy chấm thế ${vi} ${score >= 0 ? '+' : '-'}${x.replace('.', ',')} tốt.`,
     en: `The engine's defence: after this move the engine (depth ${depth}) finds no mate; it scores ${en} at ${score >= 0 ? '+' : '-'}${x} pawns.`,
   };
 }

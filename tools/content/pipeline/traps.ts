@@ -90,6 +90,8 @@ export async function scanGame(g: MasterGame, search: SearchFn): Promise<GameSca
 }
 
 const SIDE: Record<Side, [string, string, string, string]> = { red: ['红', '紅', 'Đỏ', 'Red'], black: ['黑', '黑', 'Đen', 'Black'] };
+/** A figure as Vietnamese writes it, with a decimal comma. */
+export const viNumber = (x: string) => x.replace('.', ',');
 const pawns = (cp: number) => (Math.abs(cp) >= MATE ? null : `${cp >= 0 ? '+' : '−'}${(Math.abs(cp) / 100).toFixed(1)}`);
 
 export function mistakePhrase(side: Side, before: number, after: number): Phrase {
@@ -100,14 +102,14 @@ export function mistakePhrase(side: Side, before: number, after: number): Phrase
     return {
       zh: `失着！引擎评估此前${zh}方为${b}兵，此着之后对方有杀。`,
       'zh-Hant': `失著！引擎評估此前${hant}方為${b}兵，此著之後對方有殺。`,
-      vi: `Nước hỏng! Máy chấm thế ${vi} trước đó ${b} tốt; sau nước này đối phương có đường sát.`,
+      vi: `Nước hỏng! Máy chấm thế ${vi} trước đó ${viNumber(b)} tốt; sau nước này đối phương có đường sát.`,
       en: `A mistake! The engine had ${en} at ${b} pawns; after this move the opponent has a forced mate.`,
     };
   }
   return {
     zh: `失着！引擎评估${zh}方由${b}兵跌至${a}兵。`,
     'zh-Hant': `失著！引擎評估${hant}方由${b}兵跌至${a}兵。`,
-    vi: `Nước hỏng! Máy chấm thế ${vi} tụt từ ${b} xuống ${a} tốt.`,
+    vi: `Nước hỏng! Máy chấm thế ${vi} tụt từ ${viNumber(b)} xuống ${viNumber(a)} tốt.`,
     en: `A mistake! The engine's score for ${en} falls from ${b} to ${a} pawns.`,
   };
 }
@@ -119,7 +121,7 @@ export function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Ph
     return {
       zh: `设下陷阱：引擎认为此着稳健（与最佳着法相差不到${x}兵），对方的下一着却是失着。`,
       'zh-Hant': `設下陷阱：引擎認為此著穩健（與最佳著法相差不到${x}兵），對方的下一著卻是失著。`,
-      vi: `Giăng bẫy: máy cho rằng nước này vững (kém nước tốt nhất chưa tới ${x} tốt), nhưng nước đáp của đối phương lại hỏng.`,
+      vi: `Giăng bẫy: máy cho rằng nước này vững (kém nước tốt nhất chưa tới ${viNumber(x)} tốt), nhưng nước đáp của đối phương lại hỏng.`,
       en: `The trap is set: the engine finds this move sound (within ${x} pawns of its best), yet the reply goes wrong.`,
     };
   }
@@ -127,14 +129,14 @@ export function lossPhrase(kind: 'sound' | 'bait' | 'dubious', loss: number): Ph
     return {
       zh: `骗着：引擎评估此着比最佳着法差${x}兵，对方的下一着却是失着。`,
       'zh-Hant': `騙著：引擎評估此著比最佳著法差${x}兵，對方的下一著卻是失著。`,
-      vi: `Nước lừa: máy chấm nước này kém nước tốt nhất ${x} tốt, vậy mà nước đáp của đối phương lại hỏng.`,
+      vi: `Nước lừa: máy chấm nước này kém nước tốt nhất ${viNumber(x)} tốt, vậy mà nước đáp của đối phương lại hỏng.`,
       en: `A tricky move: the engine rates it ${x} pawns below its best, yet the reply goes wrong.`,
     };
   }
   return {
     zh: `疑问着：引擎评估此着比最佳着法差${x}兵。`,
     'zh-Hant': `疑問著：引擎評估此著比最佳著法差${x}兵。`,
-    vi: `Nước đáng ngờ: máy chấm nước này kém nước tốt nhất ${x} tốt.`,
+    vi: `Nước đáng ngờ: máy chấm nước này kém nước tốt nhất ${viNumber(x)} tốt.`,
     en: `A dubious move: the engine rates it ${x} pawns below its best.`,
   };
 }
