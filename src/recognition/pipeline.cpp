@@ -211,9 +211,7 @@ Pt Affine::inverse(double u, double v) const {
   return {(e * u - b * v - (e * c - b * f)) / det, (-d * u + a * v - (-d * c + a * f)) / det};
 }
 
-Outcome<Affine> pose_affine(uint32_t w, uint32_t h) {
-  const double cx = double(w) / 2, cy = double(h) / 2;
-  const double side = std::max(1.25 * double(w), 1.25 * double(h));
+Outcome<Affine> square_affine(double cx, double cy, double side) {
   const double x0 = cx - side / 2;
   const double y2 = cy + (cx - x0);
   std::vector<double> m = {
@@ -231,6 +229,27 @@ Outcome<Affine> pose_affine(uint32_t w, uint32_t h) {
   aff.det = aff.a * aff.e - aff.b * aff.d;
   if (!(std::abs(aff.det) >= 1e-12)) return fail("singular affine");
   return aff;
+}
+
+Outcome<Affine> pose_affine(uint32_t w, uint32_t h) {
+  return square_affine(double(w) / 2, double(h) / 2, std::max(1.25 * double(w), 1.25 * double(h)));
+}
+
+std::optional<double> closer_look_scale(const std::vector<Tensor>& outputs) {
+  if (outputs.size() < 3 || outputs[2].data.size() != 1) return std::nullopt;
+  const double scale = outputs[2].data[0];
+  if (!(scale >= 1.0 && scale <= 10.0)) return std::nullopt;
+  return scale;
+}
+
+Outcome<Affine> closer_look_affine(const std::array<Pt, 4>& corners, double scale) {
+  double lo_x = corners[0].x, hi_x = lo_x, lo_y = corners[0].y, hi_y = lo_y, cx = 0, cy = 0;
+  for (const Pt& p : corners) {
+    lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x);
+    lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+    cx += p.x / 4, cy += p.y / 4;
+  }
+  return square_affine(cx, cy, scale * std::max(hi_x - lo_x, hi_y - lo_y));
 }
 
 namespace {
@@ -411,6 +430,18 @@ Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uin
   // A confidence that is not a number on every keypoint leaves nothing to trust: no board.
   if (std::isnan(corners->board_confidence) || corners->board_confidence < float(kMinConfidence))
     return fail("no_board");
+  // A second, closer look at the grid found (when the model was trained for one): a board that is a
+  // small part of the picture, in a window or a photograph, fills most of that crop, so its corners come
+  // out several times more precise. Its corners replace the first ones when it too sees a board.
+  if (auto scale = closer_look_scale(*pose_out)) {
+    if (auto near = closer_look_affine(corners->points, *scale)) {
+      auto near_out = run_onnx(pose_path, "pose", to_nchw(pose_crop(*frame, *near)));
+      if (!near_out) return near_out.failure();
+      auto closer = decode_corners(*near_out, *near);
+      if (closer && !std::isnan(closer->board_confidence) && closer->board_confidence >= float(kMinConfidence))
+        corners = std::move(closer);
+    }
+  }
 
   auto hom = board_homography(corners->points);
   if (!hom) return hom.failure();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ struct Affine {
   Pt inverse(double u, double v) const;
 };
 Outcome<Affine> pose_affine(uint32_t w, uint32_t h);
+// The map that fills the crop with the square of this side centred on (cx, cy); pose_affine is the
+// square of 1.25 times the picture's longer side centred on the picture.
+Outcome<Affine> square_affine(double cx, double cy, double side);
 RgbImage pose_crop(const RgbImage& img, const Affine& affine);
 RgbImage pose_crop(const Frame& frame, const Affine& affine);
 
@@ -96,6 +100,12 @@ struct Corners {
   float board_confidence;  // NaN when no keypoint has a usable confidence
 };
 Outcome<Corners> decode_corners(const std::vector<Tensor>& outputs, const Affine& affine);
+// A pose model trained to look at the grid again says so in a third output: the side of the closer
+// look's square, as a multiple of the found corners' larger extent (absent: one look only).
+std::optional<double> closer_look_scale(const std::vector<Tensor>& outputs);
+// The closer look's square around the corners: centred on their mean, its side scale times the larger of
+// their horizontal and vertical extents.
+Outcome<Affine> closer_look_affine(const std::array<Pt, 4>& corners, double scale);
 // The index of the largest value; ties go to the lowest index.
 size_t argmax(std::span<const float> values);
 

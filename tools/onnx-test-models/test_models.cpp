@@ -32,10 +32,11 @@ std::vector<float> simcc_bins(const std::array<int, 4>& peaks, const std::array<
 }
 
 void write_pose_model(const std::filesystem::path& path, const std::vector<float>& x_bins,
-                      const std::vector<float>& y_bins) {
-  write_constant_model(path, {1, 3, 256, 256},
-                       {{"simcc_x", {1, 4, int64_t(x_bins.size() / 4)}, ElemType::Float, x_bins, {}},
-                        {"simcc_y", {1, 4, int64_t(y_bins.size() / 4)}, ElemType::Float, y_bins, {}}});
+                      const std::vector<float>& y_bins, std::optional<float> closer_look) {
+  std::vector<ConstOutput> outputs = {{"simcc_x", {1, 4, int64_t(x_bins.size() / 4)}, ElemType::Float, x_bins, {}},
+                                      {"simcc_y", {1, 4, int64_t(y_bins.size() / 4)}, ElemType::Float, y_bins, {}}};
+  if (closer_look) outputs.push_back({"closer_look", {1}, ElemType::Float, {*closer_look}, {}});
+  write_constant_model(path, {1, 3, 256, 256}, outputs);
 }
 
 std::vector<float> layout_logits(const std::array<std::string, 10>& rows, float high, float low) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,10 @@ void write_constant_model(const std::filesystem::path& path, const std::vector<i
 std::vector<float> simcc_bins(const std::array<int, 4>& peaks, const std::array<float, 4>& peak_values,
                               int n = kPoseBins, float background = 0.01f);
 
-// A pose model [1,3,256,256] → x bins [1,4,n], y bins [1,4,n].
+// A pose model [1,3,256,256] → x bins [1,4,n], y bins [1,4,n], and with closer_look a third output [1]
+// holding it (the scale of the second look a trained model asks for).
 void write_pose_model(const std::filesystem::path& path, const std::vector<float>& x_bins,
-                      const std::vector<float>& y_bins);
+                      const std::vector<float>& y_bins, std::optional<float> closer_look = std::nullopt);
 
 // Layout logits [90 × 16] for a board given as 10 rows of 9 labels ("." "x" or a FEN letter):
 // `high` for the board's class, `low` for the others.

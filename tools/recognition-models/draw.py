@@ -9,6 +9,9 @@ boards of our own skins as before.
 Each shard CACHE_DIR/shard-SSSSS.npz (SHARD samples) holds:
   pose      [n, 256, 256, 3] uint8   the host's pose crop of the picture
   pose_xy   [n, 4, 2] float32        the four grid corners in crop pixels
+  near      [n, 256, 256, 3] uint8   the host's closer look around the grid (render.refine_box, moved
+                                       and scaled as far as the first look errs)
+  near_xy   [n, 4, 2] float32        the four grid corners in its pixels
   boards    [n, 2, 315, 280, 3] uint8 the host's layout input, rectified from corners moved by up to
                                        SMALL and LARGE of a cell (the pose model's error)
   classes   [n, 10, 9] int64          the class index of each intersection
@@ -23,7 +26,7 @@ import numpy as np
 
 import render
 
-SHARD = 40
+SHARD = 20
 SMALL, LARGE = 0.05, 0.22
 
 
@@ -31,7 +34,7 @@ def draw_shard(args):
     path, seed, world = args
     rng = random.Random(seed)
     skins = render.SkinCache(False)
-    pose, xy, boards, classes = [], [], [], []
+    pose, xy, near, near_xy, boards, classes = [], [], [], [], [], []
     for _ in range(SHARD):
         if rng.random() < world:
             img, corners, grid, _ = render.world_sample(rng, skins)
@@ -40,10 +43,13 @@ def draw_shard(args):
         crop, cc = render.pose_crop(img, corners)
         pose.append(np.asarray(crop))
         xy.append(cc.astype(np.float32))
+        crop, cc = render.pose_crop(img, corners, render.refine_box(corners, rng))
+        near.append(np.asarray(crop))
+        near_xy.append(cc.astype(np.float32))
         boards.append(np.stack([np.asarray(render.layout_crop(img, corners, rng, j)) for j in (SMALL, LARGE)]))
         classes.append(render.grid_classes(grid))
     tmp = path + '.tmp.npz'
-    np.savez(tmp, pose=np.stack(pose), pose_xy=np.stack(xy), boards=np.stack(boards), classes=np.stack(classes))
+    np.savez(tmp, pose=np.stack(pose), pose_xy=np.stack(xy), near=np.stack(near), near_xy=np.stack(near_xy), boards=np.stack(boards), classes=np.stack(classes))
     os.replace(tmp, path)
     return path
 

@@ -1,8 +1,10 @@
 // node tools/recognition-models/own_screens.mjs OUT_DIR: screenshots of the application's own screens
 // (play, study viewer, game review) in several skins, sizes and themes, with their marks (last move,
-// arrows, selection and target dots), as a set for recognition_eval: OUT_DIR/NNNN-own-SCREEN.png and
-// OUT_DIR/labels.json ({file, kind "own", screen, size, corners, rows}). The truth is read from the page:
-// each piece's square from where it is drawn, the grid corners from the board's box.
+// arrows, selection and target dots), as a set for recognition_eval: OUT_DIR/NNNN-own-SCREEN.png (the
+// whole window, kind "own"), OUT_DIR/NNNN-own-SCREEN-board.png (the board cut out with a few pixels
+// around it, kind "own-board") and OUT_DIR/labels.json ({file, kind, screen, size, corners, rows}). The
+// truth is read from the page: each piece's square from where it is drawn, the grid corners from the
+// board's box.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -109,7 +111,8 @@ try {
         ([key, value]) => window.localStorage.setItem(`brenquist\\${key}`, value),
         ['board-skin-preference', JSON.stringify({ state: { boardSkin: skins[0], pieceSkin: skins[1] }, version: 0 })],
       );
-      await page.goto(`${origin}/${screen.page}?${screen.query}&theme=${theme}&skins=${skins.join(',')}`);
+      // the development server prepares its modules on the first visit, slowly on a busy machine
+      await page.goto(`${origin}/${screen.page}?${screen.query}&theme=${theme}&skins=${skins.join(',')}`, { timeout: 300_000 });
       await page.getByTestId(screen.board).waitFor({ timeout: 60_000 });
       await page.waitForTimeout(1000);
       await screen.steps(page, step);
@@ -141,10 +144,31 @@ try {
         },
         [screen.board, LABEL],
       );
-      const file = `${String(n++).padStart(4, '0')}-own-${name}.png`;
+      const id = String(n++).padStart(4, '0');
+      const file = `${id}-own-${name}.png`;
       await page.screenshot({ path: join(out, file) });
+      // the board alone, as a player would cut it out of the screen (its box and a little around it)
+      const box = await page.getByTestId(screen.board).boundingBox();
+      const pad = 6 + 6 * (k % 3);
+      const clip = {
+        x: Math.max(0, Math.floor(box.x - pad)),
+        y: Math.max(0, Math.floor(box.y - pad)),
+      };
+      clip.width = Math.min(width, Math.ceil(box.x + box.width + pad)) - clip.x;
+      clip.height = Math.min(height, Math.ceil(box.y + box.height + pad)) - clip.y;
+      const boardFile = `${id}-own-${name}-board.png`;
+      await page.screenshot({ path: join(out, boardFile), clip });
       await page.close();
       items.push({ file, kind: 'own', screen: name, skins, size: [width, height], ...truth });
+      items.push({
+        file: boardFile,
+        kind: 'own-board',
+        screen: name,
+        skins,
+        size: [clip.width, clip.height],
+        rows: truth.rows,
+        corners: truth.corners.map(([x, y]) => [x - clip.x, y - clip.y]),
+      });
       console.log(file, skins.join(','), theme, truth.rows.join('/'));
     }
 } finally {

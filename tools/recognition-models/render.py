@@ -138,6 +138,8 @@ def random_position(rng, legal=False, mirror=True):
             grid[s[0]][s[1]] = label
 
     dense = rng.random()
+    if rng.random() < OPENING:
+        return opening_position(rng, legal, mirror)
     for red in (True, False):
         home = range(7, 10) if red else range(0, 3)
         palace = [(r, c) for r in home for c in (3, 4, 5)]
@@ -160,6 +162,42 @@ def random_position(rng, legal=False, mirror=True):
                 else:
                     sq = list(free)
                 put(p if red else p.lower(), sq)
+    if rng.random() < 0.5:  # flipped view: Red at the top
+        grid = [row[::-1] for row in grid[::-1]]
+    if mirror and rng.random() < 0.3:  # mirrored view
+        grid = [row[::-1] for row in grid]
+    return grid
+
+
+# Pictures of real games are mostly of their opening and middle game: full back ranks whose pieces
+# touch, which random material seldom gives.
+OPENING = 0.35
+START = ['rnbakabnr', '.........', '.c.....c.', 'p.p.p.p.p', '.........',
+         '.........', 'P.P.P.P.P', '.C.....C.', '.........', 'RNBAKABNR']
+
+
+def opening_position(rng, legal=False, mirror=True):
+    """The starting position with some pieces taken and a few horses, chariots, cannons and pawns moved."""
+    grid = [list(row) for row in START]
+    gone = rng.uniform(0, 0.35)
+    for r in range(10):
+        for c in range(9):
+            if grid[r][c] not in '.Kk' and rng.random() < gone:
+                grid[r][c] = '.'
+    for _ in range(rng.randrange(0, 7)):
+        pieces = [(r, c) for r in range(10) for c in range(9) if grid[r][c] in 'NRCPnrcp']
+        if not pieces:
+            break
+        r, c = rng.choice(pieces)
+        label = grid[r][c]
+        free = [(r2, c2) for r2 in range(10) for c2 in range(9) if grid[r2][c2] == '.']
+        if label in 'Pp':  # a pawn one step on (or sideways across the river), as a set-up allows
+            red = label == 'P'
+            free = [(r2, c2) for r2, c2 in free if (r2 == r - 1 if red else r2 == r + 1) and c2 == c
+                    or (c2 in (c - 1, c + 1) and r2 == r and (r <= 4 if red else r >= 5))]
+        if free:
+            r2, c2 = rng.choice(free)
+            grid[r][c], grid[r2][c2] = '.', label
     if rng.random() < 0.5:  # flipped view: Red at the top
         grid = [row[::-1] for row in grid[::-1]]
     if mirror and rng.random() < 0.3:  # mirrored view
@@ -410,17 +448,34 @@ def rand_rgb(rng, lo=0, hi=255):
     return tuple(rng.randrange(lo, hi + 1) for _ in range(3))
 
 
-def pose_crop(img, corners):
-    """The host's pose crop: a square of 1.25 × the longer side centred on the picture, as 256 × 256.
+def pose_crop(img, corners, box=None):
+    """The host's pose crop, as 256 × 256: by default a square of 1.25 × the longer side centred on the
+    picture; box = (centre x, centre y, side) gives another square (the host's second, closer look).
 
     The host samples crop pixel u at picture pixel k·u + x0 (pixel indices); PIL samples at pixel centres,
     hence the half-pixel terms."""
     w, h = img.size
-    side = 1.25 * max(w, h)
-    x0, y0 = w / 2 - side / 2, h / 2 - side / 2
+    cx, cy, side = box if box is not None else (w / 2, h / 2, 1.25 * max(w, h))
+    x0, y0 = cx - side / 2, cy - side / 2
     k = side / 256
     crop = img.transform((256, 256), Image.AFFINE, (k, 0, x0 + 0.5 - 0.5 * k, 0, k, y0 + 0.5 - 0.5 * k), Image.BILINEAR)
     return crop, (corners - [x0, y0]) / k
+
+
+# The host's second look at the grid: a square REFINE times the found corners' larger extent, centred on
+# them. Training draws it around the true corners, moved and scaled as far as the first look errs.
+REFINE = 1.8
+
+
+def refine_box(corners, rng=None):
+    """(centre x, centre y, side) of the closer look around corners; with rng, moved and scaled at random."""
+    c = np.asarray(corners, dtype=np.float64)
+    extent = max(np.ptp(c[:, 0]), np.ptp(c[:, 1]))
+    cx, cy = c.mean(axis=0)
+    if rng is None:
+        return cx, cy, REFINE * extent
+    return (cx + rng.uniform(-0.12, 0.12) * extent, cy + rng.uniform(-0.12, 0.12) * extent,
+            rng.uniform(1.45, 2.3) * extent)
 
 
 def layout_crop(img, corners, rng=None, jitter=0.0):

@@ -22,6 +22,8 @@ import torch.nn.functional as F
 MEAN = torch.tensor([123.675, 116.28, 103.53]).view(1, 3, 1, 1)
 STD = torch.tensor([58.395, 57.12, 57.375]).view(1, 3, 1, 1)
 POSE_FILE, LAYOUT_FILE = '4_v6-0301.onnx', 'nano_v3-0319.onnx'
+POSE_OUTPUTS = ['simcc_x', 'simcc_y', 'closer_look']
+REFINE = 1.8  # render.REFINE (train.py does not import the drawing code)
 
 
 def normalise(u8):
@@ -69,12 +71,14 @@ class Pose(nn.Module):
         return h, p, mx, my
 
     def forward(self, x):
+        """The host's SimCC bins, and a third output: the scale of the closer look the model was trained
+        for (render.REFINE), which tells the host to look at the found grid again."""
         _, p, mx, my = self.expect(x)
         mass = (F.avg_pool2d(p, 3, 1, 1) * 9).flatten(2).max(2).values  # probability near the peak
         c = torch.sqrt(mass.clamp(min=1e-6)).unsqueeze(2)
         bx = c * torch.exp(-((self.bins - mx.unsqueeze(2)) ** 2) / 2)
         by = c * torch.exp(-((self.bins - my.unsqueeze(2)) ** 2) / 2)
-        return bx, by
+        return bx, by, torch.full((1,), REFINE)
 
 
 PATCH = 36  # pixels around an intersection of the 280 × 315 layout input (a cell is about 31)
@@ -198,6 +202,14 @@ def keep_folded_norms(model):
             m.eval()
 
 
+def near_in(cache):
+    first = sorted(glob.glob(os.path.join(cache.split(',')[0], 'shard-*[0-9].npz')))
+    if not first:
+        return True
+    with np.load(first[0]) as z:
+        return 'near' in z.files
+
+
 def colour_jitter(x):
     n = x.shape[0]
     x = x * (0.75 + 0.5 * torch.rand(n, 1, 1, 1)) + 0.4 * (torch.rand(n, 1, 1, 1) - 0.5)
@@ -214,7 +226,10 @@ def train_pose(cache, minutes, init, peak_lr):
         load_weights(model, init)
     opt = torch.optim.AdamW(model.parameters(), 2e-3, weight_decay=1e-4)
     keep_folded_norms(model)
-    shards = Shards(cache, ['pose', 'pose_xy'])
+    # half of each batch the picture's crop, half the closer look around the grid (caches drawn before
+    # the closer look have only the first)
+    keys = ['pose', 'pose_xy', 'near', 'near_xy'] if near_in(cache) else ['pose', 'pose_xy']
+    shards = Shards(cache, keys)
     start, step, total, err = time.time(), 0, None, None
     gy, gx = torch.meshgrid(model.g, model.g, indexing='ij')
     while True:
@@ -226,8 +241,11 @@ def train_pose(cache, minutes, init, peak_lr):
         for group in opt.param_groups:
             group['lr'] = lr_at(t, peak_lr)
         batch = shards.take(32)
-        x = normalise(batch['pose'])
-        y = batch['pose_xy'].clone()
+        x, y = batch['pose'], batch['pose_xy'].clone()
+        if 'near' in batch:
+            x = torch.cat([x[:16], batch['near'][16:]])
+            y = torch.cat([y[:16], batch['near_xy'][16:]])
+        x = normalise(x)
         if random.random() < 0.5:  # left-right mirror: keypoints 0 <-> 1, 2 <-> 3
             x, y = x.flip(3), y[:, [1, 0, 3, 2]]
             y[..., 0] = 255 - y[..., 0]
@@ -325,13 +343,13 @@ def main():
     if a.export:
         model = (Pose() if a.model == 'pose' else LayoutNet(a.temperature)).eval()
         load_weights(model, a.init)
-        name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), ['simcc_x', 'simcc_y']) if a.model == 'pose'
+        name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), POSE_OUTPUTS) if a.model == 'pose'
                                 else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
         export(model, shape, os.path.join(a.out, name), outputs)
     elif a.model == 'pose':
         model = train_pose(a.cache, a.minutes, a.init, a.lr)
         torch.save(model.state_dict(), os.path.join(a.out, 'pose.pt'))
-        export(model, (1, 3, 256, 256), os.path.join(a.out, POSE_FILE), ['simcc_x', 'simcc_y'])
+        export(model, (1, 3, 256, 256), os.path.join(a.out, POSE_FILE), POSE_OUTPUTS)
     else:
         model = train_layout(a.cache, a.minutes, a.init, a.lr)
         torch.save(model.state_dict(), os.path.join(a.out, 'layout.pt'))

@@ -232,6 +232,40 @@ TEST_F(Pipeline, CornersReferToTheDownscaledImage) {
   }
 }
 
+// A pose model that names a closer look in a third output is run again on the square around the corners
+// it found: the corners are those of that second crop. A scale outside 1..10 means one look only.
+TEST_F(Pipeline, ACloserLookMapsThroughItsOwnSquare) {
+  const std::array<int, 4> xb = {170, 340, 170, 340}, yb = {150, 150, 360, 360};
+  BoardPhoto photo = board_photo(900, 700, xb, yb, {{4, 4}});
+  const auto first = pose_affine(900, 700);
+  std::array<Pt, 4> found{};
+  for (int k = 0; k < 4; ++k) found[k] = first->inverse(xb[k] / 2.0, yb[k] / 2.0);
+  struct Case {
+    float scale;
+    bool looks_again;
+  };
+  for (Case c : {Case{1.8f, true}, Case{3.0f, true}, Case{0.5f, false}, Case{40.0f, false}}) {
+    testing_hooks::reset_sessions();
+    const std::string pose = path("pose-" + std::to_string(c.scale) + ".onnx");
+    otm::write_pose_model(pose, otm::simcc_bins(xb, {0.9f, 0.9f, 0.9f, 0.9f}), otm::simcc_bins(yb, {0.9f, 0.9f, 0.9f, 0.9f}),
+                          c.scale);
+    auto r = recognize_xiangqi_board_sync(png_rgb(photo.image), pose, layout);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto near = closer_look_affine(found, c.scale);
+    ASSERT_TRUE(near.ok());
+    // the square is centred on the corners found and c.scale times their larger extent (210 crop pixels tall)
+    const Pt centre = near->inverse(128, 128), edge = near->inverse(0, 128);
+    EXPECT_NEAR(centre.x, (found[0].x + found[1].x) / 2, 1e-6);
+    EXPECT_NEAR(centre.y, (found[0].y + found[2].y) / 2, 1e-6);
+    EXPECT_NEAR(2 * (centre.x - edge.x), c.scale * (found[2].y - found[0].y), 1e-6);
+    for (int k = 0; k < 4; ++k) {
+      const Pt want = c.looks_again ? near->inverse(xb[k] / 2.0, yb[k] / 2.0) : found[k];
+      EXPECT_NEAR((*r)["corners"][k]["x"].get<double>(), want.x, 1e-9) << c.scale << " " << k;
+      EXPECT_NEAR((*r)["corners"][k]["y"].get<double>(), want.y, 1e-9) << c.scale << " " << k;
+    }
+  }
+}
+
 // A board in a 3400 × 2600 JPEG (decoded at a reduced scale): the corners are those of the downscaled
 // picture, and the grids are those the full decode would give.
 TEST_F(Pipeline, BoardInALargeJpegReadsAsFromTheFullDecode) {

@@ -34,11 +34,13 @@ TEST_F(TrainedModels, AnswerInTheShapesThePipelineDecodes) {
   Tensor in{{1, 3, kPoseSize, kPoseSize}, std::vector<float>(3 * kPoseSize * kPoseSize, 0.0f)};
   auto p = run_onnx(pose, "pose", in);
   ASSERT_TRUE(p.ok()) << p.error();
-  ASSERT_EQ(p->size(), 2u);
-  for (const Tensor& t : *p) {
-    EXPECT_EQ(t.data.size(), 4u * 512u);  // four keypoints, a bin for each half crop pixel
-    for (float v : t.data) ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << v;
+  ASSERT_EQ(p->size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ((*p)[i].data.size(), 4u * 512u);  // four keypoints, a bin for each half crop pixel
+    for (float v : (*p)[i].data) ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << v;
   }
+  // the closer look it was trained for
+  EXPECT_NEAR(closer_look_scale(*p).value_or(0.0), 1.8, 1e-6);
   Tensor li{{1, 3, kLayoutHeight, kLayoutWidth}, std::vector<float>(3 * kLayoutHeight * kLayoutWidth, 0.0f)};
   auto l = run_onnx(layout, "layout", li);
   ASSERT_TRUE(l.ok()) << l.error();

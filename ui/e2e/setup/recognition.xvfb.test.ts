@@ -1,9 +1,10 @@
 // @vitest-environment node
 // Board recognition in the real desktop host under Xvfb: the trained models (tools/recognition-models/
-// models, at the published sizes) lie in the host's model folder, and a few rendered boards
-// (recognition-boards/: skins held out of training and skins seen in training) go onto the clipboard one
-// after another; for each, the editor's "From photo" → "Paste image" → crop "Done" fills the editor with
-// exactly that position.
+// models, at the published sizes) lie in the host's model folder, and a few pictures (recognition-boards/:
+// rendered boards in skins held out of training and in skins seen in training, and screenshots of the
+// application's own play, viewer and review boards in several skins with their marks) go onto the
+// clipboard one after another; for each, the editor's "From photo" → "Paste image" → crop "Done" fills
+// the editor with exactly that position.
 //
 // A second check downloads the stand-ins from the local data server through the interface's model
 // manager, two callers sharing one download.
@@ -47,7 +48,7 @@ const host = hostCheck({
 });
 
 describe.skipIf(!host.ready)('recognition in the desktop host', () => {
-  it('pasted rendered boards run through the trained models and fill the editor with exactly their positions', async () => {
+  it('pasted boards and screenshots run through the trained models and fill the editor with exactly their positions', async () => {
     const root = host.root;
     const app = join(root, 'data', 'app.brenquist.desktop');
     mkdirSync(join(app, 'xiangqi-recognition'), { recursive: true });
@@ -58,7 +59,7 @@ describe.skipIf(!host.ready)('recognition in the desktop host', () => {
     const clipboard = serveWantedBoards(out, host.display);
     const shot = picture ? takeShotWhenReady(out, host.display, join(picture, 'host-recognized.png')) : undefined;
     const prelude = `const BOARD_SIZES = ${JSON.stringify(BOARDS.map((b) => b.size))};`;
-    const run = await host.run({ page: PAGE, prelude, locale: 'en', out, limitMs: 300_000 });
+    const run = await host.run({ page: PAGE, prelude, locale: 'en', out, limitMs: 420_000 });
     await clipboard.stop();
     await shot;
     expect(run.status, run.stderr).toBe(0);
@@ -66,7 +67,7 @@ describe.skipIf(!host.ready)('recognition in the desktop host', () => {
     expect(run.results.before).toBe('4k4/9/9/9/9/9/9/9/9/4K4');
     expect(run.results.after).toEqual(BOARDS.map((b) => placementOf(b.rows)));
     expect(run.results.flag).toBe('1');
-  }, 400_000);
+  }, 520_000);
 });
 
 /** Puts the board the page asks for ({type: "want", index}) on the clipboard, until stopped. */
@@ -87,7 +88,9 @@ function serveWantedBoards(out: string, display: string): { stop: () => Promise<
       const wanted = wants.length ? wants[wants.length - 1] : -1;
       if (wanted >= 0 && wanted !== served) {
         await quit();
-        xclip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/jpeg', '-i', join(BOARDS_DIR, BOARDS[wanted].file)], {
+        const file = BOARDS[wanted].file;
+        const type = file.endsWith('.png') ? 'image/png' : 'image/jpeg';
+        xclip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', type, '-i', join(BOARDS_DIR, file)], {
           env: { ...process.env, DISPLAY: display },
           stdio: ['ignore', openSync('/dev/null', 'w'), openSync('/dev/null', 'w')],
         });
