@@ -35,8 +35,8 @@ const title = () => document.querySelector('[data-testid="stack-header"]')?.text
       side: attr('side'),
       prevEnabled: !document.querySelector('[data-testid="pager-prev"]')?.disabled,
     });
-    await sleep(300);
-    result('visit', await kvGet('catalog-last-visit'));
+    // the visit of the deal paged to is stored once it is shown
+    result('visit', await readUntil(() => kvGet('catalog-last-visit'), (v) => JSON.parse(v ?? 'null')?.state?.lastByCatalog?.vkr?.itemId === 2));
   } catch (e) {
     result('error', e && e.message ? `${e.message} ${e.stack ?? ''}` : String(e));
   }

@@ -43,7 +43,8 @@ scenario({
       }
       if (userMoves > 150) throw new Error('game too long');
     }
-    await sleep(500);
+    // the finished game is written to the history
+    const history = await readUntil(() => kvGet('play-history'), (v) => (JSON.parse(v ?? 'null')?.state?.games?.length ?? 0) > 0);
     result('game', {
       winner: attr('winner'),
       drawn: attr('drawn'),
@@ -52,7 +53,7 @@ scenario({
       seconds: Math.round((Date.now() - started) / 1000),
       turnMsMedian: thinkMs.sort((a, b) => a - b)[Math.floor(thinkMs.length / 2)],
     });
-    result('history', await kvGet('play-history'));
+    result('history', history);
     result('preferences', await kvGet('play-preferences'));
     return null;
   },

@@ -19,13 +19,16 @@
     await sleep(300);
     await click('[data-testid="stack-back"]');
     await waitFor('[data-visited="true"]');
-    await sleep(500); // the one scroll to the visited row
     result('bookPathAgain', location.pathname);
     result('visitedRow', visited());
     result('markedRows', document.querySelectorAll('[data-visited="true"]').length);
-    const list = document.querySelector('[data-testid="catalog-list"]').getBoundingClientRect();
-    const row = document.querySelector('[data-visited="true"]').getBoundingClientRect();
-    result('visitedInView', row.top >= list.top && row.bottom <= list.bottom);
+    // the one scroll to the visited row
+    const inView = () => {
+      const list = document.querySelector('[data-testid="catalog-list"]').getBoundingClientRect();
+      const row = document.querySelector('[data-visited="true"]').getBoundingClientRect();
+      return row.top >= list.top && row.bottom <= list.bottom;
+    };
+    result('visitedInView', await readUntil(inView, (v) => v, 10000));
     await click('[data-testid="stack-back"]');
     await click('[data-testid="tab-home"]');
     const cont = await waitFor('[data-testid="home-continue-row"]');

@@ -24,6 +24,17 @@ async function until(pred, limitMs) {
   return false;
 }
 
+// Reads `read()` (may be async) every 100 ms until `ok` holds for what it gave or `limitMs` has passed;
+// returns the last value read.
+async function readUntil(read, ok, limitMs = 30000) {
+  let value = await read();
+  for (let waited = 0; waited < limitMs && !ok(value); waited += 100) {
+    await sleep(100);
+    value = await read();
+  }
+  return value;
+}
+
 async function click(selector) {
   (await waitFor(selector)).click();
 }

@@ -36,11 +36,12 @@
     await shot('item');
     history.back();
     await waitFor('[data-testid="user-book-chapter-row"]', 30000);
-    result('marked', document.querySelectorAll('[data-marked="true"]').length);
+    // the item just studied and its chapter are marked
+    result('marked', await readUntil(() => document.querySelectorAll('[data-marked="true"]').length, (n) => n >= 2, 10000));
     // delete the first chapter after confirming
     document.querySelector('[data-testid="user-book-delete-chapter"]').click();
-    await sleep(500);
-    const confirm = [...document.querySelectorAll('button')].filter((b) => b.textContent === 'Delete chapter').pop();
+    const confirmButton = () => [...document.querySelectorAll('button')].filter((b) => b.textContent === 'Delete chapter').pop();
+    const confirm = await readUntil(confirmButton, (b) => b != null);
     const before = document.querySelectorAll('[data-testid="user-book-chapter-row"]').length;
     confirm.click();
     // the book's keys are written before the list shows the change

@@ -8,7 +8,7 @@
     result('title', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
     await pressKey('ArrowRight');
     // the prose is shown once the book's English comment set has arrived
-    await waitFor('[data-testid="comment-text"]', 10000).catch(() => null);
+    await waitFor('[data-testid="comment-text"]', 30000).catch(() => null);
     result('comment1', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
     // MAIN_HALVES (the main line's half-moves) is set by the check before this page
     for (let i = 1; i < MAIN_HALVES; i++) await pressKey('ArrowRight');

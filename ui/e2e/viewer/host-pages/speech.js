@@ -22,8 +22,9 @@
     await waitFor('[data-gate="app"]', 60000);
     goTo('/book/bu-ju-ding-shi/1');
     await waitFor('[data-testid="cuc-viewer"]', 60000);
-    await sleep(300);
     await pressKey('ArrowRight', 300);
+    // the prose is shown once the book's comment set has arrived
+    await waitFor('[data-testid="comment-text"]', 30000).catch(() => null);
     result('comment', document.querySelector('[data-testid="comment-text"]')?.textContent ?? null);
     for (let waited = 0; waited < 30000 && !plays.some((p) => p.ended); waited += 100) await sleep(100);
     result('plays', plays);
