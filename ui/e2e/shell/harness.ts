@@ -97,6 +97,17 @@ export async function skipFirstRun(page: Page): Promise<void> {
   }, JSON.stringify(finishedFirstRun('en')));
 }
 
+/**
+ * Waits until the page's fonts have loaded and its animations that end (fade-ins) have ended, so that a
+ * screenshot shows the screen at rest however busy the machine is.
+ */
+export async function settled(page: Page): Promise<void> {
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  );
+}
+
 /** The page errors of a page opened by `ServedInterface.open`. */
 export const pageErrors = (page: Page): string[] => (page as Page & { errors: string[] }).errors;
 

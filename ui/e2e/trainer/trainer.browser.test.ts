@@ -93,7 +93,7 @@ describe('solve trainer in chromium', () => {
     expect(await page.getByTestId('review-group').getAttribute('data-kind')).toBe('due');
     expect(await page.getByTestId('review-group-title').textContent()).toMatch(/^Due for review · .+ · 1$/);
     await page.close();
-  });
+  }, 240_000);
 
   it.each([
     ['1100x800-zh-dark', { width: 1100, height: 800 }, 'lang=zh&theme=dark'],

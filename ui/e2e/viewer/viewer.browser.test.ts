@@ -7,6 +7,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
+import { settled } from '../shell/harness';
 import { screenshotDir, previewPage } from '../shell/preview';
 
 const shotDir = screenshotDir('brenquist-viewer-screens');
@@ -158,7 +159,7 @@ describe('study viewer in chromium', () => {
     const page = await open(query, viewport);
     await page.getByTestId('cuc-settings-button').click();
     expect(await page.getByTestId('switch-comment-audio').count()).toBe(1);
-    await page.waitForTimeout(400); // the sheet fades in
+    await settled(page); // the sheet fades in
     await shot(page, `speech-settings-${name}`);
     await page.keyboard.press('Escape');
     const autoPlay = page.getByTestId('ctl-autoplay');
