@@ -11,7 +11,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { encryptDataPayload } from '../../books/cdn/payload';
 import { FORK_ITEM } from '../../books/study/__fixtures__/forkItem';
-import { pageErrors, servedInterface } from '../shell/harness';
+import { pageErrors, servedInterface, settled } from '../shell/harness';
 import { screenshotDir } from '../shell/preview';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
 
@@ -49,7 +49,7 @@ async function open(path: string, seed: Seed, viewport = WIDE, requests: string[
 }
 
 async function shot(page: Page, name: string) {
-  await page.waitForTimeout(400); // fonts, the header and the smooth scroll settle
+  await settled(page);
   const file = join(shotDir, `${name}.png`);
   writeFileSync(file, await page.screenshot());
   console.log(`voded screenshot: ${file}`);
@@ -116,69 +116,74 @@ describe('opening database in chromium', () => {
     await page.close();
   });
 
-  it('opens where the player left off, in other languages and dark', async () => {
-    const visits = { lastOpeningSlug: 'tien-nhan-chi-lo', lastSessionByOpening: { 'tien-nhan-chi-lo': 21 }, lastBySession: { 'thuan-phao:3': { itemId: 30 } } };
-    for (const [seed, viewport, name] of [
-      [{ lang: 'zh', theme: 'dark', visits }, SMALL, 'zh-dark-800'],
-      [{ lang: 'vi', theme: 'light', visits }, SMALL, 'vi-light-800'],
-      [{ lang: 'zh-Hant', theme: 'dark', visits }, WIDE, 'zh-Hant-dark-1100'],
-    ] as const) {
-      const page = await open('/voded', seed, viewport);
-      await page.locator('[data-current="true"]').waitFor();
-      expect(await page.locator('[data-current="true"]').getAttribute('data-row')).toBe('tien-nhan-chi-lo');
-      await expect.poll(() => currentInView(page, 'voded-list')).toBe(true);
-      await shot(page, `openings-${name}`);
-      await page.close();
+  // Each screen opens where the player left off: [name, seed, viewport], in the other languages, dark and light.
+  const visits = { lastOpeningSlug: 'tien-nhan-chi-lo', lastSessionByOpening: { 'tien-nhan-chi-lo': 21 }, lastBySession: { 'thuan-phao:3': { itemId: 30 } } };
+  const leftOff = [
+    ['zh-dark-800', { lang: 'zh', theme: 'dark', visits }, SMALL],
+    ['vi-light-800', { lang: 'vi', theme: 'light', visits }, SMALL],
+    ['zh-Hant-dark-1100', { lang: 'zh-Hant', theme: 'dark', visits }, WIDE],
+  ] as const;
 
-      const family = await open('/voded/tien-nhan-chi-lo', seed, viewport);
-      await family.locator('[data-current="true"]').waitFor();
-      expect(await family.locator('[data-current="true"]').getAttribute('data-row')).toBe('21');
-      await expect.poll(() => currentInView(family, 'screen-voded-family-list')).toBe(true);
-      await shot(family, `family-${name}`);
-      await family.close();
-
-      const session = await open('/voded/thuan-phao/3', seed, viewport);
-      await session.locator('[data-current="true"]').waitFor();
-      // game 30 is the sixth of chapter 3
-      expect(await session.locator('[data-current="true"]').getAttribute('data-row')).toBe('30');
-      expect(await session.getByTestId('voded-game-30').textContent()).toContain('6');
-      await expect.poll(() => currentInView(session, 'screen-voded-session-list')).toBe(true);
-      await shot(session, `session-${name}`);
-      noErrors(session);
-      await session.close();
-    }
+  it.each(leftOff)('the openings list opens at the family of the last visit (%s)', async (name, seed, viewport) => {
+    const page = await open('/voded', seed, viewport);
+    await page.locator('[data-current="true"]').waitFor();
+    expect(await page.locator('[data-current="true"]').getAttribute('data-row')).toBe('tien-nhan-chi-lo');
+    await expect.poll(() => currentInView(page, 'voded-list')).toBe(true);
+    await shot(page, `openings-${name}`);
+    noErrors(page);
+    await page.close();
   });
 
-  it('lists the games the server does not have yet dimmed, without a link', async () => {
+  it.each(leftOff)('a family opens at its session of the last visit (%s)', async (name, seed, viewport) => {
+    const family = await open('/voded/tien-nhan-chi-lo', seed, viewport);
+    await family.locator('[data-current="true"]').waitFor();
+    expect(await family.locator('[data-current="true"]').getAttribute('data-row')).toBe('21');
+    await expect.poll(() => currentInView(family, 'screen-voded-family-list')).toBe(true);
+    await shot(family, `family-${name}`);
+    noErrors(family);
+    await family.close();
+  });
+
+  it.each(leftOff)('a session opens at the chapter and game of the last visit (%s)', async (name, seed, viewport) => {
+    const session = await open('/voded/thuan-phao/3', seed, viewport);
+    await session.locator('[data-current="true"]').waitFor();
+    // game 30 is the sixth of chapter 3
+    expect(await session.locator('[data-current="true"]').getAttribute('data-row')).toBe('30');
+    expect(await session.getByTestId('voded-game-30').textContent()).toContain('6');
+    await expect.poll(() => currentInView(session, 'screen-voded-session-list')).toBe(true);
+    await shot(session, `session-${name}`);
+    noErrors(session);
+    await session.close();
+  });
+
+  it.each([
     // thuan-phao s03 has 210 of its 382 games: chapter 18 holds 205-216
-    const visits = { lastBySession: { 'thuan-phao:3': { itemId: 210 } } };
-    for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'light', visits }, WIDE, 'not-prepared-en-light-1100'],
-      [{ lang: 'zh-Hant', theme: 'dark', visits }, SMALL, 'not-prepared-zh-Hant-dark-800'],
-    ] as const) {
-      const page = await open('/voded/thuan-phao/3', seed, viewport);
-      await page.getByTestId('voded-game-210').waitFor();
-      expect(await page.getByTestId('voded-page-label').textContent()).toContain('18');
-      const tagAndOpacity = (id: number) => page.getByTestId(`voded-game-${id}`).evaluate((el) => [el.tagName, getComputedStyle(el).opacity]);
-      expect(await tagAndOpacity(210)).toEqual(['A', '1']);
-      expect(await tagAndOpacity(211)).toEqual(['DIV', '0.4']);
-      expect(await page.getByTestId('voded-game-216').getAttribute('aria-disabled')).toBe('true');
-      expect(await page.getByTestId('voded-game-211').textContent()).toContain(seed.lang === 'en' ? 'No data yet' : '尚無資料');
-      await shot(page, `session-${name}`);
-      await page.getByTestId('voded-game-211').click();
-      expect(new URL(page.url()).pathname).toBe('/voded/thuan-phao/3');
-      noErrors(page);
-      await page.close();
-    }
+    ['not-prepared-en-light-1100', { lang: 'en', theme: 'light', visits: { lastBySession: { 'thuan-phao:3': { itemId: 210 } } } }, WIDE],
+    ['not-prepared-zh-Hant-dark-800', { lang: 'zh-Hant', theme: 'dark', visits: { lastBySession: { 'thuan-phao:3': { itemId: 210 } } } }, SMALL],
+  ] as const)('lists the games the server does not have yet dimmed, without a link (%s)', async (name, seed, viewport) => {
+    const page = await open('/voded/thuan-phao/3', seed, viewport);
+    await page.getByTestId('voded-game-210').waitFor();
+    expect(await page.getByTestId('voded-page-label').textContent()).toContain('18');
+    const tagAndOpacity = (id: number) => page.getByTestId(`voded-game-${id}`).evaluate((el) => [el.tagName, getComputedStyle(el).opacity]);
+    expect(await tagAndOpacity(210)).toEqual(['A', '1']);
+    expect(await tagAndOpacity(211)).toEqual(['DIV', '0.4']);
+    expect(await page.getByTestId('voded-game-216').getAttribute('aria-disabled')).toBe('true');
+    expect(await page.getByTestId('voded-game-211').textContent()).toContain(seed.lang === 'en' ? 'No data yet' : '尚無資料');
+    await shot(page, `session-${name}`);
+    await page.getByTestId('voded-game-211').click();
+    expect(new URL(page.url()).pathname).toBe('/voded/thuan-phao/3');
+    noErrors(page);
+    await page.close();
   });
 
-  it('finds no family for an unknown or inherited name and no game for a bad number', async () => {
-    for (const path of ['/voded/constructor', '/voded/__proto__/1', '/voded/thuan-phao/1.5', '/voded/thuan-phao/3/0']) {
+  it.each(['/voded/constructor', '/voded/__proto__/1', '/voded/thuan-phao/1.5', '/voded/thuan-phao/3/0'])(
+    'finds no family for an unknown or inherited name and no game for a bad number: %s',
+    async (path) => {
       const page = await open(path, { lang: 'en', theme: 'dark' }, SMALL);
       await expect.poll(() => page.getByTestId('voded-message').textContent()).toBe('Not found');
       if (path === '/voded/constructor') await shot(page, 'not-found-en-dark-800');
       noErrors(page);
       await page.close();
-    }
-  });
+    },
+  );
 });
