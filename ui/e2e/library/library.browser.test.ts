@@ -9,7 +9,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { pageErrors, servedInterface } from '../shell/harness';
+import { pageErrors, servedInterface, settled } from '../shell/harness';
 import { screenshotDir } from '../shell/preview';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
 
@@ -60,7 +60,7 @@ async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
 }
 
 async function shot(page: Page, name: string) {
-  await page.waitForTimeout(250); // fonts and the header settle
+  await settled(page);
   const file = join(shotDir, `${name}.png`);
   writeFileSync(file, await page.screenshot());
   console.log(`library screenshot: ${file}`);
@@ -80,106 +80,100 @@ const visitedInView = (page: Page) =>
 const noErrors = (page: Page) => expect(pageErrors(page)).toEqual([]);
 
 describe('library screens in chromium', () => {
-  it('home: continue reading the last game, the tools, in two languages and both themes', async () => {
-    const recent = { catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 3 };
-    for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'light', recent, records: { ...MANY_DUE, 'qtb:2:1': ['solved', 3] } }, WIDE, 'home-en-light-1100'],
-      [{ lang: 'zh', theme: 'dark', recent }, SMALL, 'home-zh-dark-800'],
-    ] as const) {
-      const page = await open('/', seed as Seed, viewport);
-      const row = page.getByTestId('home-continue-row');
-      await row.waitFor();
-      expect(await row.getAttribute('href')).toBe('/book/qtb-2/3');
-      expect(await page.locator('[data-testid^="home-tool-"]').count()).toBe(5);
-      const badge = seed.lang === 'en' ? '99+' : null;
-      await expect.poll(async () => ((await page.getByTestId('review-badge').count()) ? page.getByTestId('review-badge').textContent() : null)).toBe(badge);
-      if (badge) expect(await row.getAttribute('aria-label')).toContain('Solved 1/13');
-      await shot(page, name);
-      noErrors(page);
-      await page.close();
-    }
-    // no visit: no continue-reading row
+  const recent = { catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 3 };
+  it.each([
+    ['home-en-light-1100', { lang: 'en', theme: 'light', recent, records: { ...MANY_DUE, 'qtb:2:1': ['solved', 3] } }, WIDE],
+    ['home-zh-dark-800', { lang: 'zh', theme: 'dark', recent }, SMALL],
+  ] as const)('home: continue reading the last game, the tools (%s)', async (name, seed, viewport) => {
+    const page = await open('/', seed as Seed, viewport);
+    const row = page.getByTestId('home-continue-row');
+    await row.waitFor();
+    expect(await row.getAttribute('href')).toBe('/book/qtb-2/3');
+    expect(await page.locator('[data-testid^="home-tool-"]').count()).toBe(5);
+    const badge = seed.lang === 'en' ? '99+' : null;
+    await expect.poll(async () => ((await page.getByTestId('review-badge').count()) ? page.getByTestId('review-badge').textContent() : null)).toBe(badge);
+    if (badge) expect(await row.getAttribute('aria-label')).toContain('Solved 1/13');
+    await shot(page, name);
+    noErrors(page);
+    await page.close();
+  });
+
+  it('home without a visit: no continue-reading row', async () => {
     const page = await open('/', { lang: 'en', theme: 'light' });
     await page.getByTestId('home-tool-review').waitFor();
     expect(await page.getByTestId('home-continue').count()).toBe(0);
     await page.close();
   });
 
-  it('catalogue tab: five sections, the classic manuals with the series', async () => {
-    for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'dark' }, WIDE, 'library-en-dark-1100'],
-      [{ lang: 'vi', theme: 'light' }, SMALL, 'library-vi-light-800'],
-    ] as const) {
-      const page = await open('/library', seed, viewport);
-      await page.getByTestId('library-sections').waitFor();
-      expect(await page.locator('[data-testid="library-sections"] [role="tab"]').count()).toBe(5);
-      expect(await page.locator('[data-testid^="library-entry-"]').count()).toBe(3);
-      await shot(page, `${name}-first`);
-      await page.getByTestId('library-sections-4').click();
-      await page.getByTestId('library-entry-series:qtb').waitFor();
-      expect(await page.getByTestId('library-entry-series:qtb').getAttribute('href')).toBe('/book/qtb');
-      await shot(page, `${name}-co-pho`);
-      noErrors(page);
-      await page.close();
-    }
+  it.each([
+    ['library-en-dark-1100', { lang: 'en', theme: 'dark' }, WIDE],
+    ['library-vi-light-800', { lang: 'vi', theme: 'light' }, SMALL],
+  ] as const)('catalogue tab: five sections, the classic manuals with the series (%s)', async (name, seed, viewport) => {
+    const page = await open('/library', seed, viewport);
+    await page.getByTestId('library-sections').waitFor();
+    expect(await page.locator('[data-testid="library-sections"] [role="tab"]').count()).toBe(5);
+    expect(await page.locator('[data-testid^="library-entry-"]').count()).toBe(3);
+    await shot(page, `${name}-first`);
+    await page.getByTestId('library-sections-4').click();
+    await page.getByTestId('library-entry-series:qtb').waitFor();
+    expect(await page.getByTestId('library-entry-series:qtb').getAttribute('href')).toBe('/book/qtb');
+    await shot(page, `${name}-co-pho`);
+    noErrors(page);
+    await page.close();
   });
 
-  it('series: five volumes, the last visit of volume 2 open and marked alone; a row opens its own volume', async () => {
-    const visits = { qtb: { itemBookKey: 'qtb:2', itemId: 3 } };
-    // volume 2: game 1 solved, 2 mastered, 4 due; volume 1 game 2 solved (ids repeat across volumes)
-    const records: Seed['records'] = { 'qtb:2:1': ['solved', 3], 'qtb:2:2': ['mastered', 9], 'qtb:2:4': ['solved', -1], 'qtb:1:2': ['solved', 2] };
-    for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'light', visits, records }, WIDE, 'series-en-light-1100'],
-      [{ lang: 'zh-Hant', theme: 'dark', visits, records }, SMALL, 'series-zh-Hant-dark-800'],
-    ] as const) {
-      const page = await open('/book/qtb', seed as Seed, viewport);
-      await page.locator('[data-visited="true"]').waitFor();
-      expect(await page.getByTestId('catalog-group').count()).toBe(5);
-      expect(await page.locator('[data-visited="true"]').count()).toBe(1);
-      expect(await page.locator('[data-visited="true"]').getAttribute('data-row-key')).toBe('qtb:2:3');
-      expect(await page.locator('[data-group-key="2"]').getAttribute('aria-expanded')).toBe('true');
-      expect(await visitedInView(page)).toBe(true);
-      const marks = await page.locator('[data-group-key="2"] ~ [data-testid="catalog-row"]').evaluateAll((rows) =>
-        rows.slice(0, 4).map((r) => r.querySelector('[data-testid="row-mark"]')?.getAttribute('data-status') ?? null),
-      );
-      expect(marks).toEqual(['solved', 'mastered', null, 'due']);
-      if (seed.lang === 'en') expect(await page.getByTestId('book-progress').textContent()).toBe('Solved 4/1701 due for review');
-      await shot(page, name);
-      noErrors(page);
-      if (name.startsWith('series-en')) {
-        await page.locator('[data-row-key="qtb:2:5"]').click();
-        await page.waitForURL(/\/book\/qtb-2\/5$/);
-        const visit = await stored(page, 'catalog-last-visit');
-        expect(visit.state.lastByCatalog.qtb).toEqual({ itemBookKey: 'qtb:2', itemId: 5 });
-        expect(visit.state.recentVisit).toMatchObject({ catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 5 });
-      }
-      await page.close();
+  const visits = { qtb: { itemBookKey: 'qtb:2', itemId: 3 } };
+  // volume 2: game 1 solved, 2 mastered, 4 due; volume 1 game 2 solved (ids repeat across volumes)
+  const records: Seed['records'] = { 'qtb:2:1': ['solved', 3], 'qtb:2:2': ['mastered', 9], 'qtb:2:4': ['solved', -1], 'qtb:1:2': ['solved', 2] };
+  it.each([
+    ['series-en-light-1100', { lang: 'en', theme: 'light', visits, records }, WIDE],
+    ['series-zh-Hant-dark-800', { lang: 'zh-Hant', theme: 'dark', visits, records }, SMALL],
+  ] as const)('series: five volumes, the last visit of volume 2 open and marked alone; a row opens its own volume (%s)', async (name, seed, viewport) => {
+    const page = await open('/book/qtb', seed as Seed, viewport);
+    await page.locator('[data-visited="true"]').waitFor();
+    expect(await page.getByTestId('catalog-group').count()).toBe(5);
+    expect(await page.locator('[data-visited="true"]').count()).toBe(1);
+    expect(await page.locator('[data-visited="true"]').getAttribute('data-row-key')).toBe('qtb:2:3');
+    expect(await page.locator('[data-group-key="2"]').getAttribute('aria-expanded')).toBe('true');
+    expect(await visitedInView(page)).toBe(true);
+    const marks = await page.locator('[data-group-key="2"] ~ [data-testid="catalog-row"]').evaluateAll((rows) =>
+      rows.slice(0, 4).map((r) => r.querySelector('[data-testid="row-mark"]')?.getAttribute('data-status') ?? null),
+    );
+    expect(marks).toEqual(['solved', 'mastered', null, 'due']);
+    if (seed.lang === 'en') expect(await page.getByTestId('book-progress').textContent()).toBe('Solved 4/1701 due for review');
+    await shot(page, name);
+    noErrors(page);
+    if (name.startsWith('series-en')) {
+      await page.locator('[data-row-key="qtb:2:5"]').click();
+      await page.waitForURL(/\/book\/qtb-2\/5$/);
+      const visit = await stored(page, 'catalog-last-visit');
+      expect(visit.state.lastByCatalog.qtb).toEqual({ itemBookKey: 'qtb:2', itemId: 5 });
+      expect(visit.state.recentVisit).toMatchObject({ catalogKey: 'qtb', itemBookKey: 'qtb:2', itemId: 5 });
     }
+    await page.close();
   });
 
-  it('a game not prepared yet is listed dimmed, says so and does not open', async () => {
-    // qtb:5-6 game 18 has no record yet; 17 and 19 have
-    const visits = { qtb: { itemBookKey: 'qtb:5-6', itemId: 18 } };
-    for (const [seed, viewport, name] of [
-      [{ lang: 'en', theme: 'light', visits }, WIDE, 'not-prepared-en-light-1100'],
-      [{ lang: 'vi', theme: 'dark', visits }, SMALL, 'not-prepared-vi-dark-800'],
-    ] as const) {
-      const page = await open('/book/qtb', seed as Seed, viewport);
-      await page.locator('[data-visited="true"]').waitFor();
-      const row = (id: number) => page.locator(`[data-row-key="qtb:5-6:${id}"]`);
-      expect(await row(18).getAttribute('aria-disabled')).toBe('true');
-      expect(await row(18).evaluate((el) => [el.tagName, getComputedStyle(el).opacity])).toEqual(['DIV', '0.4']);
-      expect(await row(18).textContent()).toContain(seed.lang === 'en' ? 'No data yet' : 'Chưa có dữ liệu');
-      expect(await row(17).evaluate((el) => [el.tagName, getComputedStyle(el).opacity])).toEqual(['A', '1']);
-      await shot(page, name);
-      await row(18).click();
-      expect(new URL(page.url()).pathname).toBe('/book/qtb');
-      noErrors(page);
-      await page.close();
-    }
+  // qtb:5-6 game 18 has no record yet; 17 and 19 have
+  const notPrepared = { qtb: { itemBookKey: 'qtb:5-6', itemId: 18 } };
+  it.each([
+    ['not-prepared-en-light-1100', { lang: 'en', theme: 'light', visits: notPrepared }, WIDE],
+    ['not-prepared-vi-dark-800', { lang: 'vi', theme: 'dark', visits: notPrepared }, SMALL],
+  ] as const)('a game not prepared yet is listed dimmed, says so and does not open (%s)', async (name, seed, viewport) => {
+    const page = await open('/book/qtb', seed as Seed, viewport);
+    await page.locator('[data-visited="true"]').waitFor();
+    const row = (id: number) => page.locator(`[data-row-key="qtb:5-6:${id}"]`);
+    expect(await row(18).getAttribute('aria-disabled')).toBe('true');
+    expect(await row(18).evaluate((el) => [el.tagName, getComputedStyle(el).opacity])).toEqual(['DIV', '0.4']);
+    expect(await row(18).textContent()).toContain(seed.lang === 'en' ? 'No data yet' : 'Chưa có dữ liệu');
+    expect(await row(17).evaluate((el) => [el.tagName, getComputedStyle(el).opacity])).toEqual(['A', '1']);
+    await shot(page, name);
+    await row(18).click();
+    expect(new URL(page.url()).pathname).toBe('/book/qtb');
+    noErrors(page);
+    await page.close();
   });
 
-  it('a book with section tabs: the guide opens itself once, then the tab of the last visit', async () => {
+  it('a book with section tabs: the guide opens itself once, walked to its end, then the tab of the last visit', async () => {
     // first visit in Chinese: the guide, walked to its end
     const page = await open(`/book/sat-pha-sha-zhao-da-quan`, { lang: 'zh', theme: 'dark', visits: { [SHA]: { itemBookKey: SHA, itemId: 700 } } }, SMALL);
     await page.getByTestId('screen-book-guide').waitFor();
@@ -205,8 +199,9 @@ describe('library screens in chromium', () => {
     expect(await page.getByTestId('screen-book-guide').count()).toBe(0);
     noErrors(page);
     await page.close();
+  });
 
-    // skipped in English at the wide size, light
+  it('a book with section tabs: the guide skipped in English, then its first tab; the header button opens the guide again', async () => {
     const en = await open(`/book/sat-pha-sha-zhao-da-quan`, { lang: 'en', theme: 'light' }, WIDE);
     await en.getByTestId('guide-skip').waitFor();
     await shot(en, 'guide-en-light-1100');
@@ -223,13 +218,16 @@ describe('library screens in chromium', () => {
     await en.close();
   });
 
-  it('a book of chapters without tabs, a single-chapter book, and a segment that names no book', async () => {
+  it('a book of chapters without tabs', async () => {
     const vkr = await open('/book/vkr', { lang: 'en', theme: 'dark' }, WIDE);
     await vkr.getByTestId('catalog-group').first().waitFor();
     expect(await vkr.getByTestId('catalog-group').count()).toBe(6);
     expect(await vkr.getByTestId('book-sections').count()).toBe(0);
     await shot(vkr, 'vkr-en-dark-1100');
     await vkr.close();
+  });
+
+  it('a single-chapter book, drawn in a window of rows that follows the view', async () => {
     const single = await open('/book/bai-ju-xiang-qi-pu', { lang: 'vi', theme: 'light' }, SMALL);
     await single.getByTestId('catalog-row').first().waitFor();
     expect(await single.getByTestId('catalog-group').count()).toBe(0);
@@ -248,6 +246,9 @@ describe('library screens in chromium', () => {
     await expect.poll(() => single.getByTestId('catalog-row').first().locator('span').first().textContent()).toBe('1');
     expect(await single.getByTestId('catalog-row').last().locator('span').first().textContent()).not.toBe('105');
     await single.close();
+  });
+
+  it('a segment that names no book', async () => {
     const missing = await open('/book/qtb-7', { lang: 'en', theme: 'light' }, SMALL);
     await missing.getByTestId('book-not-found').waitFor();
     expect(await missing.getByTestId('book-not-found').textContent()).toBe('Book "qtb-7" not found');

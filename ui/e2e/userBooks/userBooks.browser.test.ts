@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { UI_ROOT, pageErrors, removeFolder, servedInterface } from '../shell/harness';
+import { UI_ROOT, pageErrors, removeFolder, servedInterface, settled } from '../shell/harness';
 import { screenshotDir } from '../shell/preview';
 import { finishedFirstRun } from '../../shell/testing/firstRun';
 
@@ -81,7 +81,7 @@ async function open(path: string, seed: Seed, viewport = WIDE): Promise<Page> {
 }
 
 async function shot(page: Page, name: string) {
-  await page.waitForTimeout(300);
+  await settled(page);
   const file = join(shotDir, `${name}.png`);
   writeFileSync(file, await page.screenshot());
   console.log(`user-book screenshot: ${file}`);
@@ -136,18 +136,19 @@ describe('user books in the browser', () => {
     await page.close();
   });
 
-  it('shows the catalogue with the last item opened and marked, and deletes an item and a chapter', async () => {
-    for (const [lang, theme, size, viewport] of [
-      ['en', 'dark', 1100, WIDE],
-      ['vi', 'light', 800, SMALL],
-    ] as const) {
-      const page = await open('/user-book/ubook-1-aaaaaa', { lang, theme, books: SEEDED_BOOK }, viewport);
-      await page.locator('[data-marked="true"][data-testid="user-book-item-row"]').waitFor();
-      expect(await page.locator('[data-testid="user-book-chapter-row"][data-marked="true"]').count()).toBe(2);
-      await shot(page, `catalogue-${lang}-${theme}-${size}`);
-      noErrors(page);
-      await page.close();
-    }
+  it.each([
+    ['en', 'dark', 1100, WIDE],
+    ['vi', 'light', 800, SMALL],
+  ] as const)('shows the catalogue with the last item opened and marked (%s, %s, %d)', async (lang, theme, size, viewport) => {
+    const page = await open('/user-book/ubook-1-aaaaaa', { lang, theme, books: SEEDED_BOOK }, viewport);
+    await page.locator('[data-marked="true"][data-testid="user-book-item-row"]').waitFor();
+    expect(await page.locator('[data-testid="user-book-chapter-row"][data-marked="true"]').count()).toBe(2);
+    await shot(page, `catalogue-${lang}-${theme}-${size}`);
+    noErrors(page);
+    await page.close();
+  });
+
+  it('deletes a chapter and an item of the catalogue after asking', async () => {
     const page = await open('/user-book/ubook-1-aaaaaa', { lang: 'en', theme: 'light', books: SEEDED_BOOK });
     await page.getByTestId('user-book-chapter-row').first().waitFor();
     // delete the chapter "Endings" (after confirming)
@@ -164,19 +165,20 @@ describe('user books in the browser', () => {
     await page.close();
   });
 
-  it('studies an item in the viewer with its own comment in every language, paging within its chapter', async () => {
-    for (const [lang, theme, size, viewport] of [
-      ['en', 'light', 1100, WIDE],
-      ['vi', 'dark', 800, SMALL],
-    ] as const) {
-      const page = await open('/user-book/ubook-1-aaaaaa/uitem-2-b', { lang, theme, books: SEEDED_BOOK }, viewport);
-      await page.getByTestId('screen-user-book-item').waitFor();
-      await page.keyboard.press('ArrowRight');
-      await expect.poll(() => page.getByText('Ghi chú của tôi').count()).toBeGreaterThan(0);
-      await shot(page, `item-${lang}-${theme}-${size}`);
-      noErrors(page);
-      await page.close();
-    }
+  it.each([
+    ['en', 'light', 1100, WIDE],
+    ['vi', 'dark', 800, SMALL],
+  ] as const)('studies an item in the viewer with its own comment, paging within its chapter (%s, %s, %d)', async (lang, theme, size, viewport) => {
+    const page = await open('/user-book/ubook-1-aaaaaa/uitem-2-b', { lang, theme, books: SEEDED_BOOK }, viewport);
+    await page.getByTestId('screen-user-book-item').waitFor();
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => page.getByText('Ghi chú của tôi').count()).toBeGreaterThan(0);
+    await shot(page, `item-${lang}-${theme}-${size}`);
+    noErrors(page);
+    await page.close();
+  });
+
+  it('says so when the item asked for no longer exists', async () => {
     const page = await open('/user-book/ubook-1-aaaaaa/gone', { lang: 'en', theme: 'light', books: SEEDED_BOOK });
     await expect.poll(() => page.getByTestId('user-book-message').innerText()).toBe('This book or game no longer exists.');
     await page.close();

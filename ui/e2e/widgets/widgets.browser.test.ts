@@ -5,6 +5,7 @@
 
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { settled } from '../shell/harness';
 import { screenshotDir, previewPage } from '../shell/preview';
 
 const shotDir = screenshotDir('brenquist-widget-screens');
@@ -18,14 +19,15 @@ const CASES = [
 ] as const;
 
 describe('shared dialogs in the browser', () => {
-  it('draw a card at most 360 wide in the middle of a backdrop over the whole window; Escape closes', async () => {
-    for (const c of CASES) {
+  it.each(CASES)(
+    'draw a card at most 360 wide in the middle of a backdrop over the whole window; Escape closes ($dialog, $width, $theme, $lang)',
+    async (c) => {
       const page = await preview.context.newPage();
       await page.setViewportSize({ width: c.width, height: c.height });
       await page.goto(`${preview.url}?theme=${c.theme}&lang=${c.lang}&dialog=${c.dialog}`);
       const card = page.getByRole('dialog');
       await card.waitFor();
-      await page.waitForTimeout(300); // the fade-in
+      await settled(page); // the fade-in
       const box = (await card.boundingBox())!;
       const backdrop = (await page.getByTestId('modal-backdrop').boundingBox())!;
       expect(box.width).toBeLessThanOrEqual(360);
@@ -37,6 +39,6 @@ describe('shared dialogs in the browser', () => {
       await page.keyboard.press('Escape');
       await expect.poll(() => card.count()).toBe(0);
       await page.close();
-    }
-  });
+    },
+  );
 });
