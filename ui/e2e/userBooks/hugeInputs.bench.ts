@@ -3,7 +3,8 @@
 // how long an arrow key takes with a fork of 50,000 continuations or a 10 MB comment, and how many bytes
 // opening a book and an item writes. The inputs are made here. The host's key-value store is stood in for
 // by the bench itself (every kv_set is counted), so that books larger than the web view's own storage fit.
-// Run from ui/: `node e2e/userBooks/bench.mjs [--quick]` (quick: smaller inputs, for a try).
+// Run from ui/: `node e2e/userBooks/bench.mjs [--quick] [--screens DIR]` (quick: smaller inputs, for a try;
+// screens: photographs of the import under way and of the wide fork in the viewer instead of figures).
 
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -114,6 +115,16 @@ async function newPage(browser: import('playwright-core').Browser, origin: strin
 
 const probe = (page: Page) => page.evaluate(() => (window as unknown as { __probe: { read(): { longest: number; lag: number; tasks: number } } }).__probe.read());
 const resetProbe = (page: Page) => page.evaluate(() => (window as unknown as { __probe: { reset(): void } }).__probe.reset());
+/** Waits until the page shows an element of the test id (polled: a locator's wait can stall on a busy page). */
+async function shown(page: Page, testId: string, timeoutMs = 120_000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (!(await page.evaluate((id) => document.querySelector(`[data-testid="${id}"]`) !== null, testId))) {
+    if (Date.now() > end) throw new Error(`no ${testId} at ${page.url()}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const trace = (what: string) => process.env.BENCH_TRACE && console.log(`  ... ${what}`);
 const ms = (n: number) => `${Math.round(n)} ms`;
 const kb = (n: number) => `${(n / 1024).toFixed(1)} KB`;
 
@@ -134,10 +145,10 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
   await page.goto(new URL('/add-book', page.url()).href);
   await page.waitForSelector('[data-gate="app"]', { timeout: 60_000 });
   const button = page.getByTestId('add-book-files');
-  await button.waitFor();
+  await shown(page, 'add-book-files');
   await page.waitForFunction(() => !(document.querySelector('[data-testid="add-book-files"]') as HTMLButtonElement).disabled);
   const chooser = page.waitForEvent('filechooser');
-  await button.click();
+  await button.click({ timeout: 30_000 });
   await resetProbe(page);
   const profiling = process.env.BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
   if (profiling) {
@@ -151,8 +162,8 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
     const progress = await page.getByTestId('add-book-progress').innerText();
     const busy = await probe(page);
     const stopAt = Date.now();
-    await page.getByTestId('add-book-cancel').click();
-    await page.getByTestId('add-book-busy').waitFor({ state: 'detached' });
+    await page.evaluate(() => (document.querySelector('[data-testid="add-book-cancel"]') as HTMLElement).click());
+    while (await page.evaluate(() => document.querySelector('[data-testid="add-book-busy"]') !== null)) await page.waitForTimeout(50);
     return { progress, busy, stopped: Date.now() - stopAt, took: stopAt - started };
   }
   const watch = setInterval(() => {
@@ -162,7 +173,7 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
       .catch(() => undefined);
   }, 5000);
   await page.waitForURL(/\/user-book\/ubook-/, { timeout: 30 * 60_000 }).finally(() => clearInterval(watch));
-  await page.getByTestId('user-book-header').waitFor();
+  await shown(page, 'user-book-header');
   const took = Date.now() - started;
   if (profiling) printProfile((await profiling.send('Profiler.stop')).profile);
   return { path: new URL(page.url()).pathname, took, busy: await probe(page) };
@@ -170,7 +181,7 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
 
 /** Opens the first item of the book shown: the time from the click to the viewer drawn. */
 async function openFirstItem(page: Page): Promise<number> {
-  await page.getByTestId('user-book-item-row').first().waitFor();
+  await shown(page, 'user-book-item-row');
   return page.evaluate(
     () =>
       new Promise<number>((resolve) => {
@@ -178,7 +189,8 @@ async function openFirstItem(page: Page): Promise<number> {
         (document.querySelector('[data-testid="user-book-item-row"]') as HTMLElement).click();
         const wait = () => {
           if (document.querySelector('[data-testid="cuc-board"]')) requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
-          else requestAnimationFrame(wait);
+          else if (performance.now() - t0 > 120_000) resolve(Number.NaN); // not drawn within two minutes
+          else setTimeout(wait, 16);
         };
         wait();
       }),
@@ -202,8 +214,46 @@ function keyTime(page: Page, key: string, times = 1): Promise<number> {
   );
 }
 
+/** Photographs the import under way and a fork of 50,000 continuations in the viewer, at two sizes. */
+async function photograph(browser: import('playwright-core').Browser, origin: string, inputs: Inputs, shots: string, fresh: () => Host) {
+  mkdirSync(shots, { recursive: true });
+  for (const [w, h] of [[1100, 800], [800, 600]]) {
+    for (const theme of ['light', 'dark'] as const) {
+      const host = fresh();
+      host.kv.set('theme-preference', JSON.stringify({ state: { preference: theme }, version: 0 }));
+      const page = await newPage(browser, origin, host);
+      await page.setViewportSize({ width: w, height: h });
+      const libs = importFiles(page, inputs.libraries, 6000);
+      await page.waitForTimeout(4000);
+      const progress = join(shots, `import-progress-${theme}-${w}.png`);
+      writeFileSync(progress, await page.screenshot());
+      await libs;
+      const cancelled = join(shots, `import-cancelled-${theme}-${w}.png`);
+      writeFileSync(cancelled, await page.screenshot());
+      await importFiles(page, [inputs.alternatives]);
+      await openFirstItem(page);
+      await keyTime(page, 'ArrowRight');
+      await page.waitForTimeout(500);
+      const viewer = join(shots, `wide-fork-${theme}-${w}.png`);
+      writeFileSync(viewer, await page.screenshot());
+      let branches = '';
+      if (w < 900) {
+        await page.evaluate(() => (document.querySelectorAll('[role="tab"]')[1] as HTMLElement).click());
+        await page.waitForTimeout(300);
+        await page.getByTestId('move-list-scroller').evaluate((el) => el.scrollTo({ top: 20_000 * 38 }));
+        await page.waitForTimeout(300);
+        branches = join(shots, `wide-fork-branches-${theme}-${w}.png`);
+        writeFileSync(branches, await page.screenshot());
+      }
+      console.log(`screenshots: ${progress} ${cancelled} ${viewer} ${branches}`);
+      await page.close();
+    }
+  }
+}
+
 export async function main(args: string[]): Promise<void> {
   const quick = args.includes('--quick');
+  const shots = args.includes('--screens') ? args[args.indexOf('--screens') + 1] : null;
   const dir = mkdtempSync(join(tmpdir(), 'brenquist-huge-'));
   const out = join(dir, 'ui');
   try {
@@ -216,6 +266,7 @@ export async function main(args: string[]): Promise<void> {
     const browser = await chromium.launch(CHROMIUM);
     const fresh = (): Host => ({ kv: new Map([['locale-preference', JSON.stringify(finishedFirstRun('en'))]]), written: new Map() });
     try {
+      if (shots) return await photograph(browser, origin, inputs, shots, fresh);
       console.log(`user books under hostile inputs${quick ? ' (quick: a tenth of each input)' : ''}; "busy" = the longest main-thread task, "lag" = the longest delay of a 10 ms timer`);
 
       // 1. 5,000 games / 995,000 moves, then opening the book and an item after a restart
@@ -224,28 +275,27 @@ export async function main(args: string[]): Promise<void> {
       const games = await importFiles(page, inputs.games);
       const stored = [...host.kv].filter(([k]) => k.startsWith('user-book')).reduce((s, [, v]) => s + v.length, 0);
       console.log(`import of ${inputs.games.length} files (${inputs.games.length * 100} games, ${inputs.games.length * 100 * 199} moves): ${ms(games.took)}, busy ${ms(games.busy.longest)}, lag ${ms(games.busy.lag)}; stored ${kb(stored)} in ${[...host.kv.keys()].filter((k) => k.startsWith('user-book.')).length + 1} keys`);
-      await page.context().close();
-      // a restart on the home tab, then the book opened from its row there
-      page = await newPage(browser, origin, host);
-      await page.getByTestId('my-book-row').first().waitFor();
+      // an item opened and left, then the book opened again from there (the page's history)
+      await openFirstItem(page);
       await page.waitForTimeout(1000);
       host.written.clear();
-      await page.getByTestId('my-book-row').first().click();
-      await page.getByTestId('user-book-item-row').first().waitFor();
+      await page.evaluate(() => history.back());
+      await shown(page, 'user-book-item-row');
       await page.waitForTimeout(1000);
       const bookWrites = [...host.written.values()].reduce((a, b) => a + b, 0);
       host.written.clear();
       const itemOpen = await openFirstItem(page);
       await page.waitForTimeout(1000);
       const itemWrites = [...host.written.values()].reduce((a, b) => a + b, 0);
-      console.log(`opening that book after a restart writes ${bookWrites} bytes; opening an item of it: ${ms(itemOpen)}, writes ${itemWrites} bytes (${[...host.written.keys()].join(', ') || 'no key'})`);
-      await page.context().close();
+      trace('book opened');
+      console.log(`opening that book again writes ${bookWrites} bytes; opening an item of it: ${ms(itemOpen)}, writes ${itemWrites} bytes (${[...host.written.keys()].join(', ') || 'no key'})`);
+      await page.close();
 
       // 2. 1,000 compressed libraries that unpack to 60 MB each: 20 s of it, then Cancel
       page = await newPage(browser, origin, fresh());
       const libs = await importFiles(page, inputs.libraries, 20_000);
       console.log(`import of ${inputs.libraries.length} libraries unpacking to 60 MB each: after ${ms(libs.took)} "${libs.progress}", busy ${ms(libs.busy.longest)}, lag ${ms(libs.busy.lag)}; Cancel ended it in ${ms(libs.stopped ?? 0)}`);
-      await page.context().close();
+      await page.close();
 
       // 3.-5. one game each: import, open, keys
       for (const [name, file, keys] of [
@@ -260,7 +310,7 @@ export async function main(args: string[]): Promise<void> {
         const times: string[] = [];
         for (const key of keys) times.push(`${key} ${ms(await keyTime(page, key))}`);
         console.log(`${name}: import ${ms(one.took)} (busy ${ms(one.busy.longest)}, lag ${ms(one.busy.lag)}); opens in ${ms(open)}; keys: ${times.join(', ')}`);
-        await page.context().close();
+        await page.close();
       }
     } finally {
       await browser.close();

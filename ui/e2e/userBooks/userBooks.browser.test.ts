@@ -190,6 +190,11 @@ describe('user books in the browser', () => {
     expect(await page.getByTestId('my-book-row').innerText()).toContain('4 items');
     await page.getByTestId('my-book-row').scrollIntoViewIfNeeded();
     await shot(page, 'home-rows-en-light-1100');
+    // the row opens the book's catalogue
+    await page.getByTestId('my-book-row').click();
+    await page.getByTestId('user-book-item-row').first().waitFor();
+    await page.goBack();
+    await page.getByTestId('my-book-row').waitFor();
     await page.getByTestId('my-book-delete').click();
     await page.getByRole('button', { name: 'Delete book' }).last().click();
     await expect.poll(async () => (await stored(page)).state.books.length).toBe(0);
