@@ -22,10 +22,10 @@ export interface CucControlsProps {
 }
 
 /**
- * At most this many choices get a chip here and an arrow on the board; the branch list offers every one.
+ * At most this many choices (those the number keys reach) get a chip here and an arrow on the board; the branch list offers every one.
  * (Books fork a few ways at a time; an imported game may offer thousands of continuations at one move.)
  */
-export const SHOWN_CHOICES = 24;
+export const SHOWN_CHOICES = 9;
 
 export function BranchPickChips({ choices, onPick }: { choices: readonly BranchChoice[]; onPick: (index: number) => void }) {
   const { t } = useTranslation();

@@ -184,6 +184,38 @@ describe('user books in the browser', () => {
     await page.close();
   });
 
+  it('shows a game with 20,000 continuations of one move: a window of the branch list, chips for the first', async () => {
+    const alternatives = Array.from({ length: 20_000 }, (_, i) => ({ uci: i % 2 ? 'b9c7' : 'h9g7', children: [] }));
+    const wide = {
+      state: {
+        books: [{ id: 'ubook-2-bbbbbb', title: 'Wide', createdAt: 1, updatedAt: 1 }],
+        items: [{ id: 'uitem-9-z', bookId: 'ubook-2-bbbbbb', title: 'Many replies', fen: FEN, sortIndex: 0, createdAt: 1, moveTree: [{ uci: 'h2e2', children: alternatives }] }],
+        lastItemByBook: {},
+      },
+      version: 3,
+    };
+    for (const [theme, size, viewport] of [
+      ['light', 1100, WIDE],
+      ['dark', 800, SMALL],
+    ] as const) {
+      const page = await open('/user-book/ubook-2-bbbbbb/uitem-9-z', { lang: 'en', theme, books: wide }, viewport);
+      await page.getByTestId('cuc-board').waitFor();
+      await page.keyboard.press('ArrowRight');
+      await page.getByTestId('branch-chips-more').waitFor();
+      expect(await page.getByTestId('branch-chips-more').innerText()).toBe('+19,991');
+      await shot(page, `wide-fork-${theme}-${size}`);
+      if (size < 900) await page.getByRole('tab').nth(1).click();
+      const list = page.getByTestId('move-list-scroller');
+      await list.evaluate((el) => el.scrollTo({ top: 10_000 * 38 }));
+      await page.waitForTimeout(300);
+      expect(await page.getByTestId('tree-row').count()).toBeLessThan(80);
+      expect(await page.getByTestId('move-list').getAttribute('data-rows')).toBe('20001');
+      await shot(page, `wide-fork-list-${theme}-${size}`);
+      noErrors(page);
+      await page.close();
+    }
+  });
+
   it('lists the books on the home tab and deletes one after asking', async () => {
     const page = await open('/', { lang: 'en', theme: 'light', books: SEEDED_BOOK });
     await page.getByTestId('my-book-row').waitFor();
