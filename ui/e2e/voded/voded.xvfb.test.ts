@@ -28,8 +28,11 @@ describe.skipIf(!host.ready)('an opening game in the desktop host', () => {
     expect(run.results.error, JSON.stringify(run.results)).toBeUndefined();
     expect(String(run.results.title)).toContain('Game 1');
     expect(String(run.results.title)).toContain('Chapter 1');
-    const authored = JSON.parse(readFileSync(join(REPO, 'content/data/voded/thuan-phao/s01/bai-001.json'), 'utf8'));
-    expect(run.results.comment).toBe(authored.mainline.moves[2].comment);
+    // the game's comment is written in Chinese; the English interface shows it through the family's comment set
+    const family = join(REPO, 'content/data/voded/thuan-phao');
+    const authored = JSON.parse(readFileSync(join(family, 's01/bai-001.json'), 'utf8'));
+    const english = JSON.parse(readFileSync(join(family, 'comments.en.json'), 'utf8'));
+    expect(run.results.comment).toBe(english[authored.mainline.moves[2].comment]);
     expect(run.results.studyControls).toBe(0);
     expect(run.results.visit).toMatchObject({ state: { lastOpeningSlug: 'thuan-phao', lastBySession: { 'thuan-phao:1': { itemId: 1 } } } });
     expect(run.results.nextPath).toBe(`/voded/thuan-phao/1/${lastServed + 1}`);
