@@ -29,6 +29,8 @@ interface Inputs {
   alternatives: string;
   comment: string;
   long: string;
+  /** What one library unpacks to, in bytes (about: its description). */
+  unpacked: number;
 }
 
 /** Writes the inputs: `scale` 1 is the full size of each. */
@@ -45,9 +47,10 @@ function makeInputs(dir: string, scale: number): Inputs {
   );
   // 1,000 copies of a compressed library of 61 KB that unpacks to 60 MB (a long description and one game)
   mkdirSync(join(dir, 'lib'), { recursive: true });
+  const unpacked = Math.round(60_000_000 * Math.min(1, scale * 4));
   const library = writePackedCbl({
     name: 'Padded',
-    description: 'x'.repeat(Math.round(60_000_000 * Math.min(1, scale * 4))),
+    description: 'x'.repeat(unpacked),
     games: [{ board: initialBoard(), title: 'One game', moves: [{ uci: 'h2e2', children: [{ uci: 'h9g7', children: [] }] }] }],
   });
   const libraries = Array.from({ length: Math.max(2, Math.round(1000 * scale)) }, (_, i) => put(`lib/library-${i}.cbl`, library));
@@ -57,7 +60,7 @@ function makeInputs(dir: string, scale: number): Inputs {
   const comment = put('comment.pgn', pgnGame('Comment', `1. h2e2 {${'A long comment. '.repeat(Math.round(625_000 * scale))}} h9g7 2. h0g2`));
   // a game of 20,000 plies
   const long = put('long.pgn', pgnGame('Long', line(Math.round(20_000 * scale))));
-  return { games, libraries, alternatives, comment, long };
+  return { games, libraries, alternatives, comment, long, unpacked };
 }
 
 // ---- the page's side: a stand-in for the host's bridge, and a probe of how long the page stays busy
@@ -164,6 +167,7 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
     const stopAt = Date.now();
     await page.evaluate(() => (document.querySelector('[data-testid="add-book-cancel"]') as HTMLElement).click());
     while (await page.evaluate(() => document.querySelector('[data-testid="add-book-busy"]') !== null)) await page.waitForTimeout(50);
+    if (profiling) printProfile((await profiling.send('Profiler.stop')).profile);
     return { progress, busy, stopped: Date.now() - stopAt, took: stopAt - started };
   }
   const watch = setInterval(() => {
@@ -182,11 +186,12 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
 /** Opens the first item of the book shown: the time from the click to the viewer drawn. */
 async function openFirstItem(page: Page): Promise<number> {
   await shown(page, 'user-book-item-row');
-  return page.evaluate(
+  const took = await page.evaluate(
     () =>
       new Promise<number>((resolve) => {
         const t0 = performance.now();
-        (document.querySelector('[data-testid="user-book-item-row"]') as HTMLElement).click();
+        // the row's own button opens the item (a click on the row's box reaches no handler)
+        (document.querySelector('[data-testid="user-book-item-row"] button') as HTMLElement).click();
         const wait = () => {
           if (document.querySelector('[data-testid="cuc-board"]')) requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
           else if (performance.now() - t0 > 120_000) resolve(Number.NaN); // not drawn within two minutes
@@ -195,6 +200,8 @@ async function openFirstItem(page: Page): Promise<number> {
         wait();
       }),
   );
+  if (Number.isNaN(took)) throw new Error(`the item was not drawn within two minutes (${page.url()})`);
+  return took;
 }
 
 /** The time from a key press to the frame after it is drawn, the worst of `times` presses. */
@@ -276,8 +283,11 @@ export async function main(args: string[]): Promise<void> {
       const stored = [...host.kv].filter(([k]) => k.startsWith('user-book')).reduce((s, [, v]) => s + v.length, 0);
       console.log(`import of ${inputs.games.length} files (${inputs.games.length * 100} games, ${inputs.games.length * 100 * 199} moves): ${ms(games.took)}, busy ${ms(games.busy.longest)}, lag ${ms(games.busy.lag)}; stored ${kb(stored)} in ${[...host.kv.keys()].filter((k) => k.startsWith('user-book.')).length + 1} keys`);
       // an item opened and left, then the book opened again from there (the page's history)
-      await openFirstItem(page);
+      host.written.clear();
+      const firstOpen = await openFirstItem(page);
       await page.waitForTimeout(1000);
+      const firstWrites = [...host.written.values()].reduce((a, b) => a + b, 0);
+      console.log(`first opening of an item: ${ms(firstOpen)}, writes ${firstWrites} bytes (${[...host.written.keys()].join(', ') || 'no key'})`);
       host.written.clear();
       await page.evaluate(() => history.back());
       await shown(page, 'user-book-item-row');
@@ -294,7 +304,7 @@ export async function main(args: string[]): Promise<void> {
       // 2. 1,000 compressed libraries that unpack to 60 MB each: 20 s of it, then Cancel
       page = await newPage(browser, origin, fresh());
       const libs = await importFiles(page, inputs.libraries, 20_000);
-      console.log(`import of ${inputs.libraries.length} libraries unpacking to 60 MB each: after ${ms(libs.took)} "${libs.progress}", busy ${ms(libs.busy.longest)}, lag ${ms(libs.busy.lag)}; Cancel ended it in ${ms(libs.stopped ?? 0)}`);
+      console.log(`import of ${inputs.libraries.length} libraries unpacking to ${Math.round(inputs.unpacked / 1e6)} MB each: after ${ms(libs.took)} "${libs.progress}", busy ${ms(libs.busy.longest)}, lag ${ms(libs.busy.lag)}; Cancel ended it in ${ms(libs.stopped ?? 0)}`);
       await page.close();
 
       // 3.-5. one game each: import, open, keys
