@@ -161,14 +161,20 @@ async function importFiles(page: Page, files: string[], stopAfterMs?: number) {
   const started = Date.now();
   await (await chooser).setFiles(files);
   if (stopAfterMs !== undefined) {
-    await page.waitForTimeout(stopAfterMs);
+    // the first seconds (the files handed over and listed) apart from the reading that follows
+    const first = Math.min(3000, stopAfterMs);
+    await page.waitForTimeout(first);
+    const start = await probe(page);
+    await resetProbe(page);
+    await page.waitForTimeout(stopAfterMs - first);
     const progress = await page.getByTestId('add-book-progress').innerText();
     const busy = await probe(page);
     const stopAt = Date.now();
     await page.evaluate(() => (document.querySelector('[data-testid="add-book-cancel"]') as HTMLElement).click());
     while (await page.evaluate(() => document.querySelector('[data-testid="add-book-busy"]') !== null)) await page.waitForTimeout(50);
     if (profiling) printProfile((await profiling.send('Profiler.stop')).profile);
-    return { progress, busy, stopped: Date.now() - stopAt, took: stopAt - started };
+    const reader = await page.evaluate(() => document.documentElement.dataset.importReader ?? '?');
+    return { progress, start, busy, stopped: Date.now() - stopAt, took: stopAt - started, reader };
   }
   const watch = setInterval(() => {
     void page
@@ -304,7 +310,7 @@ export async function main(args: string[]): Promise<void> {
       // 2. 1,000 compressed libraries that unpack to 60 MB each: 20 s of it, then Cancel
       page = await newPage(browser, origin, fresh());
       const libs = await importFiles(page, inputs.libraries, 20_000);
-      console.log(`import of ${inputs.libraries.length} libraries unpacking to ${Math.round(inputs.unpacked / 1e6)} MB each: after ${ms(libs.took)} "${libs.progress}", busy ${ms(libs.busy.longest)}, lag ${ms(libs.busy.lag)}; Cancel ended it in ${ms(libs.stopped ?? 0)}`);
+      console.log(`import of ${inputs.libraries.length} libraries unpacking to ${Math.round(inputs.unpacked / 1e6)} MB each: after ${ms(libs.took)} "${libs.progress}"; first 3 s: busy ${ms(libs.start?.longest ?? 0)}, lag ${ms(libs.start?.lag ?? 0)}; after them: busy ${ms(libs.busy.longest)}, lag ${ms(libs.busy.lag)}; Cancel ended it in ${ms(libs.stopped ?? 0)}; read on the ${libs.reader === 'page' ? 'page' : libs.reader === 'worker' ? 'worker' : '(unknown)'}`);
       await page.close();
 
       // 3.-5. one game each: import, open, keys
