@@ -5,6 +5,7 @@
 import { isInCheck, legalMovesFor } from '../../../ui/board/rules/legality';
 import { getSquare, otherSide, type PieceType, type Side } from '../../../ui/board/rules/model';
 import { VALUE, even, exchangeGain, material } from './exchange';
+import { PIECE_NAMES as NAMES } from './pieceNames';
 import { planPhrase } from './plans';
 import type { Cuc, Footnote, MovePair } from '../../../ui/books/study';
 import { positionFromFen, type Position } from './record';
@@ -23,15 +24,6 @@ export function emptyCommentSet(): CommentSet {
   return { vi: {}, en: {}, 'zh-Hant': {} };
 }
 
-const NAMES: Record<PieceType, { zh: [string, string]; hant: [string, string]; vi: string; en: string }> = {
-  X: { zh: ['车', '车'], hant: ['車', '車'], vi: 'Xe', en: 'rook' },
-  M: { zh: ['马', '马'], hant: ['馬', '馬'], vi: 'Mã', en: 'horse' },
-  P: { zh: ['炮', '炮'], hant: ['炮', '炮'], vi: 'Pháo', en: 'cannon' },
-  C: { zh: ['兵', '卒'], hant: ['兵', '卒'], vi: 'Tốt', en: 'pawn' },
-  T: { zh: ['相', '象'], hant: ['相', '象'], vi: 'Tượng', en: 'elephant' },
-  S: { zh: ['仕', '士'], hant: ['仕', '士'], vi: 'Sĩ', en: 'advisor' },
-  Tg: { zh: ['帅', '将'], hant: ['帥', '將'], vi: 'Tướng', en: 'king' },
-};
 
 const sideZh = (s: Side) => (s === 'red' ? '红' : '黑');
 const sideHant = (s: Side) => (s === 'red' ? '紅' : '黑');

@@ -7,6 +7,7 @@ import { legalMovesFor } from '../../../ui/board/rules/legality';
 import { getSquare, otherSide, type Board, type PieceType, type Side } from '../../../ui/board/rules/model';
 import type { LineHalf, Phrase } from './comments';
 import { exchangeGain } from './exchange';
+import { PIECE_NAMES as NAMES } from './pieceNames';
 
 /** Pawns are worth a sentence only on the central file (the others come and go all game long). */
 const CENTRE = 4;
@@ -33,15 +34,6 @@ export function threatened(board: Board, side: Side): Map<string, PieceType> {
   return winning(board, side, targets(board, side));
 }
 
-const NAMES: Record<PieceType, { zh: [string, string]; hant: [string, string]; vi: string; en: string }> = {
-  X: { zh: ['车', '车'], hant: ['車', '車'], vi: 'Xe', en: 'rook' },
-  M: { zh: ['马', '马'], hant: ['馬', '馬'], vi: 'Mã', en: 'horse' },
-  P: { zh: ['炮', '炮'], hant: ['炮', '炮'], vi: 'Pháo', en: 'cannon' },
-  C: { zh: ['兵', '卒'], hant: ['兵', '卒'], vi: 'Tốt', en: 'pawn' },
-  T: { zh: ['相', '象'], hant: ['相', '象'], vi: 'Tượng', en: 'elephant' },
-  S: { zh: ['仕', '士'], hant: ['仕', '士'], vi: 'Sĩ', en: 'advisor' },
-  Tg: { zh: ['帅', '将'], hant: ['帥', '將'], vi: 'Tướng', en: 'king' },
-};
 const SIDE: Record<Side, [string, string, string, string]> = { red: ['红', '紅', 'Đỏ', 'Red'], black: ['黑', '黑', 'Đen', 'Black'] };
 const ORDER: PieceType[] = ['X', 'P', 'M', 'S', 'T', 'C'];
 const COUNT: Record<number, { zh: string; hant: string; vi: string; en: string }> = {
