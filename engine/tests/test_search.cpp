@@ -43,10 +43,9 @@ struct SearchResult {
   int lastDepth = -1;  // of the last "info depth" line
 };
 
-SearchResult searchFen(const std::string& fen, int depth) {
-  ChildProcess e(PIKAFISH_EXE);
-  e.send("position fen " + fen);
-  e.send("go depth " + std::to_string(depth));
+// Sends `go` to an engine whose position is set and reads its answer up to the best move.
+SearchResult runGo(ChildProcess& e, const std::string& go) {
+  e.send(go);
   bool found = false;
   auto lines = e.readUntil("bestmove", 60000, &found);
   SearchResult r;
@@ -58,6 +57,18 @@ SearchResult searchFen(const std::string& fen, int depth) {
     if (sc != w.end() && sc + 2 < w.end()) r.lastScore = sc[1] + " " + sc[2];
   }
   return r;
+}
+
+SearchResult searchFen(const std::string& fen, int depth) {
+  ChildProcess e(PIKAFISH_EXE);
+  e.send("position fen " + fen);
+  return runGo(e, "go depth " + std::to_string(depth));
+}
+
+// The centipawn score of a search that must end in one ("cp N").
+int cpScore(const SearchResult& r) {
+  EXPECT_TRUE(startsWith(r.lastScore, "cp ")) << "score: " << r.lastScore << ", best move: " << r.bestmove;
+  return startsWith(r.lastScore, "cp ") ? std::stoi(r.lastScore.substr(3)) : 0;
 }
 
 }  // namespace
@@ -214,16 +225,9 @@ TEST(Search, SteersTheCheckerIntoALostRepetition) {
   // The block alone is worth much less: a material edge, no forced win.
   ChildProcess e(PIKAFISH_EXE);
   e.send("position fen " + game);
-  e.send("go depth 8 searchmoves e7e9");
-  bool found = false;
-  auto lines = e.readUntil("bestmove", 30000, &found);
-  ASSERT_TRUE(found);
-  ASSERT_GE(lines.size(), 2u);
-  auto w = words(lines[lines.size() - 2]);
-  auto sc = std::find(w.begin(), w.end(), "score");
-  ASSERT_NE(sc, w.end());
-  EXPECT_EQ(sc[1], "cp");
-  EXPECT_LT(std::stoi(sc[2]), 5000);
+  auto block = runGo(e, "go depth 8 searchmoves e7e9");
+  ASSERT_EQ(block.bestmove, "e7e9");
+  EXPECT_LT(cpScore(block), 5000);
 }
 
 // From a game: black's advisor shuffles between f7 and e8, each time uncovering its cannon's check,
@@ -235,16 +239,9 @@ TEST(Search, EvenTheShallowestSearchSeesAReplyThatRepeatsIntoALoss) {
   ChildProcess e(PIKAFISH_EXE);
   e.send("position fen " + game);
   for (int depth : {1, 2}) {
-    e.send("go depth " + std::to_string(depth) + " searchmoves f7e8");
-    bool found = false;
-    auto lines = e.readUntil("bestmove", 30000, &found);
-    ASSERT_TRUE(found);
-    ASSERT_GE(lines.size(), 2u);
-    auto w = words(lines[lines.size() - 2]);
-    auto sc = std::find(w.begin(), w.end(), "score");
-    ASSERT_NE(sc, w.end());
-    EXPECT_EQ(sc[1], "cp");
-    EXPECT_LE(std::stoi(sc[2]), -9000) << "depth " << depth;
+    auto r = runGo(e, "go depth " + std::to_string(depth) + " searchmoves f7e8");
+    ASSERT_EQ(r.bestmove, "f7e8") << "depth " << depth;
+    EXPECT_LE(cpScore(r), -9000) << "depth " << depth;
   }
 }
 
