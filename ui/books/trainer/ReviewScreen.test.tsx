@@ -42,10 +42,11 @@ describe('review screen', () => {
     show();
     await settle();
     await settle();
-    const titles = screen.getAllByTestId('review-group-title').map((e) => e.textContent);
-    expect(titles).toHaveLength(2 + 1);
-    expect(titles[0]).toMatch(/^Due for review · .+ · 1$/);
-    expect(titles[2]).toBe('Saved · Same-Direction Cannons, Crossing vs. Straight Chariot · 1');
+    const titles = () => screen.getAllByTestId('review-group-title').map((e) => e.textContent);
+    expect(titles()).toHaveLength(2 + 1);
+    expect(titles()[0]).toMatch(/^Due for review · .+ · 1$/);
+    // the opening family's name comes with the catalogue, which may load after the first frames
+    await vi.waitFor(() => expect(titles()[2]).toBe('Saved · Same-Direction Cannons, Crossing vs. Straight Chariot · 1'));
     expect(rows()[0][0]).toBe('vkr:12');
     // the game's place in its chapter comes once the session's index has loaded
     await vi.waitFor(() => expect(rows()[2]).toEqual(['voded:thuan-phao:2:14', '/voded/thuan-phao/2/14', 'Saved · Same-Direction Cannons, Crossing vs. Straight Chariot: Game 2']));
