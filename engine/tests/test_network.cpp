@@ -7,6 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <tuple>
+
+#include <sys/wait.h>
 
 #include "eval.h"
 #include "helpers.h"
@@ -128,6 +131,65 @@ TEST(Network, DamagedForeignOrTruncatedFilesAreRefused) {
 
 // The engine itself: a file with a network is loaded and used when EvalNetwork is on; its "eval"
 // equals the evaluation computed here; a damaged copy falls back to the built-in parameters.
+// The trainer can start from a shipped network: its reader scales the quantised values back so
+// that the export writes the same section again, byte for byte, and it refuses a damaged one.
+TEST(Network, TrainingToolsReadANetworkBackExactly) {
+  char dir[] = "/tmp/xqnetreadXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(d + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  const auto random = fileWithNetwork(*randomNetwork(7, false));
+  const auto shipped = readBytes(std::string(ENGINE_DATA_DIR) + "/pikafish.nnue");
+  auto damaged = random;
+  damaged[damaged.size() - 11] ^= 0x04;
+  xq::EvalFile file;
+  std::string error;
+  ASSERT_TRUE(xq::decodeEvalFile(shipped, &file, &error)) << error;
+  ASSERT_TRUE(file.network);
+  const std::vector<std::tuple<std::string, std::vector<uint8_t>, std::string>> cases = {
+      {"random", random, "random"}, {"shipped", shipped, file.network->description}, {"damaged", damaged, "random"}};
+  for (const auto& [name, bytes, description] : cases) write(name + ".nnue", bytes);
+
+  // One interpreter for every case (importing torch takes seconds): each file is read, the state the
+  // trainer would start from saved and exported again to <name>.section, or <name>.refused written.
+  const std::string script =
+      "import sys\n"
+      "try:\n import torch\nexcept ImportError:\n sys.exit(77)\n"
+      "tools, d = sys.argv[1], sys.argv[2]\n"
+      "sys.path.insert(0, tools)\n"
+      "import export\n"
+      "for name, desc in zip(sys.argv[3::2], sys.argv[4::2]):\n"
+      " try:\n  state = export.read_network(f'{d}/{name}.nnue')\n"
+      " except ValueError as e:\n  open(f'{d}/{name}.refused', 'w').write(str(e))\n  continue\n"
+      " torch.save(state, f'{d}/{name}.pt')\n"
+      " sys.argv = ['export.py', f'{d}/{name}.pt', f'{d}/{name}.section', '--description', desc]\n"
+      " export.main()\n";
+  write("check.py", std::vector<uint8_t>(script.begin(), script.end()));
+  std::string cmd = "/usr/bin/python3 '" + d + "/check.py' '" NNUE_TOOLS_DIR "' '" + d + "'";
+  for (const auto& [name, bytes, description] : cases) cmd += " " + name + " '" + description + "'";
+  const int status = std::system((cmd + " >/dev/null 2>&1").c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    std::filesystem::remove_all(d);
+    GTEST_SKIP() << "the training tools need python3 with numpy and torch (packages python3-numpy, python3-torch)";
+  }
+  ASSERT_EQ(status, 0);
+
+  const size_t section = 20 + 4 * xq::defaultParams().size();
+  for (const auto& [name, bytes, description] : cases) {
+    SCOPED_TRACE(name);
+    if (name == "damaged") {
+      EXPECT_FALSE(std::filesystem::exists(d + "/" + name + ".section"));
+      EXPECT_NE(readBytes(d + "/" + name + ".refused").size(), 0u);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(d + "/" + name + ".refused"));
+      EXPECT_EQ(readBytes(d + "/" + name + ".section"), std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(section), bytes.end()));
+    }
+  }
+  std::filesystem::remove_all(d);
+}
+
 TEST(Network, EngineLoadsAndUsesTheNetwork) {
   auto n = randomNetwork(3, false);
   auto bytes = fileWithNetwork(*n);

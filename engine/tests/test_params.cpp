@@ -10,11 +10,6 @@
 #include "helpers.h"
 #include "sha256.h"
 
-static std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(Params, Sha256KnownVectors) {
   EXPECT_EQ(xq::sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   std::string abc = "abc";

@@ -1,4 +1,5 @@
-"""Quantises a trained network (train.py's OUT.pt) into the network section of the engine's file.
+"""Quantises a trained network (train.py's OUT.pt) into the network section of the engine's file,
+and reads such a section back (train.py --init starts from a shipped network).
 
     /usr/bin/python3 engine/tools/nnue/export.py OUT.pt network.bin [--description TEXT]
 
@@ -25,6 +26,59 @@ def fnv1a(b):
     for x in b:
         h = ((h ^ x) * 16777619) & 0xFFFFFFFF
     return h
+
+
+def read_network(path):
+    """The float weights (a Net state dict) of the network in a parameter file (version 2) or a bare
+    network section: the quantised values scaled back, the rounding half step taken off again."""
+    raw = open(path, "rb").read()
+    if raw[:8] == b"BQXQEVAL":
+        (count,) = struct.unpack_from("<I", raw, 12)
+        raw = raw[20 + 4 * count :]
+    if raw[:8] != b"BQXQNNUE":
+        raise ValueError(f"{path}: no network section")
+    arch = struct.unpack_from("<7I", raw, 8)
+    if arch != (1, INPUTS, HIDDEN, L2, L3, OUT_SCALE, 1):
+        raise ValueError(f"{path}: another architecture {arch}")
+    size, checksum = struct.unpack_from("<II", raw, 68)
+    payload = raw[76 : 76 + size]
+    if len(payload) != size or fnv1a(payload) != checksum:
+        raise ValueError(f"{path}: damaged network section")
+    pos = 0
+
+    def take(dtype, count):
+        nonlocal pos
+        a = np.frombuffer(payload, dtype=dtype, count=count, offset=pos)
+        pos += a.nbytes
+        return a.astype(np.float64)
+
+    ft_b = take("<i2", HIDDEN) / ACT
+    ft_w = take("<i2", INPUTS * HIDDEN).reshape(INPUTS, HIDDEN) / ACT
+    lin = take("<i4", INPUTS) / (ACT * WO)
+    l1_b = take("<i4", L2) / (ACT * W) - 0.5 / ACT
+    l1_w = take("i1", L2 * 2 * HIDDEN).reshape(L2, 2 * HIDDEN) / W
+    l2_b = take("<i4", L3) / (ACT * W) - 0.5 / ACT
+    l2_w = take("i1", L3 * L2).reshape(L3, L2) / W
+    o_b = take("<i4", 1) / (ACT * WO)
+    o_w = take("<i2", L3).reshape(1, L3) / WO
+    if pos != size:
+        raise ValueError(f"{path}: network section of {size} bytes, {pos} expected")
+    pad = np.zeros((1, HIDDEN))
+
+    def t(a):
+        return torch.from_numpy(np.ascontiguousarray(a)).float()
+
+    return {
+        "ft_weight": t(np.concatenate([ft_w, pad])),
+        "ft_bias": t(ft_b),
+        "linear": t(np.concatenate([lin, [0.0]])[:, None]),
+        "l1.weight": t(l1_w),
+        "l1.bias": t(l1_b),
+        "l2.weight": t(l2_w),
+        "l2.bias": t(l2_b),
+        "out.weight": t(o_w),
+        "out.bias": t(o_b),
+    }
 
 
 def main():

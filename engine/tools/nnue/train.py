@@ -1,6 +1,10 @@
 """Trains the evaluation network on positions from xq_gen_data.
 
     /usr/bin/python3 engine/tools/nnue/train.py OUT.pt DATA.bin [DATA.bin ...] [--epochs 20]
+        [--init pikafish.nnue --lr 5e-4]
+
+With --init the training goes on from the network of a parameter file (fine-tuning it on new
+positions, usually with a smaller learning rate) instead of starting from random weights.
 
 The target of a position blends the search's score (as a winning chance) with the game's result;
 the loss compares the network's score, turned into a winning chance the same way, with it. Half
@@ -14,6 +18,7 @@ import numpy as np
 import torch
 
 import data
+from export import read_network
 from model import Net
 
 SCORE_SCALE = 250.0  # centipawns per unit of the logistic curve that turns scores into chances
@@ -29,6 +34,7 @@ def main():
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--threads", type=int, default=3)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--init", help="a parameter file whose network the training starts from")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
@@ -51,6 +57,8 @@ def main():
     mirror = torch.from_numpy(data.mirror_table().astype(np.int16))
 
     net = Net()
+    if args.init:
+        net.load_state_dict(read_network(args.init))
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     sched = torch.optim.lr_scheduler.CosineAnnealingLR(opt, T_max=args.epochs)
 
