@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { useEffect, useState } from 'react';
 import { boardImageFileName } from './fileName';
 import { shareBoardImage, type ShareEnvironment } from './shareBoardImage';
@@ -69,8 +69,7 @@ describe('handing the picture over', () => {
     });
     let result: string | null = null;
     const p = shareBoardImage(card(), { title: 'Endgame' }, e).then((r) => (result = r));
-    await new Promise((r) => setTimeout(r, 10));
-    expect(log).toEqual(['host Endgame.png iVBORw==']);
+    await vi.waitFor(() => expect(log).toEqual(['host Endgame.png iVBORw==']));
     expect(result).toBeNull();
     release('/x/Endgame.png');
     await p;
@@ -159,14 +158,11 @@ describe('the share flow', () => {
       button.click();
       button.click();
     });
-    await act(async () => {
-      await new Promise((r) => setTimeout(r, 20));
-    });
+    await waitFor(() => expect(button.getAttribute('aria-label')).toBe('Board image downloaded'));
     expect(rendered).toEqual(['board false no-id']);
     expect(results).toEqual(['saved']);
     expect(screen.queryByTestId('board-share-card')).toBeNull();
     expect(screen.getByTestId('busy').textContent).toBe('false');
-    expect(button.getAttribute('aria-label')).toBe('Board image downloaded');
     expect(tracked).toEqual(['start play', 'result play saved']);
   });
 
@@ -209,29 +205,32 @@ describe('the share flow', () => {
   });
 
   it('waits for the card images to decode before drawing', async () => {
-    let finishDecode!: () => void;
-    const decode = vi
-      .spyOn(HTMLImageElement.prototype, 'decode')
-      .mockImplementation(() => new Promise<void>((r) => (finishDecode = r)));
-    let renders = 0;
-    const { e } = env({
-      render: async () => {
-        renders++;
-        return { toBlob: async () => null };
-      },
-    });
-    render(<Screen e={e} withImage onResult={() => undefined} />);
-    await act(async () => {
-      screen.getByTestId('share').click();
-      await new Promise((r) => setTimeout(r, 50));
-    });
-    expect(renders).toBe(0);
-    await act(async () => {
-      finishDecode();
-      await new Promise((r) => setTimeout(r, 10));
-    });
-    expect(renders).toBe(1);
-    decode.mockRestore();
+    // the clock is held, so that a slow run does not reach the cap before the images decode
+    vi.useFakeTimers();
+    try {
+      let finishDecode!: () => void;
+      const decode = vi
+        .spyOn(HTMLImageElement.prototype, 'decode')
+        .mockImplementation(() => new Promise<void>((r) => (finishDecode = r)));
+      let renders = 0;
+      const { e } = env({
+        render: async () => {
+          renders++;
+          return { toBlob: async () => null };
+        },
+      });
+      render(<Screen e={e} withImage onResult={() => undefined} />);
+      await act(async () => {
+        screen.getByTestId('share').click();
+        await vi.advanceTimersByTimeAsync(CARD_READY_CAP_MS - 10);
+      });
+      expect(renders).toBe(0);
+      await act(async () => finishDecode());
+      await vi.waitFor(() => expect(renders).toBe(1));
+      decode.mockRestore();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('a share with no board element fails at once without a card', async () => {
