@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { encryptDataPayload, resetDataCachesForTests } from '../cdn';
 import { changeLanguage } from '../../shell/i18n';
@@ -54,7 +54,8 @@ describe('solve route', () => {
     await settle();
     expect(screen.getByTestId('solve-trainer')).toBeTruthy();
     expect(screen.getByTestId('where').textContent).toBe('/book/vkr/3/solve');
-    expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3');
+    // the catalogue title comes through the book's English overlay, which loads as a chunk of its own
+    await waitFor(() => expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3'));
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload, resetDataCachesForTests } from '../cdn';
@@ -86,9 +86,9 @@ describe('item route', () => {
       'https://data.test/data/tolvaren/cuc-04.enc?v=3',
     ]);
     expect(useCatalogVisitStore.getState().lastByCatalog.vkr).toEqual({ itemBookKey: 'vkr', itemId: 3 });
-    // the catalogue title through the book's English overlay
+    // the catalogue title through the book's English overlay, which loads as a chunk of its own
     expect(itemDisplayTitle('vkr', 3)).toBe('Thuận pháo 3: Xe đứng sau pháo bị bắn');
-    expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3');
+    await waitFor(() => expect(screen.getByTestId('stack-header').textContent).toContain('Same-side cannons 3'));
   });
 
   // A book of one chapter that bears the book's name: the item's own data names the chapter in
@@ -107,9 +107,9 @@ describe('item route', () => {
       await settle();
       await settle();
       expect(screen.getByTestId('cuc-viewer')).toBeTruthy();
-      const header = screen.getByTestId('stack-header').textContent ?? '';
-      expect(header).toContain(subtitle);
-      if (lang !== 'vi') expect(header).not.toContain('Binh pháp');
+      // the book's overlay loads as a chunk of its own
+      await waitFor(() => expect(screen.getByTestId('stack-header').textContent).toContain(subtitle));
+      if (lang !== 'vi') expect(screen.getByTestId('stack-header').textContent).not.toContain('Binh pháp');
     } finally {
       useLocaleStore.setState({ preference: 'system' });
       await changeLanguage('en');
