@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { changeLanguage } from '../../../shell/i18n';
@@ -44,8 +44,8 @@ describe('an opening game', () => {
       </MemoryRouter>,
     );
     await waitFor(() => expect(cdn.fetch.mock.calls.map((c) => c[0])).toContain('https://localhost:8443/data/voded/thuan-phao/comments.en.enc'));
-    await screen.findByTestId('screen-voded-game');
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 50)));
+    // the game is drawn once the session's index and the game have loaded; a key before that goes nowhere
+    await screen.findByTestId('cuc-viewer');
     fireEvent.keyDown(window, { key: 'ArrowRight' });
     expect(await screen.findByText('Red moves first')).toBeTruthy();
     expect(screen.queryByText('红方先行')).toBeNull();
