@@ -135,12 +135,14 @@ describe('library screens in chromium', () => {
     expect(await page.locator('[data-visited="true"]').count()).toBe(1);
     expect(await page.locator('[data-visited="true"]').getAttribute('data-row-key')).toBe('qtb:2:3');
     expect(await page.locator('[data-group-key="2"]').getAttribute('aria-expanded')).toBe('true');
-    expect(await visitedInView(page)).toBe(true);
-    const marks = await page.locator('[data-group-key="2"] ~ [data-testid="catalog-row"]').evaluateAll((rows) =>
+    // the list scrolls to the visited row when the page is idle
+    await expect.poll(() => visitedInView(page)).toBe(true);
+    // the marks and the progress follow the training records, read back on their own
+    const marks = () => page.locator('[data-group-key="2"] ~ [data-testid="catalog-row"]').evaluateAll((rows) =>
       rows.slice(0, 4).map((r) => r.querySelector('[data-testid="row-mark"]')?.getAttribute('data-status') ?? null),
     );
-    expect(marks).toEqual(['solved', 'mastered', null, 'due']);
-    if (seed.lang === 'en') expect(await page.getByTestId('book-progress').textContent()).toBe('Solved 4/1701 due for review');
+    await expect.poll(marks).toEqual(['solved', 'mastered', null, 'due']);
+    if (seed.lang === 'en') await expect.poll(() => page.getByTestId('book-progress').textContent()).toBe('Solved 4/1701 due for review');
     await shot(page, name);
     noErrors(page);
     if (name.startsWith('series-en')) {
@@ -191,7 +193,8 @@ describe('library screens in chromium', () => {
     // item 700 sits in the third section
     expect(await page.getByTestId('book-sections-2').getAttribute('aria-selected')).toBe('true');
     await page.locator('[data-visited="true"]').waitFor();
-    expect(await visitedInView(page)).toBe(true);
+    // the list scrolls to the visited row when the page is idle
+    await expect.poll(() => visitedInView(page)).toBe(true);
     await shot(page, 'tabs-zh-dark-800');
     // a reload does not bring the guide back
     await page.reload();
