@@ -11,6 +11,7 @@
 #include "lib/bridge_message.h"
 #include "lib/config.h"
 #include "lib/plugins.h"
+#include "shell/display_without_gl.h"
 #include "shell/pixbuf_image.h"
 #include "shell/shell.h"
 
@@ -789,11 +790,9 @@ bool present_running_instance() {
 }
 
 bool run_application(const GeneratedContext& context, ShellRuntime& rt) {
-  int argc = 0;
-  char** argv = nullptr;
   g_set_prgname(std::string(config::kIdentifier).c_str());
   g_set_application_name(std::string(config::kProductName).c_str());
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!init_display_without_gl()) {
     const char* display = std::getenv("DISPLAY");
     throw ShellError(std::string("cannot open display: ") + (display ? display : ""));
   }

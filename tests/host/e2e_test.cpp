@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -263,6 +265,53 @@ TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {
   EXPECT_EQ(wait_exit(pid, 60s), 101);
   EXPECT_NE(slurp(err).find("error while running the application: cannot open display"), std::string::npos)
       << slurp(err);
+}
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> out;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = slurp(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == pid) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
+TEST_F(HostWindow, TheHostLoadsNoGlDriverAndItsWebProcessesGetTheUsersEnvironment) {
+  const fs::path data = root_ / "no-gl-data";
+  std::string host_maps;
+  std::map<pid_t, std::string> child_environ;
+  // GDK_GL as the user had it: the host overrides it only while it opens the display.
+  Run run = run_host("first-screen.js", data, [&](pid_t host) {
+    host_maps = slurp(fs::path("/proc") / std::to_string(host) / "maps");
+    for (pid_t child : children_of(host)) {
+      std::string environ = slurp(fs::path("/proc") / std::to_string(child) / "environ");
+      std::replace(environ.begin(), environ.end(), '\0', '\n');
+      child_environ[child] = "\n" + environ;
+    }
+    fs::create_directories(data / "app.brenquist.desktop" / "kv");
+    std::ofstream(data / "app.brenquist.desktop" / "kv" / "e2e-release.json") << "go";
+  }, json::object(), {{"GDK_GL", "no-such-flag"}, {"__EGL_VENDOR_LIBRARY_FILENAMES", ""}});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(run.results["shown"], true) << "the language screen was drawn";
+  ASSERT_FALSE(host_maps.empty());
+  // GL vendor libraries (libEGL_mesa, libGLX_nvidia, ...), DRI drivers and the compiler they load.
+  const std::regex gl_driver(R"((/dri/|libLLVM|libEGL_|libGLX_)[^/\n]*\.so)");
+  std::smatch found;
+  EXPECT_FALSE(std::regex_search(host_maps, found, gl_driver)) << found.str();
+  ASSERT_FALSE(child_environ.empty()) << "the web view's processes run under the host";
+  for (const auto& [pid, environ] : child_environ) {
+    EXPECT_NE(environ.find("\nGDK_GL=no-such-flag\n"), std::string::npos) << pid;
+    EXPECT_EQ(environ.find("\n__EGL_VENDOR_LIBRARY_FILENAMES="), std::string::npos) << pid;
+  }
 }
 
 TEST_F(HostWindow, TheShippedExecutableHasNoTestHooks) {

@@ -1,0 +1,14 @@
+// The first screen of an empty data folder (the language choice): reports when it shows, then stays open
+// until the test has looked at the processes (it writes the key "e2e-release").
+(async () => {
+  const shown = () => document.querySelector('[data-testid="language-onboarding"]');
+  for (let i = 0; i < 6000 && !shown(); i++) await sleep(10);
+  report({ type: 'result', name: 'shown', result: !!shown() });
+  report({ type: 'ready' });
+  for (let i = 0; i < 600; i++) {
+    const released = await outcome(ipc().invoke('kv_get', { key: 'e2e-release' }));
+    if (released.ok && released.value !== null) break;
+    await sleep(100);
+  }
+  report({ type: 'quit' });
+})();
