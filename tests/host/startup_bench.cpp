@@ -2,7 +2,7 @@
 // shipped one plus the page hook): time from starting the process to the first real screen, the memory of
 // the host and its web-view processes at home, after the About tab and after every tab, and the CPU time
 // the About tab costs. Prints figures; asserts nothing about them.
-//   startup_bench [runs]
+//   startup_bench [runs]   (BRENQUIST_TEST_HOST: another build of the test host to measure)
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <iterator>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -74,6 +75,13 @@ Usage usage_of(pid_t root) {
   return u;
 }
 
+std::string load_average() {
+  std::istringstream in(ht::slurp("/proc/loadavg"));
+  std::string one, five;
+  in >> one >> five;
+  return one + " / " + five;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -83,6 +91,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const char* host_override = std::getenv("BRENQUIST_TEST_HOST");
+  const fs::path host = host_override && *host_override ? fs::path(host_override) : fs::path(BQ_TEST_HOST);
+  const std::string load_before = load_average();
   const fs::path root = fs::temp_directory_path() / ("bq-startup-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
@@ -91,7 +102,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  std::vector<double> first_screen, about_images;
+  std::vector<double> first_screen, tab_bar, about_images;
   std::map<std::string, std::vector<double>> rss;
   std::vector<double> about_cpu;
   for (int run = 0; run < runs; ++run) {
@@ -105,7 +116,7 @@ int main(int argc, char** argv) {
     std::map<std::string, Usage> at;
     const double started = now_epoch_ms();
     const auto result = ht::run_test_host({
-        .host = BQ_TEST_HOST,
+        .host = host,
         .display = xvfb.display(),
         .work_dir = work,
         .data_home = data,
@@ -137,9 +148,13 @@ int main(int argc, char** argv) {
     }
     if (result.results.count("error")) std::fprintf(stderr, "run %d: %s\n", run, result.results.at("error").dump().c_str());
     first_screen.push_back(result.results.at("first_screen_at").get<double>() - started);
+    if (result.results.count("tab_bar_at")) tab_bar.push_back(result.results.at("tab_bar_at").get<double>() - started);
     if (result.results.count("about_images_ms")) about_images.push_back(result.results.at("about_images_ms").get<double>());
   }
-  std::printf("time to the first real screen, median of %zu runs: %.0f ms\n", first_screen.size(), median(first_screen));
+  std::printf("load average (1 / 5 min) before the runs: %s, after: %s\n", load_before.c_str(), load_average().c_str());
+  std::printf("time to the tab bar, median of %zu runs: %.0f ms\n", tab_bar.size(), median(tab_bar));
+  std::printf("time to the first real screen (home drawn), median of %zu runs: %.0f ms\n", first_screen.size(),
+              median(first_screen));
   std::printf("About tab until its skin pictures are decoded, median: %.0f ms\n", median(about_images));
   for (const char* phase : {"home", "about", "all-tabs"})
     std::printf("RSS of the host and its web-view processes, %s: %.0f MB (median)\n", phase, median(rss[phase]));

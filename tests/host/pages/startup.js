@@ -1,4 +1,5 @@
-// Start-up and memory bench page: reports when the first real screen (the tab bar) shows, then walks
+// Start-up and memory bench page: reports when the first real screen (the home screen's content under
+// the tab bar) is in the page and a frame has been drawn with it, then walks
 // through phases (home, the About tab with its skin pictures decoded, every tab) with a quiet spell after
 // each, in which the bench reads the processes' memory and CPU time.
 const phase = async (name) => {
@@ -16,6 +17,9 @@ async function waitFor(selector, limitMs = 30000) {
 (async () => {
   try {
     await waitFor('[data-testid^="tab-"]');
+    report({ type: 'result', name: 'tab_bar_at', result: performance.timeOrigin + performance.now() });
+    await waitFor('[data-testid="screen-home"]');
+    await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
     report({ type: 'result', name: 'first_screen_at', result: performance.timeOrigin + performance.now() });
     report({ type: 'ready' });
     await phase('home');
