@@ -3,6 +3,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload, resetDataCachesForTests } from '../../books/cdn';
 import { itemDisplayTitle, resolveItemLocation, useCatalogVisitStore } from '../../books/catalog';
+import { loadCatalogOverlay } from '../../books/overlays';
 import { installFakeEngine, type FakeEngine } from '../../engine/client/testing/fakeEngine';
 import { usePlayHistoryStore } from '../../engine/history/historyStore';
 import { usePlayPreferenceStore } from '../../engine/play/preferences';
@@ -150,6 +151,9 @@ describe('play route with a book item', () => {
   });
 
   it('pages to the next and previous items: the visit, the route and a fresh game on each position', async () => {
+    // the title the pager puts in the route is read through the book's English overlay when it is
+    // pressed; the overlay is a chunk of its own, loaded here before the screen opens
+    await loadCatalogOverlay('vkr', 'en');
     renderAt('/play?book=vkr&id=3');
     await screen.findByTestId('play-session');
     expect(screen.getByTestId('stack-header').textContent).toContain('Play vs engine');
