@@ -5,7 +5,10 @@
     await waitFor('[data-gate="app"]', 60000);
     goTo('/book/vkr/1');
     await waitFor('[data-testid="cuc-viewer"]', 60000);
-    result('title', document.querySelector('[data-testid="stack-header"]')?.textContent ?? '');
+    // the header names the item through the book's English overlay, a chunk of its own that may arrive
+    // after the item: until then it shows the Vietnamese title
+    const header = () => document.querySelector('[data-testid="stack-header"]')?.textContent ?? '';
+    result('title', await readUntil(header, (text) => !text.includes('Thuận pháo'), 10000));
     await pressKey('ArrowRight');
     // the prose is shown once the book's English comment set has arrived
     await waitFor('[data-testid="comment-text"]', 30000).catch(() => null);
