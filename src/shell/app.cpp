@@ -65,9 +65,9 @@ struct Shell {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
+  bool shown = false;         // the window was shown by the first activation
   gint64 last_input_us = 0;   // when the user last clicked or pressed a key in the window (monotonic)
   std::string test_out;       // test builds: where the page hook reports
-  std::string startup_error;  // the window could not be opened
 };
 
 // ---- the built-in asset scheme ----
@@ -612,8 +612,10 @@ WebKitMemoryPressureSettings* web_process_memory_pressure() {
   return settings;
 }
 
-// Builds the one window with its web view on the index page (the first activation of the application).
-void open_main_window(Shell& shell, GtkApplication* app) {
+// Builds the one window with its web view and starts loading the index page. Done before the application
+// registers on the session bus, so that the web view's processes start while the host registers; the
+// window is shown at the first activation.
+void build_main_window(Shell& shell) {
   const GeneratedContext& context = shell.context;
   ShellRuntime& rt = shell.rt;
   PluginServices services;
@@ -750,16 +752,12 @@ void open_main_window(Shell& shell, GtkApplication* app) {
     g_object_unref(loader);
   }
   gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  gtk_application_add_window(app, win);  // the application ends with its window
-
   webkit_web_view_load_uri(shell.view, config::builtin_url(wc.start_page).c_str());
-  gtk_widget_show_all(shell.window);
-  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
 }
 
 void on_activate(GtkApplication* app, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  if (shell->window) {
+  if (shell->shown) {
     // A second start of the application: the running window comes to the front instead.
     gtk_window_present(GTK_WINDOW(shell->window));
 #ifdef BRENQUIST_TEST_BUILD
@@ -768,12 +766,10 @@ void on_activate(GtkApplication* app, gpointer data) {
 #endif
     return;
   }
-  try {
-    open_main_window(*shell, app);
-  } catch (const std::exception& e) {
-    shell->startup_error = e.what();
-    g_application_quit(G_APPLICATION(app));
-  }
+  shell->shown = true;
+  gtk_application_add_window(app, GTK_WINDOW(shell->window));  // the application ends with its window
+  gtk_widget_show_all(shell->window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell->view));
 }
 
 }  // namespace
@@ -805,16 +801,21 @@ bool run_application(const GeneratedContext& context, ShellRuntime& rt) {
     flags = G_APPLICATION_NON_UNIQUE;
 #endif
   GtkApplication* app = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
-  Shell shell{context, rt, nullptr, nullptr, nullptr, nullptr, 0, {}, {}};
+  Shell shell{context, rt, nullptr, nullptr, nullptr, nullptr, false, 0, {}};
 #ifdef BRENQUIST_TEST_BUILD
   if (const char* out = std::getenv("BRENQUIST_TEST_OUT")) shell.test_out = out;
 #endif
+  try {
+    build_main_window(shell);
+  } catch (const std::exception& e) {
+    g_object_unref(app);
+    throw ShellError(e.what());
+  }
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &shell);
   int status = g_application_run(G_APPLICATION(app), 0, nullptr);
   const bool primary = g_application_get_is_registered(G_APPLICATION(app)) && !g_application_get_is_remote(G_APPLICATION(app));
   g_object_unref(app);
   if (shell.web_context) g_object_unref(shell.web_context);
-  if (!shell.startup_error.empty()) throw ShellError(shell.startup_error);
   if (status != 0) throw ShellError("the application could not be started (status " + std::to_string(status) + ")");
   return primary;
 }
