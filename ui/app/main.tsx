@@ -1,11 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
-import { RootLayout } from './frame/RootLayout';
+import { RootLayout, startPreferenceReadBack } from './frame/RootLayout';
 import { startI18n } from './frame/i18nBinding';
 import './stores';
 
 startI18n();
+void startPreferenceReadBack();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

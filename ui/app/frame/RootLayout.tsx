@@ -53,12 +53,23 @@ function TheApplication() {
   );
 }
 
+let readBack: Promise<void> | null = null;
+
+/**
+ * Starts reading back the stored preferences, once per run. The entry point calls it before the first
+ * render, so that the host's answers come while the loading view is drawn; the layout calls it too.
+ */
+export function startPreferenceReadBack(): Promise<void> {
+  readBack ??= rehydratePreferences();
+  return readBack;
+}
+
 export function RootLayout() {
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    void rehydratePreferences();
+    void startPreferenceReadBack();
     initAnalytics();
   }, []);
 
