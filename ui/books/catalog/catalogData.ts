@@ -7,14 +7,25 @@ import seriesFile from '../../../content/catalog/series-qtb.json';
 import filledFile from '../../../content/catalog/filled.json';
 import type { RawQtbSeries } from './types';
 
-const bookFiles = import.meta.glob('../../../content/catalog/books/*.json', { eager: true, import: 'default' }) as Record<
-  string,
-  unknown
->;
+// The books' index files come as their JSON text and each is parsed the first time it is asked for: a
+// string is taken in at once when the code loads, where the same data as object literals cost the start
+// of every screen that shows a book (the home screen's "continue reading" row needs one book, not all).
+const bookTexts = import.meta.glob('../../../content/catalog/books/*.json', {
+  eager: true,
+  query: '?raw',
+  import: 'default',
+}) as Record<string, string>;
+const parsedBooks = new Map<string, unknown>();
 
 /** The raw index file of a book key, or undefined. The file is named after the key with ":" → "__". */
 export function rawBookFile(key: string): unknown {
-  return bookFiles[`../../../content/catalog/books/${key.replaceAll(':', '__')}.json`];
+  const path = `../../../content/catalog/books/${key.replaceAll(':', '__')}.json`;
+  if (parsedBooks.has(path)) return parsedBooks.get(path);
+  const text = bookTexts[path];
+  if (text === undefined) return undefined;
+  const data: unknown = JSON.parse(text);
+  parsedBooks.set(path, data);
+  return data;
 }
 
 export const rawSeriesFile = seriesFile as RawQtbSeries;
