@@ -3,14 +3,9 @@
 // its games' moves in parts of about PART_CHARS characters. Opening a book reads its list, opening an item
 // reads one part, and neither rewrites anything but the small list of books.
 
-import {
-  compactGameInfo,
-  flattenMoveTree,
-  moveTreeFromFlat,
-  type FlatMoveNode,
-  type GameInfo,
-  type MoveTreeNode,
-} from '../../setup/import';
+// The tree helpers only: the importers (and their tables) load with the screens that import records.
+import { compactGameInfo, flattenMoveTree, moveTreeFromFlat, type FlatMoveNode } from '../../setup/import/tree';
+import type { GameInfo, MoveTreeNode } from '../../setup/import/types';
 import { parseChapterPath } from './chapters';
 import { uniqueId } from './ids';
 import type { DraftItem, UserBook, UserBookItem } from './types';

@@ -4,7 +4,8 @@
 
 import { useEffect } from 'react';
 import { create } from 'zustand';
-import { compactGameInfo, type FlatMoveNode, type GameInfo, moveTreeFromFlat, type MoveTreeNode } from '../../setup/import';
+import { compactGameInfo, type FlatMoveNode, moveTreeFromFlat } from '../../setup/import/tree';
+import type { GameInfo, MoveTreeNode } from '../../setup/import/types';
 import {
   StorageQuotaError,
   createPersistedStore,
