@@ -7,10 +7,10 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { BookOutput, addGame, addMateProblem, emptyReport, markResult, readCatalogBook, writeBook, type BookReport, type CatalogBook } from './books';
 import { record, type Phrase } from './comments';
-import { proveMate, type MateProof } from './mate';
+import type { MateProof } from './mate';
 import { endgameStart, forceOf, matePatterns, proofMainLine, techniqueOf, type MatePattern, type Technique } from './patterns';
 import { fenOf, firstChoiceUcis, playLine, positionFromFen } from './record';
-import { earlierPuzzles, files, load, mateCandidates, sacrificeKind, verifyResult, type EnginePool } from './run';
+import { earlierPuzzles, files, load, mateCandidates, masterMateCandidates, mateScreen, provenMasterMates, sacrificeKind, verifyResult, type EnginePool } from './run';
 import { proofPositions } from './puzzleSet';
 import type { SourceGame } from './sources';
 import { bookDataDir } from '../../../ui/books/cdn/dataPaths';
@@ -125,43 +125,6 @@ function dagSize(proof: MateProof, seen = new Set<MateProof>()): number {
   return 1 + proof.replies.reduce((n, r) => n + dagSize(r.proof, seen), 0);
 }
 
-/** Longest mate screened for (in the attacker's moves): longer proofs cost minutes each. */
-const MAX_MATE = 5;
-
-/** Quick screen of a position for a mate of its side to move, then the full proof. */
-async function screenAndProve(pool: EnginePool, fen: string): Promise<MateProof | null> {
-  const quick = await pool.with((search) => search(fen, 9));
-  if (quick.mate == null || quick.mate <= 0 || quick.mate > MAX_MATE) return null;
-  return pool.with((search) => proveMate(positionFromFen(fen), search, { maxMoves: Math.max(quick.mate!, 2), budget: 120, maxNodes: 400 }));
-}
-
-/**
- * Master-game positions where the winner is to move near the end: before each of the winner's last three
- * moves (whether the game ended in mate, or the loser resigned facing one, or the winner missed it).
- */
-function masterMatePositions(games: MasterGame[], limit: number): string[] {
-  const out: string[] = [];
-  const seen = new Set<string>();
-  for (const { game, ucis } of games) {
-    if (out.length >= limit) break;
-    const winner = winnerOf(game);
-    if (!winner) continue;
-    const moves = playLine(positionFromFen(game.fen), ucis);
-    if (!moves) continue;
-    for (let i = moves.length - 1, k = 0; i >= 0 && k < 3; i--) {
-      if (moves[i].side !== winner) continue;
-      k += 1;
-      const before = i === 0 ? positionFromFen(game.fen) : moves[i - 1].after;
-      const fen = fenOf(before);
-      if (!seen.has(posKey(fen))) {
-        seen.add(posKey(fen));
-        out.push(fen);
-      }
-    }
-  }
-  return out;
-}
-
 function patternsOf(fen: string, proof: MateProof): (MatePattern | 'sacrifice')[] {
   const start = positionFromFen(fen);
   const main = proofMainLine(start, proof);
@@ -171,33 +134,28 @@ function patternsOf(fen: string, proof: MateProof): (MatePattern | 'sacrifice')[
   return found;
 }
 
-async function shaZhaoDaQuan(sources: string, pool: EnginePool, reports: BookReport[], masterLimit: number) {
+async function shaZhaoDaQuan(sources: string, pool: EnginePool, reports: BookReport[]) {
   const key = 'sat-pha:sha-zhao-da-quan';
   const book = readCatalogBook(REPO, key);
-  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, 殘局, master games), engine-proven, sorted by named pattern', book.items.length));
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, 殘局, master games near their end), engine-proven, sorted by named pattern', book.items.length));
   const puzzles = earlierPuzzles(key);
   const proven: ProvenMate[] = [];
   const dataset = mateCandidates(sources).filter((f) => puzzles.fits(f, []));
+  const screen = mateScreen(pool);
   let done = 0;
   await Promise.all(
     dataset.map(async (fen) => {
-      const proof = await screenAndProve(pool, fen);
+      const proof = await screen.proof(fen);
       progress('dataset mates', ++done, dataset.length);
       if (!proof) out.report.dropped.unproven += 1;
       else proven.push({ fen, proof, size: dagSize(proof), patterns: patternsOf(fen, proof), from: 'dataset' });
     }),
   );
   const known = new Set(dataset.map(posKey));
-  const masters = masterMatePositions(masterGames(sources), masterLimit).filter((f) => !known.has(posKey(f)) && puzzles.fits(f, []));
-  done = 0;
-  await Promise.all(
-    masters.map(async (fen) => {
-      const proof = await screenAndProve(pool, fen);
-      progress('master-game positions screened', ++done, masters.length);
-      if (proof) proven.push({ fen, proof, size: dagSize(proof), patterns: patternsOf(fen, proof), from: 'master' });
-    }),
-  );
-  out.report.mates.positionsChecked = dataset.length + masters.length;
+  const skip = (f: string) => known.has(posKey(f)) || !puzzles.fits(f, []);
+  const masters = masterMateCandidates(sources).filter((f) => !skip(f)).length;
+  for (const m of await provenMasterMates(sources, pool, skip)) proven.push({ ...m, size: dagSize(m.proof), patterns: patternsOf(m.fen, m.proof), from: 'master' });
+  out.report.mates.positionsChecked = dataset.length + masters;
   out.report.mates.proven = proven.length;
   // One problem for each mating sequence: the longest mate first, and none that repeats a problem of this
   // book or the other puzzle books; then the easiest first: mate length, proof size, position.
@@ -515,15 +473,13 @@ async function middlegameWins(sources: string, pool: EnginePool, reports: BookRe
   reports.push(out.report);
 }
 
-/** Positions screened per run; the analysis is kept within about half an hour on two engines. */
-const MASTER_MATE_POSITIONS = Number(process.env.MASTER_MATE_POSITIONS ?? 3000);
 const MIDDLEGAME_GAMES = Number(process.env.MIDDLEGAME_GAMES ?? 300);
 const MIDDLEGAME_CONFIRMED = 1000;
 
 export async function practiceBooks(sources: string, pool: EnginePool, reports: BookReport[], want: (k: string) => boolean) {
   const t = () => `${(performance.now() / 1000).toFixed(0)} s`;
   if (want('sat-pha:sha-zhao-da-quan')) {
-    await shaZhaoDaQuan(sources, pool, reports, MASTER_MATE_POSITIONS);
+    await shaZhaoDaQuan(sources, pool, reports);
     console.log(`sha-zhao-da-quan done at ${t()}`);
   }
   await practicalEndgames(sources, pool, reports, want);

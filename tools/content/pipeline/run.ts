@@ -16,9 +16,10 @@ import type { Phrase } from './comments';
 import { firstChoiceUcis, fenOf, mateMark, playLine, playUci, positionFromFen, type PlayedMove, type Position } from './record';
 import { getSquare } from '../../../ui/board/rules/model';
 import { readSource, type SourceGame } from './sources';
-import { PRACTICE_BOOKS, practiceBooks } from './practice';
+import { PRACTICE_BOOKS, masterGames, practiceBooks } from './practice';
+import { MateScreen, checkRunPositions, masterMatePositions } from './masterMates';
 import { masterGameBooks } from './masterGameBooks';
-import { PuzzleSet, committedPuzzles, proofPositions } from './puzzleSet';
+import { PuzzleSet, committedPuzzles, positionKey, proofPositions } from './puzzleSet';
 import { VOLUME_THREE, volumeThree } from './endgameVolume';
 
 const REPO = fileURLToPath(new URL('../../../', import.meta.url));
@@ -312,8 +313,59 @@ interface Proven {
   size: number;
 }
 
-/** Proves every candidate (shared between the books of one run); gives the proven ones, longest mate first. */
-async function provenCandidates(candidates: string[], pool: EnginePool, out: BookOutput): Promise<Proven[]> {
+/** Master-game positions screened per run (all of them unless MASTER_MATE_POSITIONS says fewer). */
+const MASTER_MATE_POSITIONS = Number(process.env.MASTER_MATE_POSITIONS ?? Infinity);
+let masterMateCache: string[] | null = null;
+/** The positions near the end of the master games that may hold a mate (see masterMates.ts), read once per run. */
+export function masterMateCandidates(sources: string): string[] {
+  masterMateCache ??= masterMatePositions(masterGames(sources), MASTER_MATE_POSITIONS);
+  return masterMateCache;
+}
+
+let checkRunCache: string[] | null = null;
+/** The starts of the master games' final runs of five to seven checks, which may hold longer mates. */
+export function checkRunCandidates(sources: string): string[] {
+  checkRunCache ??= checkRunPositions(masterGames(sources), 5, 7);
+  return checkRunCache;
+}
+
+const screens = new WeakMap<EnginePool, MateScreen>();
+/** The run's screen of master-game positions: each position screened and proven once, for every book. */
+export function mateScreen(pool: EnginePool): MateScreen {
+  let screen = screens.get(pool);
+  if (!screen) {
+    screen = new MateScreen((work) => pool.with(work));
+    screens.set(pool, screen);
+  }
+  return screen;
+}
+
+/** Proves the master-game positions that the dataset's candidates do not hold; gives the proven ones. */
+export async function provenMasterMates(sources: string, pool: EnginePool, skip: (fen: string) => boolean): Promise<{ fen: string; proof: MateProof }[]> {
+  const masters = masterMateCandidates(sources).filter((f) => !skip(f));
+  const screen = mateScreen(pool);
+  const proven: { fen: string; proof: MateProof }[] = [];
+  let done = 0;
+  await Promise.all(
+    masters.map(async (fen) => {
+      const proof = await screen.proof(fen);
+      done += 1;
+      if (done % 1000 === 0 || done === masters.length) console.log(`  master-game positions screened: ${done}/${masters.length}`);
+      if (proof) proven.push({ fen, proof });
+    }),
+  );
+  return proven;
+}
+
+/**
+ * Proves every candidate of the dataset and of the master games' final runs of checks, then screens the
+ * master games' positions near their end (all shared between the books of one run); gives the proven
+ * ones, longest mate first.
+ */
+async function provenCandidates(sources: string, pool: EnginePool, out: BookOutput): Promise<Proven[]> {
+  const dataset = mateCandidates(sources);
+  const inDataset = new Set(dataset.map(positionKey));
+  const candidates = [...dataset, ...checkRunCandidates(sources).filter((f) => !inDataset.has(positionKey(f)))];
   const proven: Proven[] = [];
   await Promise.all(
     candidates.map(async (fen) => {
@@ -322,7 +374,10 @@ async function provenCandidates(candidates: string[], pool: EnginePool, out: Boo
       else proven.push({ fen, proof, size: proofSize(proof) });
     }),
   );
-  out.report.mates.positionsChecked = candidates.length;
+  const known = new Set(candidates.map(positionKey));
+  const masters = await provenMasterMates(sources, pool, (f) => known.has(positionKey(f)));
+  for (const m of masters) proven.push({ ...m, size: proofSize(m.proof) });
+  out.report.mates.positionsChecked = candidates.length + masterMateCandidates(sources).filter((f) => !known.has(positionKey(f))).length;
   out.report.mates.proven = proven.length;
   return proven.sort((a, b) => b.proof.length - a.proof.length || a.size - b.size || (a.fen < b.fen ? -1 : 1));
 }
@@ -359,8 +414,8 @@ export const earlierPuzzles = (key: string) => committedPuzzles(CONTENT_DATA, PU
 async function lienTuongSat(sources: string, pool: EnginePool, reports: BookReport[]) {
   const key = 'sat-pha:lien-tuong-sat';
   const book = readCatalogBook(REPO, key);
-  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, master games), engine-proven', book.items.length));
-  const proven = await provenCandidates(mateCandidates(sources), pool, out);
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, 殘局, master games near their end), engine-proven', book.items.length));
+  const proven = await provenCandidates(sources, pool, out);
   // Chapter = mate length; this book's rule: check at every move.
   placeMates(out, proven, (p) => (p.proof.allChecks ? book.chapters.findIndex((c) => c.n === p.proof.length) : null), earlierPuzzles(key));
   writeBook(CONTENT_DATA, out);
@@ -545,8 +600,8 @@ const SACRIFICE_CHAPTERS: Sacrifice[] = ['X', 'M', 'P', 'C', 'lure', 'defences',
 async function qiZiGongSha(sources: string, pool: EnginePool, reports: BookReport[]) {
   const key = 'sat-pha:qi-zi-gong-sha';
   const book = readCatalogBook(REPO, key);
-  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 殘局, 中局), engine-proven', book.items.length));
-  const proven = await provenCandidates(mateCandidates(sources), pool, out);
+  const out = new BookOutput(book, emptyReport(key, 'CC BY dataset (殺局, 全盤戰術, 中局, 殘局, master games near their end), engine-proven', book.items.length));
+  const proven = await provenCandidates(sources, pool, out);
   placeMates(
     out,
     proven,

@@ -20,6 +20,7 @@ import { BookOutput, addGame, emptyReport, finalPair, type CatalogBook } from '.
 import { emptyCommentSet, commentRecord } from '../../../tools/content/pipeline/comments';
 import { UciEngine, type EngineAnswer, type SearchFn } from '../../../tools/content/pipeline/engine';
 import { proveMate, proofTree } from '../../../tools/content/pipeline/mate';
+import { MateScreen, checkRunPositions, masterMatePositions } from '../../../tools/content/pipeline/masterMates';
 import { buildRecord, fenOf, playUci, positionFromFen, verifyRecord, type Position } from '../../../tools/content/pipeline/record';
 import { readPgn, readXqf } from '../../../tools/content/pipeline/sources';
 import { classifyOpening, sacrificeKind } from '../../../tools/content/pipeline/run';
@@ -219,6 +220,69 @@ describe('content pipeline: mate proofs', () => {
       uci.stop();
     }
   }, 60_000);
+});
+
+describe('content pipeline: mates near the end of master games', () => {
+  const game = (fen: string, ucis: string[], result: string) => {
+    let tree: MoveTreeNode[] = [];
+    for (let i = ucis.length - 1; i >= 0; i--) tree = [{ uci: ucis[i], children: tree }];
+    return { game: { fen, tree, headers: { Result: result }, mainStopped: false, stoppedVariations: 0 }, ucis };
+  };
+  const keyOf = (fen: string) => fen.split(' ').slice(0, 2).join(' ');
+  const afterLine = (start: Position, ucis: string[]) => ucis.reduce((pos, u) => playUci(pos, u)!.after, start);
+  const opening = ['h2e2', 'h9g7', 'b0c2', 'b9c7', 'h0g2', 'i9h9', 'i0h0', 'a9b9'];
+
+  it('takes the positions before each of the winner\'s last three moves of decisive games, each once', () => {
+    const start = positionFromFen(INITIAL_FEN);
+    const redWins = game(INITIAL_FEN, opening, '1-0');
+    const positions = masterMatePositions([redWins, game(INITIAL_FEN, opening.slice(0, 7), '0-1'), game(INITIAL_FEN, opening, '1/2-1/2'), redWins]);
+    // Red's last three moves are plies 7, 5 and 3; Black's are plies 8, 6 and 4 of the shorter game.
+    const red = [6, 4, 2].map((n) => keyOf(fenOf(afterLine(start, opening.slice(0, n)))));
+    const black = [5, 3, 1].map((n) => keyOf(fenOf(afterLine(start, opening.slice(0, n)))));
+    expect(positions.map(keyOf)).toEqual([...red, ...black]);
+    expect(masterMatePositions([redWins], 2).map(keyOf)).toEqual(red.slice(0, 2));
+    // The mating game: the positions before the mate and before the move that set it up.
+    const mate = mateIn(afterLine(mateInTwo(), ['e5f7', 'e8f7']), 1)!;
+    expect(masterMatePositions([game(fenOf(mateInTwo()), ['e5f7', 'e8f7', mate], '1-0')]).map(keyOf)).toEqual([keyOf(fenOf(afterLine(mateInTwo(), ['e5f7', 'e8f7']))), keyOf(fenOf(mateInTwo()))]);
+  });
+
+  it('takes the starts of a final run of checks that mates, longest run first, within the lengths asked', () => {
+    const beforeMate = afterLine(mateInTwo(), ['e5f7', 'e8f7']);
+    const mate = mateIn(beforeMate, 1)!;
+    const mating = game(fenOf(mateInTwo()), ['e5f7', 'e8f7', mate], '1-0');
+    expect(checkRunPositions([mating], 1, 7).map(keyOf)).toEqual([keyOf(fenOf(mateInTwo())), keyOf(fenOf(beforeMate))]);
+    expect(checkRunPositions([mating], 2, 7).map(keyOf)).toEqual([keyOf(fenOf(mateInTwo()))]);
+    expect(checkRunPositions([mating], 1, 1).map(keyOf)).toEqual([keyOf(fenOf(beforeMate))]);
+    // A game that does not end in mate, and a run broken by a quiet move, give nothing past the break.
+    expect(checkRunPositions([game(fenOf(mateInTwo()), ['e5f7', 'e8f7'], '1-0')], 1, 7)).toEqual([]);
+    expect(checkRunPositions([game(INITIAL_FEN, opening, '1-0')], 1, 7)).toEqual([]);
+  });
+
+  const counting = (search: SearchFn) => {
+    const calls: string[] = [];
+    const screen = new MateScreen(async (work) => work(async (fen, depth) => (calls.push(fen), search(fen, depth))));
+    return { screen, calls };
+  };
+
+  it('screens and proves a position once, however many books ask for it', async () => {
+    const { screen, calls } = counting(honest);
+    const fen = fenOf(mateInTwo());
+    const [a, b] = await Promise.all([screen.proof(fen), screen.proof(fen)]);
+    expect(a?.length).toBe(2);
+    expect(b).toBe(a);
+    const searched = calls.length;
+    expect(searched).toBeGreaterThan(1);
+    expect(await screen.proof(fen.replace(/ 0 1$/u, ' 3 40'))).toBe(a);
+    expect(calls.length).toBe(searched);
+  });
+
+  it('proves nothing past the longest mate screened for, nor a mate that a defence escapes', async () => {
+    const far = counting(async (fen) => ({ ...(await honest(fen, 9)), mate: 6 }));
+    expect(await far.screen.proof(fenOf(mateInTwo()))).toBeNull();
+    expect(far.calls.length).toBe(1);
+    expect(await counting(liar).screen.proof(fenOf(mateInTwo()))).toBeNull();
+    expect(await counting(honest).screen.proof(INITIAL_FEN)).toBeNull();
+  });
 });
 
 describe('content pipeline: openings by their first moves', () => {
