@@ -1,7 +1,8 @@
 // Start-up and memory bench of the real application under Xvfb (test build of the host, same code as the
 // shipped one plus the page hook): time from starting the process to the first real screen, the memory of
 // the host and its web-view processes at home, after the About tab and after every tab, and the CPU time
-// the About tab costs. Prints figures; asserts nothing about them.
+// the first screen and the About tab cost (a figure that depends less on what else the machine runs).
+// Prints figures; asserts nothing about them.
 //   startup_bench [runs]   (BRENQUIST_TEST_HOST: another build of the test host to measure)
 #include <sys/types.h>
 #include <unistd.h>
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> first_screen, tab_bar, about_images;
   std::map<std::string, std::vector<double>> rss;
-  std::vector<double> about_cpu;
+  std::vector<double> about_cpu, first_screen_cpu;
   for (int run = 0; run < runs; ++run) {
     const fs::path work = root / ("run" + std::to_string(run)), data = work / "data";
     const fs::path kv = data / "app.brenquist.desktop" / "kv";
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
         // Samples the processes in the quiet spell after each phase the page reports.
         .while_ready =
             [&](pid_t pid) {
+              at["first-screen"] = usage_of(pid);  // the page says "ready" once the first screen is drawn
               const auto deadline = std::chrono::steady_clock::now() + 90s;
               while (std::chrono::steady_clock::now() < deadline && !at.count("all-tabs")) {
                 std::istringstream lines(ht::slurp(work / "out.jsonl"));
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
             },
     });
     for (const auto& [name, u] : at) rss[name].push_back(u.rss_mb);
+    if (at.count("first-screen")) first_screen_cpu.push_back(at["first-screen"].cpu_s);
     if (at.count("home") && at.count("about")) about_cpu.push_back(at["about"].cpu_s - at["home"].cpu_s);
     if (!result.results.count("first_screen_at")) {
       std::fprintf(stderr, "run %d: no first screen (%s)\n", run, result.stderr_text.c_str());
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
   std::printf("time to the tab bar, median of %zu runs: %.0f ms\n", tab_bar.size(), median(tab_bar));
   std::printf("time to the first real screen (home drawn), median of %zu runs: %.0f ms\n", first_screen.size(),
               median(first_screen));
+  std::printf("CPU time of the host and its web-view processes until then, median: %.2f s\n", median(first_screen_cpu));
   std::printf("About tab until its skin pictures are decoded, median: %.0f ms\n", median(about_images));
   for (const char* phase : {"home", "about", "all-tabs"})
     std::printf("RSS of the host and its web-view processes, %s: %.0f MB (median)\n", phase, median(rss[phase]));
