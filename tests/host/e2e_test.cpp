@@ -18,7 +18,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -31,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
+using brenquist::host_testing::children_of;
 using brenquist::host_testing::HostRun;
 using brenquist::host_testing::slurp;
 using brenquist::host_testing::spawn;
@@ -265,24 +265,6 @@ TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {
   EXPECT_EQ(wait_exit(pid, 60s), 101);
   EXPECT_NE(slurp(err).find("error while running the application: cannot open display"), std::string::npos)
       << slurp(err);
-}
-
-// The processes whose parent is `pid`.
-std::vector<pid_t> children_of(pid_t pid) {
-  std::vector<pid_t> out;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = slurp(entry.path() / "stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == pid) out.push_back(std::stoi(name));
-  }
-  return out;
 }
 
 TEST_F(HostWindow, TheHostLoadsNoGlDriverAndItsWebProcessesGetTheUsersEnvironment) {

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 // The whole content of a file ("" when it cannot be read).
 std::string slurp(const fs::path& p);
 
+// The processes whose parent is `pid` (read from /proc).
+std::vector<pid_t> children_of(pid_t pid);
+
 // Starts a program with the given environment (on top of ours; an empty value removes the variable),
 // its standard output and error going to `out` and `err`. -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,

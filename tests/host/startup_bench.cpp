@@ -34,23 +34,9 @@ double now_epoch_ms() {
 
 // The process and every descendant (the web view's processes are children of the host).
 std::vector<pid_t> process_tree(pid_t root) {
-  std::map<pid_t, std::vector<pid_t>> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::istringstream stat(ht::slurp(entry.path() / "stat"));
-    std::string text = stat.str();
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    children[ppid].push_back(std::stoi(name));
-  }
   std::vector<pid_t> out{root};
   for (std::size_t i = 0; i < out.size(); ++i)
-    for (pid_t c : children[out[i]]) out.push_back(c);
+    for (pid_t c : ht::children_of(out[i])) out.push_back(c);
   return out;
 }
 
