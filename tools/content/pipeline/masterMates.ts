@@ -53,21 +53,24 @@ export function masterMatePositions(games: readonly EndedGame[], limit = Infinit
 }
 
 /**
- * The starts of long runs of checks that end a game in mate: in a game whose last move mates, when the
- * winner's last `from` to `to` moves all give check, the position before each of them (the longest run
- * first). These mates lie beyond the quick screen's reach and are proven in full.
+ * The starts of long runs of checks that end a decisive game (in mate, or with the loser resigning in front
+ * of it): when the winner's last `from` to `to` moves all give check, the position before each of them (the
+ * longest run first). These mates lie beyond the quick screen's reach and are proven in full.
  */
 export function checkRunPositions(games: readonly EndedGame[], from: number, to: number): string[] {
   const out: string[] = [];
   const seen = new Set<string>();
   for (const { game, ucis } of games) {
-    if (!winnerOf(game)) continue;
     const moves = playLine(positionFromFen(game.fen), ucis);
-    if (!moves || moves.length === 0 || !mateMark(moves[moves.length - 1].after)) continue;
-    const winner = moves[moves.length - 1].side;
+    if (!moves || moves.length === 0) continue;
+    const mated = mateMark(moves[moves.length - 1].after);
+    const winner = mated ? moves[moves.length - 1].side : winnerOf(game);
+    if (!winner) continue;
     const starts: string[] = [];
-    for (let i = moves.length - 1; i >= 0 && starts.length < to; i -= 2) {
-      if (moves[i].side !== winner || !isInCheck(moves[i].after.board, moves[i].after.side)) break;
+    let i = moves.length - 1;
+    if (moves[i].side !== winner) i -= 1;
+    for (; i >= 0 && starts.length < to; i -= 2) {
+      if (!isInCheck(moves[i].after.board, moves[i].after.side)) break;
       starts.push(fenOf(i === 0 ? positionFromFen(game.fen) : moves[i - 1].after));
     }
     for (const fen of starts.slice(from - 1).reverse()) {

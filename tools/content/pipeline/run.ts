@@ -323,7 +323,7 @@ export function masterMateCandidates(sources: string): string[] {
 }
 
 let checkRunCache: string[] | null = null;
-/** The starts of the master games' final runs of five to seven checks, which may hold longer mates. */
+/** The starts of the winners' final runs of five to seven checks in the master games, which may hold longer mates. */
 export function checkRunCandidates(sources: string): string[] {
   checkRunCache ??= checkRunPositions(masterGames(sources), 5, 7);
   return checkRunCache;

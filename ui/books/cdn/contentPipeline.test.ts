@@ -246,15 +246,17 @@ describe('content pipeline: mates near the end of master games', () => {
     expect(masterMatePositions([game(fenOf(mateInTwo()), ['e5f7', 'e8f7', mate], '1-0')]).map(keyOf)).toEqual([keyOf(fenOf(afterLine(mateInTwo(), ['e5f7', 'e8f7']))), keyOf(fenOf(mateInTwo()))]);
   });
 
-  it('takes the starts of a final run of checks that mates, longest run first, within the lengths asked', () => {
+  it('takes the starts of the winner\'s final run of checks, longest run first, within the lengths asked', () => {
     const beforeMate = afterLine(mateInTwo(), ['e5f7', 'e8f7']);
     const mate = mateIn(beforeMate, 1)!;
     const mating = game(fenOf(mateInTwo()), ['e5f7', 'e8f7', mate], '1-0');
     expect(checkRunPositions([mating], 1, 7).map(keyOf)).toEqual([keyOf(fenOf(mateInTwo())), keyOf(fenOf(beforeMate))]);
     expect(checkRunPositions([mating], 2, 7).map(keyOf)).toEqual([keyOf(fenOf(mateInTwo()))]);
     expect(checkRunPositions([mating], 1, 1).map(keyOf)).toEqual([keyOf(fenOf(beforeMate))]);
-    // A game that does not end in mate, and a run broken by a quiet move, give nothing past the break.
-    expect(checkRunPositions([game(fenOf(mateInTwo()), ['e5f7', 'e8f7'], '1-0')], 1, 7)).toEqual([]);
+    // The loser resigned after taking the horse: the run that led there counts; a drawn game and a run
+    // broken by a quiet move give nothing.
+    expect(checkRunPositions([game(fenOf(mateInTwo()), ['e5f7', 'e8f7'], '1-0')], 1, 7).map(keyOf)).toEqual([keyOf(fenOf(mateInTwo()))]);
+    expect(checkRunPositions([game(fenOf(mateInTwo()), ['e5f7', 'e8f7'], '1/2-1/2')], 1, 7)).toEqual([]);
     expect(checkRunPositions([game(INITIAL_FEN, opening, '1-0')], 1, 7)).toEqual([]);
   });
 
