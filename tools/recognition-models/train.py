@@ -135,25 +135,36 @@ class LayoutNet(nn.Module):
         return F.softmax(self.logits(x) / self.temperature, dim=2)
 
 
-class Shards:
-    """The cache's arrays of some keys, shard by shard; refresh() picks up shards that draw.py has added."""
+def caches(spec):
+    """CACHE[*W],CACHE[*W],...: each folder with the weight W (1 by default) of its samples in the batches."""
+    out = []
+    for part in spec.split(','):
+        folder, _, weight = part.partition('*')
+        out.append((folder, float(weight or 1)))
+    return out
 
-    def __init__(self, folder, keys):
-        self.folder, self.keys, self.seen, self.parts = folder, keys, set(), []
+
+class Shards:
+    """The cache's arrays of some keys, shard by shard; refresh() picks up shards that draw.py has added.
+    A folder of weight W gives W times as many samples per sample it holds as a folder of weight 1."""
+
+    def __init__(self, spec, keys):
+        self.folders, self.keys, self.seen, self.parts, self.weights = caches(spec), keys, set(), [], []
 
     def refresh(self):
-        paths = [p for folder in self.folder.split(',') for p in glob.glob(os.path.join(folder, 'shard-*[0-9].npz'))]
-        for path in sorted(paths):
-            if path not in self.seen:
-                with np.load(path) as z:
-                    self.parts.append({k: torch.from_numpy(z[k]) for k in self.keys})
-                self.seen.add(path)
+        for folder, weight in self.folders:
+            for path in sorted(glob.glob(os.path.join(folder, 'shard-*[0-9].npz'))):
+                if path not in self.seen:
+                    with np.load(path) as z:
+                        self.parts.append({k: torch.from_numpy(z[k]) for k in self.keys})
+                    self.weights.append(weight * len(self.parts[-1][self.keys[0]]))
+                    self.seen.add(path)
         return sum(len(p[self.keys[0]]) for p in self.parts)
 
     def take(self, n):
         """n random samples: a dict of stacked arrays."""
-        picks = [(random.randrange(len(self.parts)),) for _ in range(n)]
-        picks = [(s, random.randrange(len(self.parts[s][self.keys[0]]))) for (s,) in picks]
+        shards = random.choices(range(len(self.parts)), self.weights, k=n)
+        picks = [(s, random.randrange(len(self.parts[s][self.keys[0]]))) for s in shards]
         return {k: torch.stack([self.parts[s][k][i] for s, i in picks]) for k in self.keys}
 
 
@@ -203,7 +214,7 @@ def keep_folded_norms(model):
 
 
 def near_in(cache):
-    first = sorted(glob.glob(os.path.join(cache.split(',')[0], 'shard-*[0-9].npz')))
+    first = sorted(glob.glob(os.path.join(caches(cache)[0][0], 'shard-*[0-9].npz')))
     if not first:
         return True
     with np.load(first[0]) as z:
@@ -220,7 +231,26 @@ def lr_at(t, lr):
     return lr * (0.02 + 0.98 * 0.5 * (1 + math.cos(math.pi * min(t, 1.0))))
 
 
-def train_pose(cache, minutes, init, peak_lr):
+class Checkpoints:
+    """Every `every` minutes of training, the weights and their export in OUT/at-MMM/, so that a long run
+    can be measured while it goes on."""
+
+    def __init__(self, every, save):
+        self.every, self.save, self.start, self.done = every, save, time.time(), 0
+
+    def __call__(self, model):
+        if not self.every:
+            return
+        minutes = (time.time() - self.start) / 60
+        if minutes >= (self.done + 1) * self.every:
+            self.done += 1
+            model.eval()
+            self.save(model, f'at-{int(minutes):03d}')
+            model.train()
+            keep_folded_norms(model)
+
+
+def train_pose(cache, minutes, init, peak_lr, checkpoint=None):
     model = Pose()
     if init:
         load_weights(model, init)
@@ -267,12 +297,14 @@ def train_pose(cache, minutes, init, peak_lr):
         e = (torch.hypot(mx - y[..., 0], my - y[..., 1])).mean().item()
         err = e if err is None else 0.98 * err + 0.02 * e
         total = loss.item() if total is None else 0.98 * total + 0.02 * loss.item()
+        if checkpoint:
+            checkpoint(model)
         if step % 50 == 0:
             print(f'pose step {step} loss {total:.3f} corner error (crop px) {err:.2f}', flush=True)
     return model.eval()
 
 
-def train_layout(cache, minutes, init, peak_lr):
+def train_layout(cache, minutes, init, peak_lr, checkpoint=None):
     layout = LayoutNet()
     if init:
         load_weights(layout, init)
@@ -311,6 +343,8 @@ def train_layout(cache, minutes, init, peak_lr):
         a = (out.argmax(1) == y).float().mean().item()
         acc = a if acc is None else 0.98 * acc + 0.02 * a
         total = loss.item() if total is None else 0.98 * total + 0.02 * loss.item()
+        if checkpoint:
+            checkpoint(layout)
         if step % 50 == 0:
             print(f'layout step {step} loss {total:.4f} batch points right {acc:.4f}', flush=True)
     return layout.eval()
@@ -333,6 +367,7 @@ def main():
     ap.add_argument('--export', action='store_true', help='only export the weights of --init')
     ap.add_argument('--lr', type=float, default=2e-3, help='the peak learning rate (lower to refine --init weights)')
     ap.add_argument('--seed', type=int, default=7)
+    ap.add_argument('--every', type=float, default=0, help='minutes between checkpoints in OUT/at-MMM/ (0: none)')
     ap.add_argument('--temperature', type=float, default=1.0,
                     help='layout: divide the class values by this before the softmax in the exported model')
     a = ap.parse_args()
@@ -346,15 +381,21 @@ def main():
         name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), POSE_OUTPUTS) if a.model == 'pose'
                                 else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
         export(model, shape, os.path.join(a.out, name), outputs)
-    elif a.model == 'pose':
-        model = train_pose(a.cache, a.minutes, a.init, a.lr)
-        torch.save(model.state_dict(), os.path.join(a.out, 'pose.pt'))
-        export(model, (1, 3, 256, 256), os.path.join(a.out, POSE_FILE), POSE_OUTPUTS)
     else:
-        model = train_layout(a.cache, a.minutes, a.init, a.lr)
-        torch.save(model.state_dict(), os.path.join(a.out, 'layout.pt'))
-        model.temperature = a.temperature
-        export(model, (1, 3, 315, 280), os.path.join(a.out, LAYOUT_FILE), ['probabilities'])
+        def save(model, folder):
+            os.makedirs(folder, exist_ok=True)
+            if a.model == 'pose':
+                torch.save(model.state_dict(), os.path.join(folder, 'pose.pt'))
+                export(model, (1, 3, 256, 256), os.path.join(folder, POSE_FILE), POSE_OUTPUTS)
+            else:
+                torch.save(model.state_dict(), os.path.join(folder, 'layout.pt'))
+                trained, model.temperature = model.temperature, a.temperature
+                export(model, (1, 3, 315, 280), os.path.join(folder, LAYOUT_FILE), ['probabilities'])
+                model.temperature = trained
+
+        checkpoint = Checkpoints(a.every, lambda model, tag: save(model, os.path.join(a.out, tag)))
+        train = train_pose if a.model == 'pose' else train_layout
+        save(train(a.cache, a.minutes, a.init, a.lr, checkpoint), a.out)
 
 
 if __name__ == '__main__':
