@@ -3,7 +3,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { encryptDataPayload, resetDataCachesForTests } from '../../books/cdn';
 import { itemDisplayTitle, resolveItemLocation, useCatalogVisitStore } from '../../books/catalog';
-import { loadCatalogOverlay } from '../../books/overlays';
+import { catalogText, itemTitlePath, loadCatalogOverlay } from '../../books/overlays';
 import { installFakeEngine, type FakeEngine } from '../../engine/client/testing/fakeEngine';
 import { usePlayHistoryStore } from '../../engine/history/historyStore';
 import { usePlayPreferenceStore } from '../../engine/play/preferences';
@@ -183,6 +183,14 @@ describe('play route with a book item', () => {
     expect(useCatalogVisitStore.getState().lastByCatalog.vkr).toEqual({ itemBookKey: 'vkr', itemId: 3 });
     await waitFor(() => expect(playState().getAttribute('data-moves')).toBe('0'));
     expect(playState().getAttribute('data-side')).toBe('red');
+  });
+
+  it("shows the item's own title in the route translated, as when the pager was pressed before the translation came", async () => {
+    const own = itemDisplayTitle('vkr', 4)!;
+    renderAt(`/play?book=vkr&id=4&title=${encodeURIComponent(own)}`);
+    const english = catalogText(await loadCatalogOverlay('vkr', 'en'), itemTitlePath(4), own);
+    expect(english).not.toBe(own);
+    await waitFor(() => expect(screen.getByTestId('stack-header').textContent).toContain(english));
   });
 
   it('shows a spinner and no game while the item loads', async () => {

@@ -33,6 +33,12 @@ function BookItemPlay({ bookKey, itemId }: { bookKey: BookKey; itemId: number })
   const setLastVisit = useCatalogVisitStore((s) => s.setLastVisit);
   const { text } = useCatalogOverlay(bookKey);
   const { state } = useCatalogItem(bookKey, itemId);
+  const [query] = useSearchParams();
+  // The pager writes the title it can read when pressed; if the book's translation had not loaded yet,
+  // that is the item's own title, which the header shows translated once the translation comes.
+  const routeTitle = query.get('title')?.trim() ?? '';
+  const own = itemDisplayTitle(bookKey, itemId);
+  const title = own && routeTitle === own ? text(itemTitlePath(itemId), own) : undefined;
 
   const goTo = useCallback(
     (id: number | null) => {
@@ -70,7 +76,7 @@ function BookItemPlay({ bookKey, itemId }: { bookKey: BookKey; itemId: number })
     }
   }, [state, bookKey, goTo]);
 
-  return <PlayScreen book={book} />;
+  return <PlayScreen book={book} title={title} />;
 }
 
 export default function PlayRoute() {

@@ -59,13 +59,14 @@ function PlayMessage({ title, text }: { title: string; text: string }) {
   );
 }
 
-export function PlayScreen({ book }: { book?: PlayBookItem }) {
+/** `title`, when given, is shown in place of the route's. */
+export function PlayScreen({ book, title }: { book?: PlayBookItem; title?: string }) {
   const { t } = useTranslation();
   const theme = useTheme();
   const [query] = useSearchParams();
   const fen = query.get('fen');
   const titleParam = query.get('title')?.trim();
-  const screenTitle = titleParam || t('play.title');
+  const screenTitle = title || titleParam || t('play.title');
   const fenStart = useMemo(() => startPositionFromFen(fen), [fen]);
   const readyItem = book?.status === 'ready' ? book : null;
   const itemKey = readyItem ? `${readyItem.segment}|${readyItem.itemId}` : null;
