@@ -14,6 +14,12 @@ import type { SourceGame } from './sources';
 export const MAX_MATE = 5;
 /** Depth of the quick screen that finds the mates worth proving. */
 export const SCREEN_DEPTH = 9;
+/**
+ * Engine searches and rule positions one proof may use. A mate the screen sees is proven in full or dropped;
+ * the wide defences of master-game endings need room (about one screened mate in six was left unproven by 120
+ * searches and 400 positions).
+ */
+export const PROOF_LIMITS = { budget: 400, maxNodes: 2000, retryDepth: 4 };
 /** Moves of the winner, counted back from the end, before which a position is taken. */
 const WINNER_MOVES = 3;
 
@@ -102,6 +108,6 @@ export class MateScreen {
     const quick = await this.withSearch((search) => search(fen, SCREEN_DEPTH));
     if (quick.mate == null || quick.mate <= 0 || quick.mate > MAX_MATE) return null;
     const moves = Math.max(quick.mate, 2);
-    return this.withSearch((search) => proveMate(positionFromFen(fen), search, { maxMoves: moves, budget: 120, maxNodes: 400 }));
+    return this.withSearch((search) => proveMate(positionFromFen(fen), search, { maxMoves: moves, ...PROOF_LIMITS }));
   }
 }

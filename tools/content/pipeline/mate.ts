@@ -28,6 +28,11 @@ export interface ProveOptions {
   budget: number;
   /** Positions the rules may examine for one proof (optional); the proof fails when they run out. */
   maxNodes?: number;
+  /**
+   * Plies added for a second search when the first one finds no mate short enough (optional): the engine's
+   * pruning can miss a mate at the nominal depth. Each search counts against the budget.
+   */
+  retryDepth?: number;
 }
 
 function legalUcis(pos: Position): string[] {
@@ -62,8 +67,14 @@ export async function proveMate(start: Position, search: SearchFn, options: Prov
       return quick;
     }
     if (++calls > options.budget) return null;
-    const answer = await search(fenOf(pos), Math.min(2 * n + 1, 19));
-    if (!answer.bestmove || answer.mate == null || answer.mate <= 0 || answer.mate > n) {
+    const depth = Math.min(2 * n + 1, 19);
+    let answer = await search(fenOf(pos), depth);
+    const misses = (a: typeof answer) => !a.bestmove || a.mate == null || a.mate <= 0 || a.mate > n;
+    if (misses(answer) && options.retryDepth) {
+      if (++calls > options.budget) return null;
+      answer = await search(fenOf(pos), depth + options.retryDepth);
+    }
+    if (misses(answer) || !answer.bestmove || answer.mate == null) {
       memo.set(key, null);
       return null;
     }
@@ -88,10 +99,15 @@ export async function proveMate(start: Position, search: SearchFn, options: Prov
     memo.set(key, result);
     return result;
   };
-  const first = await search(fenOf(start), Math.min(2 * options.maxMoves + 1, 19));
+  const firstDepth = Math.min(2 * options.maxMoves + 1, 19);
+  let first = await search(fenOf(start), firstDepth);
   calls += 1;
   const quick = mateInOne(start);
   if (quick) return quick;
+  if ((first.mate == null || first.mate <= 0 || first.mate > options.maxMoves) && options.retryDepth) {
+    first = await search(fenOf(start), firstDepth + options.retryDepth);
+    calls += 1;
+  }
   if (first.mate == null || first.mate <= 0 || first.mate > options.maxMoves) return null;
   return attack(start, first.mate);
 }

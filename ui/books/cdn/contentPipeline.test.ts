@@ -203,6 +203,27 @@ describe('content pipeline: mate proofs', () => {
     expect((await proveMate(mateInTwo(), honest, { maxMoves: 3, budget: 50, maxNodes: 100 }))?.length).toBe(2);
   });
 
+  it('searches again deeper when a search misses the mate, within the budget and never trusting the claim', async () => {
+    // An engine whose pruning hides mates below nine plies.
+    const depths: number[] = [];
+    const shortSighted: SearchFn = async (fen, depth) => {
+      depths.push(depth);
+      return depth >= 9 ? honest(fen, depth) : { bestmove: null, mate: null, cp: 0, pv: [] };
+    };
+    expect(await proveMate(mateInTwo(), shortSighted, { maxMoves: 3, budget: 50 })).toBeNull();
+    depths.length = 0;
+    const proof = await proveMate(mateInTwo(), shortSighted, { maxMoves: 3, budget: 50, retryDepth: 4 });
+    expect(proof?.length).toBe(2);
+    expect(proof!.replies.length).toBeGreaterThan(0);
+    // The first search (7 plies) and the one below it (5 plies) are each tried again four plies deeper.
+    expect(depths).toEqual([7, 11, 5, 9]);
+    // The extra searches count against the budget.
+    expect(await proveMate(mateInTwo(), shortSighted, { maxMoves: 3, budget: 2, retryDepth: 4 })).toBeNull();
+    // A deeper search that lies is still checked against every defence.
+    const deepLiar: SearchFn = async (fen, depth) => (depth >= 9 ? liar(fen, depth) : { bestmove: null, mate: null, cp: 0, pv: [] });
+    expect(await proveMate(mateInTwo(), deepLiar, { maxMoves: 3, budget: 50, retryDepth: 4 })).toBeNull();
+  });
+
   it('refuses a claimed mate that a defence escapes', async () => {
     expect(await proveMate(mateInTwo(), liar, { maxMoves: 3, budget: 50 })).toBeNull();
     expect(await proveMate(positionFromFen(fenOf({ board: initialBoard(), side: 'red' })), liar, { maxMoves: 3, budget: 50 })).toBeNull();
