@@ -20,3 +20,12 @@ async function runChecks(checks) {
     report({ type: 'result', name, result });
   }
 }
+// Stays open until the test, done looking from outside, writes the key "e2e-release"; then asks to quit.
+async function quitWhenReleased() {
+  for (let i = 0; i < 600; i++) {
+    const released = await outcome(ipc().invoke('kv_get', { key: 'e2e-release' }));
+    if (released.ok && released.value !== null) break;
+    await sleep(100);
+  }
+  report({ type: 'quit' });
+}

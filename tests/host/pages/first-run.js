@@ -98,11 +98,5 @@
     }],
   ]);
   report({ type: 'ready' });
-  // Stay open until the test has looked at the window from outside; it then writes the key "e2e-release".
-  for (let i = 0; i < 600; i++) {
-    const released = await outcome(ipc().invoke('kv_get', { key: 'e2e-release' }));
-    if (released.ok && released.value !== null) break;
-    await sleep(100);
-  }
-  report({ type: 'quit' });
+  await quitWhenReleased();
 })();

@@ -5,10 +5,5 @@
   for (let i = 0; i < 6000 && !shown(); i++) await sleep(10);
   report({ type: 'result', name: 'shown', result: !!shown() });
   report({ type: 'ready' });
-  for (let i = 0; i < 600; i++) {
-    const released = await outcome(ipc().invoke('kv_get', { key: 'e2e-release' }));
-    if (released.ok && released.value !== null) break;
-    await sleep(100);
-  }
-  report({ type: 'quit' });
+  await quitWhenReleased();
 })();
