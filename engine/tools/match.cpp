@@ -20,7 +20,9 @@
 // The machine's load average (1 minute) is sampled during the match and printed at the end.
 //
 // The opponent is "fairy-stockfish", "sjaakii", or the path of another engine that speaks UCI
-// with our coordinates (for example an older build of ours).
+// with our coordinates (for example an older build of ours). The first engine may be one of the
+// named ones too: "xq_match fairy-stockfish fairy-stockfish … --clock 20000+200 --their-clock
+// 10000+100" measures what twice the time is worth to fairy-stockfish.
 //
 // Rules: a side without a legal move loses; 120 plies without a capture draw; the third
 // occurrence of a position ends the game, lost by a side that gave check with every move since
@@ -398,10 +400,16 @@ int main(int argc, char** argv) {
   int games = args.size() > 2 ? std::atoi(args[2].c_str()) : 100;
   int movetime = args.size() > 3 ? std::atoi(args[3].c_str()) : 200;
   int concurrency = args.size() > 4 ? std::max(1, std::atoi(args[4].c_str())) : 2;
-  Style oppStyle = Style::Ours;
-  std::string oppPath = opp;
-  if (opp == "fairy-stockfish") oppStyle = Style::Fairy, oppPath = "/usr/games/fairy-stockfish";
-  else if (opp == "sjaakii") oppStyle = Style::Sjaak, oppPath = "/usr/games/sjaakii";
+  // Either side may name a known engine; anything else is a path to an engine with our coordinates.
+  auto engineOf = [](const std::string& name, Style* style, std::string* path) {
+    *style = Style::Ours, *path = name;
+    if (name == "fairy-stockfish") *style = Style::Fairy, *path = "/usr/games/fairy-stockfish";
+    else if (name == "sjaakii") *style = Style::Sjaak, *path = "/usr/games/sjaakii";
+  };
+  Style oppStyle, ourStyle;
+  std::string oppPath;
+  engineOf(opp, &oppStyle, &oppPath);
+  engineOf(args[0], &ourStyle, &oursPath);
 
   auto ops = deep ? deepOpenings() : openings();
   LoadSampler load;
@@ -423,7 +431,7 @@ int main(int argc, char** argv) {
   std::string oppName, ourName;
   std::map<std::string, int> reasons;
   auto worker = [&]() {
-    Engine ours(Style::Ours, oursPath, ourOptions), theirs(oppStyle, oppPath, theirOptions);
+    Engine ours(ourStyle, oursPath, ourOptions), theirs(oppStyle, oppPath, theirOptions);
     if (!ours.init() || !theirs.init()) {
       std::lock_guard<std::mutex> lock(mu);
       std::fprintf(stderr, "an engine did not start\n");
