@@ -74,6 +74,10 @@ std::optional<AssetTable::Served> AssetTable::serve(std::string_view request_pat
   return Served{key, content_type_for(key), brotli_decompress(e->data, e->size, e->raw_size)};
 }
 
+std::string cache_control_for(std::string_view key) {
+  return key.rfind("/assets/", 0) == 0 ? "max-age=31536000, immutable" : "no-cache";
+}
+
 std::string content_type_for(std::string_view path) {
   static const std::map<std::string, std::string, std::less<>> types = {
       {"html", "text/html; charset=utf-8"},

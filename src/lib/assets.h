@@ -51,6 +51,10 @@ class AssetTable {
 };
 
 std::string content_type_for(std::string_view path);
+// The Cache-Control of an asset key. The build's files under /assets/ carry a hash of their content in
+// their names, so the web view may keep and reuse them (a file preloaded and then imported is read once);
+// pages and every other key are checked again on each use.
+std::string cache_control_for(std::string_view key);
 std::string brotli_decompress(const std::uint8_t* data, std::size_t size, std::size_t raw_size);
 // Decodes %XX escapes; nullopt for a malformed escape or an encoded NUL.
 std::optional<std::string> percent_decode(std::string_view text);

@@ -106,7 +106,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "Cache-Control", cache_control_for(served->key).c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   // The page's own fetches of built-in files go through the scheme's CORS checks.
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(config::kOrigin).c_str());
@@ -651,7 +651,7 @@ void build_main_window(Shell& shell) {
   webkit_memory_pressure_settings_free(pressure);
   shell.web_context = web_context;
   g_object_unref(data_manager);
-  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 #ifdef BRENQUIST_DEV_CA_PEM
   trust_local_data_server(web_context);
 #endif

@@ -74,6 +74,19 @@ TEST(Assets, ContentTypesByExtension) {
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
 }
 
+TEST(Assets, OnlyTheBuildsHashedFilesMayBeKept) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"/assets/index-DskbqtgQ.js", "max-age=31536000, immutable"},
+      {"/assets/wood-oak-BxYwNA2C.jpg", "max-age=31536000, immutable"},
+      {"/index.html", "no-cache"},
+      {"/explore.html", "no-cache"},
+      {"/book/index.html", "no-cache"},
+      {"/dev/assets/x.js", "no-cache"},
+      {"/assets", "no-cache"},
+  };
+  for (const auto& [key, value] : cases) EXPECT_EQ(cache_control_for(key), value) << key;
+}
+
 TEST(Assets, WithoutAnIndexNothingAnswersAnUnknownPath) {
   auto table = AssetTable::from_owned_blob(pack_assets({{"/a.js", "1"}}));
   EXPECT_FALSE(table.serve("/nothing"));

@@ -5,7 +5,7 @@ import { rehydratePreferences } from '../../shell/persistence';
 import PikafishNnuePrefetch from '../../engine/nnue/PikafishNnuePrefetch';
 import ReviewPromptModal from '../placeholders/ReviewPromptModal';
 import { initAnalytics } from '../../shell/remote/analytics';
-import { AppRoutes } from '../routes/AppRoutes';
+import { AppRoutes, preloadScreenAt } from '../routes/AppRoutes';
 import { useThemeStore } from '../../shell/theme/themeStore';
 import { WoodAppShell } from '../../shell/theme/wood';
 import { useForceUpdate, type ForceUpdateState } from '../update/useForceUpdate';
@@ -62,6 +62,25 @@ let readBack: Promise<void> | null = null;
 export function startPreferenceReadBack(): Promise<void> {
   readBack ??= rehydratePreferences();
   return readBack;
+}
+
+type LocaleState = ReturnType<typeof useLocaleStore.getState>;
+
+/**
+ * Starts fetching the code of the window's first screen once the stored language choice is read back and
+ * says that the onboarding is done (otherwise its screens come first), so that the code loads while the
+ * other preferences are read back and the loading view is drawn, not after.
+ */
+export function preloadFirstScreen(preload: () => void = () => preloadScreenAt(window.location.pathname)): void {
+  const settle = (s: LocaleState) => {
+    if (!s._hasHydrated) return false;
+    if (s.hasChosenLocale && s.hasSeenAppIntro) preload();
+    return true;
+  };
+  if (settle(useLocaleStore.getState())) return;
+  const stop = useLocaleStore.subscribe((s) => {
+    if (settle(s)) stop();
+  });
 }
 
 export function RootLayout() {

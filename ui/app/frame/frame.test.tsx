@@ -139,6 +139,35 @@ describe('first run', () => {
   });
 });
 
+describe('the first screen\'s code', () => {
+  async function readBackWith(preload: () => void, when: 'before' | 'after') {
+    vi.resetModules();
+    const { preloadFirstScreen, startPreferenceReadBack } = await import('./RootLayout');
+    if (when === 'before') preloadFirstScreen(preload);
+    await startPreferenceReadBack();
+    if (when === 'after') preloadFirstScreen(preload);
+  }
+
+  it.each([
+    ['onboarded, asked before the read-back', true, true, 'before', 1],
+    ['onboarded, asked after the read-back', true, true, 'after', 1],
+    ['language not chosen', false, false, 'before', 0],
+    ['intro not seen', true, false, 'before', 0],
+    ['intro not seen, asked after the read-back', true, false, 'after', 0],
+  ] as const)('%s: fetched %i time(s)', async (_name, chosen, seen, when, times) => {
+    store('locale-preference', { preference: 'en', hasChosenLocale: chosen, hasSeenAppIntro: seen }, 2);
+    const preload = vi.fn();
+    await readBackWith(preload, when);
+    expect(preload).toHaveBeenCalledTimes(times);
+  });
+
+  it('is not fetched for a first run with nothing stored', async () => {
+    const preload = vi.fn();
+    await readBackWith(preload, 'before');
+    expect(preload).not.toHaveBeenCalled();
+  });
+});
+
 describe('forced update', () => {
   it('shows only the update screen, whose button opens the download page in the host', async () => {
     const { installFakeHost } = await import('../../shell/testing/fakeHost');

@@ -2,7 +2,7 @@
 // the redirects.
 
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
-import { Navigate, Route, Routes, useNavigate, useParams, useSearchParams } from 'react-router';
+import { matchPath, Navigate, Route, Routes, useNavigate, useParams, useSearchParams } from 'react-router';
 import { AppIntroScreen } from '../frame/AppIntroScreen';
 import { RouteErrorBoundary } from '../frame/RouteErrorBoundary';
 import { StackScreen } from '../../shell/navigation/stack';
@@ -37,11 +37,34 @@ const SCREENS: Record<string, Loader> = {
   review: () => import('../../books/trainer/ReviewScreen'),
 };
 
+// A screen's code is fetched once: an early start (see `preloadScreenAt`) and its first render share it.
+const screenCode = new Map<string, ReturnType<Loader>>();
+function loadScreen(file: string): ReturnType<Loader> {
+  let code = screenCode.get(file);
+  if (!code) {
+    code = SCREENS[file]();
+    screenCode.set(file, code);
+    code.catch(() => screenCode.delete(file)); // a failed fetch is tried again by the next render
+  }
+  return code;
+}
+
+/** Starts fetching the code of the screen at `pathname` before the router shows it. */
+export function preloadScreenAt(pathname: string): void {
+  const file = screenFileAt(pathname);
+  if (file) void loadScreen(file).catch(() => undefined);
+}
+
+/** The route file of the screen shown at `pathname`, when a screen module shows it. */
+export function screenFileAt(pathname: string): string | undefined {
+  return ROUTE_SPECS.find((r) => SCREENS[r.file] && matchPath(routerPath(r.file), pathname))?.file;
+}
+
 const lazyScreens = new Map<string, LazyExoticComponent<ComponentType>>();
 function screenOf(file: string): LazyExoticComponent<ComponentType> {
   let screen = lazyScreens.get(file);
   if (!screen) {
-    screen = lazy(SCREENS[file]);
+    screen = lazy(() => loadScreen(file));
     lazyScreens.set(file, screen);
   }
   return screen;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import routeFiles from './route-files.json';
+import { screenFileAt } from './AppRoutes';
 import { ROUTE_SPECS, routeFilePath, routeParams, routerPath } from './routeTable';
 
 describe('route table', () => {
@@ -25,5 +26,20 @@ describe('route table', () => {
     const query = (file: string) => ROUTE_SPECS.find((r) => r.file === file)?.query;
     expect(query('play')).toEqual(['fen', 'title', 'book', 'id']);
     expect(query('game-review')).toEqual(['id', 'fen', 'moves', 'tree', 'title', 'savedId', 'userBookItemId']);
+  });
+
+  it.each([
+    ['/', '(tabs)/index'],
+    ['/library', '(tabs)/library'],
+    ['/book/shi-qing-ya-qu', 'book/[bookKey]/index'],
+    ['/book/shi-qing-ya-qu/guide', 'book/[bookKey]/guide'],
+    ['/book/shi-qing-ya-qu/12', 'book/[bookKey]/[id]/index'],
+    ['/book/shi-qing-ya-qu/12/solve', 'book/[bookKey]/[id]/solve'],
+    ['/user-book/3/7', 'user-book/[id]/[itemId]'],
+    ['/play', 'play'],
+    ['/app-intro', undefined],
+    ['/no-such-page', undefined],
+  ])('the screen at %s is %s', (path, file) => {
+    expect(screenFileAt(path)).toBe(file);
   });
 });

@@ -54,6 +54,21 @@ function draw() {
   return canvas.toDataURL('image/jpeg', 0.82);
 }
 
+// The canvas writes an sRGB colour profile into the file. Without one the picture is taken as sRGB all the
+// same, and the web view then builds no colour transform to decode it (a cost of the first screen).
+function withoutColourProfile(jpeg) {
+  const parts = [jpeg.subarray(0, 2)];
+  let at = 2;
+  while (at + 4 <= jpeg.length && jpeg[at] === 0xff && jpeg[at + 1] !== 0xda) {
+    const end = at + 2 + jpeg.readUInt16BE(at + 2);
+    const isProfile = jpeg[at + 1] === 0xe2 && jpeg.subarray(at + 4, at + 16).toString('latin1') === 'ICC_PROFILE\0';
+    if (!isProfile) parts.push(jpeg.subarray(at, end));
+    at = end;
+  }
+  parts.push(jpeg.subarray(at));
+  return Buffer.concat(parts);
+}
+
 const profile = mkdtempSync(join(tmpdir(), 'wood-'));
 const browser = await chromium.launchPersistentContext(profile, {
   executablePath: '/usr/bin/chromium',
@@ -62,7 +77,7 @@ const browser = await chromium.launchPersistentContext(profile, {
 try {
   const page = browser.pages()[0] ?? (await browser.newPage());
   const dataUrl = await page.evaluate(draw);
-  writeFileSync(out, Buffer.from(dataUrl.split(',')[1], 'base64'));
+  writeFileSync(out, withoutColourProfile(Buffer.from(dataUrl.split(',')[1], 'base64')));
   console.log(`wrote ${out}`);
 } finally {
   await browser.close();
