@@ -85,7 +85,22 @@ TTEntry* TranspositionTable::probe(uint64_t key, bool& found) {
   return replace;
 }
 
+// A perpetual-check verdict found inside the line holds for the path that led here (the history
+// that repeated), not for the position: stored, it would make the same position lost or won when
+// reached by another path, and a long search meets many such transpositions. Such scores are kept
+// out of the table (the entry keeps its move and static evaluation, without a bound).
+static bool pathDependent(int s) {
+  return std::abs(s) >= VALUE_PERPETUAL - MAX_PLY && std::abs(s) <= VALUE_PERPETUAL;
+}
+
 void TranspositionTable::store(TTEntry* e, uint64_t key, int score, int eval, int depth, Bound bound, Move move) {
+  if (pathDependent(score)) {
+    if (e->key == key) {  // what the entry knows of the position itself stays
+      if (move) e->move = move;
+      return;
+    }
+    score = 0, bound = BOUND_NONE, depth = 0;
+  }
   if (move || e->key != key) e->move = move;
   if (bound == BOUND_EXACT || e->key != key || depth + 4 > e->depth || (e->genBound & 0xFC) != generation_) {
     e->key = key;

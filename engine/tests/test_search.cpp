@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "helpers.h"
+#include "search.h"
 
 namespace {
 
@@ -266,4 +267,49 @@ TEST(Search, AvoidsALostPerpetualCheckWhenAnotherMoveHolds) {
   ASSERT_NE(sc, w.end());
   EXPECT_EQ(sc[1], "cp");
   EXPECT_LE(std::stoi(sc[2]), -9000);
+}
+
+// A perpetual-check verdict depends on the moves that led to a position, not on the position: the
+// table keeps the move of such a node but no bound, so that the same position reached by another path
+// is searched afresh; an entry that already holds a bound of its own keeps it. Ordinary scores and
+// mates are stored as given.
+TEST(Search, PerpetualVerdictsStayOutOfTheTable) {
+  xq::TranspositionTable tt;
+  ASSERT_EQ(tt.resize(1), 1u);
+  const xq::Move move = xq::makeMove(0x33, 0x43), other = xq::makeMove(0x34, 0x44);
+  struct Case {
+    int score;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {xq::VALUE_PERPETUAL - 3, false},        {-(xq::VALUE_PERPETUAL - 7), false},
+      {xq::VALUE_PERPETUAL - xq::MAX_PLY, false}, {-xq::VALUE_PERPETUAL, false},
+      {120, true},  {-8500, true},  {xq::VALUE_MATE - 9, true},  {-(xq::VALUE_MATE - 4), true},
+  };
+  uint64_t key = 0x9E3779B97F4A7C15ull;
+  for (const auto& c : cases) {
+    key = key * 6364136223846793005ull + 1442695040888963407ull;
+    bool found = true;
+    xq::TTEntry* e = tt.probe(key, found);
+    ASSERT_FALSE(found);
+    tt.store(e, key, c.score, 40, 12, xq::BOUND_LOWER, move);
+    e = tt.probe(key, found);
+    ASSERT_TRUE(found) << c.score;
+    EXPECT_EQ(e->move, move) << c.score;
+    EXPECT_EQ(e->eval, 40) << c.score;
+    EXPECT_EQ(e->genBound & 3, c.kept ? xq::BOUND_LOWER : xq::BOUND_NONE) << c.score;
+    if (c.kept) EXPECT_EQ(e->score, c.score);
+  }
+  // A position whose entry holds a bound from a search without the repetition keeps it.
+  key = key * 6364136223846793005ull + 1442695040888963407ull;
+  bool found = false;
+  xq::TTEntry* e = tt.probe(key, found);
+  tt.store(e, key, 35, 40, 10, xq::BOUND_EXACT, move);
+  tt.store(tt.probe(key, found), key, -(xq::VALUE_PERPETUAL - 5), 40, 14, xq::BOUND_UPPER, other);
+  e = tt.probe(key, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(e->genBound & 3, xq::BOUND_EXACT);
+  EXPECT_EQ(e->score, 35);
+  EXPECT_EQ(e->depth, 10);
+  EXPECT_EQ(e->move, other);
 }
