@@ -652,9 +652,6 @@ void build_main_window(Shell& shell) {
   shell.web_context = web_context;
   g_object_unref(data_manager);
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-#ifdef BRENQUIST_DEV_CA_PEM
-  trust_local_data_server(web_context);
-#endif
 
   const std::string scheme(config::kScheme);
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, &shell, nullptr);
@@ -727,8 +724,15 @@ void build_main_window(Shell& shell) {
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(shell.view, "event", G_CALLBACK(on_view_input), &shell);
 
-  // The one window.
+  // The page starts loading (and the web process starting) as soon as the web view exists; what only
+  // later steps need, the local data server's certificate and the window, is set up meanwhile.
   const auto& wc = config::kMainWindow;
+  webkit_web_view_load_uri(shell.view, config::builtin_url(wc.start_page).c_str());
+#ifdef BRENQUIST_DEV_CA_PEM
+  trust_local_data_server(web_context);
+#endif
+
+  // The one window.
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!shell.window) throw ShellError("the window could not be created");
   GtkWindow* win = GTK_WINDOW(shell.window);
@@ -752,7 +756,6 @@ void build_main_window(Shell& shell) {
     g_object_unref(loader);
   }
   gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  webkit_web_view_load_uri(shell.view, config::builtin_url(wc.start_page).c_str());
 }
 
 void on_activate(GtkApplication* app, gpointer data) {
