@@ -3,7 +3,9 @@
 // the host and its web-view processes at home, after the About tab and after every tab, and the CPU time
 // the first screen and the About tab cost (a figure that depends less on what else the machine runs).
 // Prints figures; asserts nothing about them.
-//   startup_bench [runs]   (BRENQUIST_TEST_HOST: another build of the test host to measure)
+//   startup_bench [runs]   (BRENQUIST_TEST_HOST: another build of the test host to measure; several builds
+//   separated by ':' are measured run by run in turn, [runs] each, so that a machine whose load drifts
+//   weighs on every build alike)
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -74,12 +76,96 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// What one build gave over its runs.
+struct Figures {
+  std::vector<double> first_screen, tab_bar, about_images, about_cpu, first_screen_cpu;
+  std::map<std::string, std::vector<double>> rss;
+};
+
+// One start of `host` over a fresh data folder under `work`, its figures added to `f`.
+void measure_once(const fs::path& host, const fs::path& work, const std::string& display, Figures& f) {
+  const fs::path data = work / "data";
+  const fs::path kv = data / "app.brenquist.desktop" / "kv";
+  fs::create_directories(kv);
+  // First-run choices made, dark theme: the start a returning user sees.
+  std::ofstream(kv / "locale-preference.json")
+      << R"({"state":{"preference":"en","hasChosenLocale":true,"hasSeenAppIntro":true},"version":2})";
+  std::ofstream(kv / "theme-preference.json") << R"({"state":{"preference":"dark"},"version":0})";
+  std::map<std::string, Usage> at;
+  const double started = now_epoch_ms();
+  const auto result = ht::run_test_host({
+      .host = host,
+      .display = display,
+      .work_dir = work,
+      .data_home = data,
+      .script = ht::page_script("", {fs::path(BQ_PAGES_DIR) / "common.js", fs::path(BQ_PAGES_DIR) / "startup.js"}),
+      .limit = 120s,
+      // Samples the processes in the quiet spell after each phase the page reports.
+      .while_ready =
+          [&](pid_t pid) {
+            at["first-screen"] = usage_of(pid);  // the page says "ready" once the first screen is drawn
+            const auto deadline = std::chrono::steady_clock::now() + 90s;
+            while (std::chrono::steady_clock::now() < deadline && !at.count("all-tabs")) {
+              std::istringstream lines(ht::slurp(work / "out.jsonl"));
+              for (std::string line; std::getline(lines, line);) {
+                const json m = json::parse(line, nullptr, false);
+                if (m.is_discarded() || m.value("type", "") != "phase") continue;
+                const std::string name = m.value("name", "");
+                if (at.count(name)) continue;
+                std::this_thread::sleep_for(1500ms);  // inside the page's 2.5 s quiet spell
+                at[name] = usage_of(pid);
+              }
+              std::this_thread::sleep_for(50ms);
+            }
+          },
+  });
+  for (const auto& [name, u] : at) f.rss[name].push_back(u.rss_mb);
+  if (at.count("first-screen")) f.first_screen_cpu.push_back(at["first-screen"].cpu_s);
+  if (at.count("home") && at.count("about")) f.about_cpu.push_back(at["about"].cpu_s - at["home"].cpu_s);
+  if (!result.results.count("first_screen_at")) {
+    std::fprintf(stderr, "%s: no first screen (%s)\n", work.string().c_str(), result.stderr_text.c_str());
+    return;
+  }
+  if (result.results.count("error"))
+    std::fprintf(stderr, "%s: %s\n", work.string().c_str(), result.results.at("error").dump().c_str());
+  f.first_screen.push_back(result.results.at("first_screen_at").get<double>() - started);
+  if (result.results.count("tab_bar_at")) f.tab_bar.push_back(result.results.at("tab_bar_at").get<double>() - started);
+  if (result.results.count("about_images_ms")) f.about_images.push_back(result.results.at("about_images_ms").get<double>());
+}
+
+void print_figures(const Figures& f) {
+  std::printf("time to the tab bar, median of %zu runs: %.0f ms\n", f.tab_bar.size(), median(f.tab_bar));
+  std::printf("time to the first real screen (home drawn), median of %zu runs: %.0f ms\n", f.first_screen.size(),
+              median(f.first_screen));
+  std::printf("CPU time of the host and its web-view processes until then, median: %.2f s\n", median(f.first_screen_cpu));
+  std::printf("About tab until its skin pictures are decoded, median: %.0f ms\n", median(f.about_images));
+  auto rss = [&](const char* phase) {
+    const auto it = f.rss.find(phase);
+    return it == f.rss.end() ? std::vector<double>{} : it->second;
+  };
+  for (const char* phase : {"home", "about", "all-tabs"})
+    std::printf("RSS of the host and its web-view processes, %s: %.0f MB (median)\n", phase, median(rss(phase)));
+  if (!rss("home").empty() && !rss("about").empty())
+    std::printf("the About tab adds %.0f MB and %.2f CPU-seconds (medians)\n", median(rss("about")) - median(rss("home")),
+                median(f.about_cpu));
+}
+
+// The builds to measure: BRENQUIST_TEST_HOST (one path, or several separated by ':'), else this build's.
+std::vector<fs::path> hosts_to_measure() {
+  const char* value = std::getenv("BRENQUIST_TEST_HOST");
+  std::vector<fs::path> hosts;
+  std::istringstream list(value ? value : "");
+  for (std::string path; std::getline(list, path, ':');)
+    if (!path.empty()) hosts.emplace_back(path);
+  if (hosts.empty()) hosts.emplace_back(BQ_TEST_HOST);
+  return hosts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const char* host_override = std::getenv("BRENQUIST_TEST_HOST");
-  const fs::path host = host_override && *host_override ? fs::path(host_override) : fs::path(BQ_TEST_HOST);
+  const std::vector<fs::path> hosts = hosts_to_measure();
   const std::string load_before = load_average();
   const fs::path root = fs::temp_directory_path() / ("bq-startup-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
@@ -89,68 +175,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  std::vector<double> first_screen, tab_bar, about_images;
-  std::map<std::string, std::vector<double>> rss;
-  std::vector<double> about_cpu, first_screen_cpu;
-  for (int run = 0; run < runs; ++run) {
-    const fs::path work = root / ("run" + std::to_string(run)), data = work / "data";
-    const fs::path kv = data / "app.brenquist.desktop" / "kv";
-    fs::create_directories(kv);
-    // First-run choices made, dark theme: the start a returning user sees.
-    std::ofstream(kv / "locale-preference.json")
-        << R"({"state":{"preference":"en","hasChosenLocale":true,"hasSeenAppIntro":true},"version":2})";
-    std::ofstream(kv / "theme-preference.json") << R"({"state":{"preference":"dark"},"version":0})";
-    std::map<std::string, Usage> at;
-    const double started = now_epoch_ms();
-    const auto result = ht::run_test_host({
-        .host = host,
-        .display = xvfb.display(),
-        .work_dir = work,
-        .data_home = data,
-        .script = ht::page_script("", {fs::path(BQ_PAGES_DIR) / "common.js", fs::path(BQ_PAGES_DIR) / "startup.js"}),
-        .limit = 120s,
-        // Samples the processes in the quiet spell after each phase the page reports.
-        .while_ready =
-            [&](pid_t pid) {
-              at["first-screen"] = usage_of(pid);  // the page says "ready" once the first screen is drawn
-              const auto deadline = std::chrono::steady_clock::now() + 90s;
-              while (std::chrono::steady_clock::now() < deadline && !at.count("all-tabs")) {
-                std::istringstream lines(ht::slurp(work / "out.jsonl"));
-                for (std::string line; std::getline(lines, line);) {
-                  const json m = json::parse(line, nullptr, false);
-                  if (m.is_discarded() || m.value("type", "") != "phase") continue;
-                  const std::string name = m.value("name", "");
-                  if (at.count(name)) continue;
-                  std::this_thread::sleep_for(1500ms);  // inside the page's 2.5 s quiet spell
-                  at[name] = usage_of(pid);
-                }
-                std::this_thread::sleep_for(50ms);
-              }
-            },
-    });
-    for (const auto& [name, u] : at) rss[name].push_back(u.rss_mb);
-    if (at.count("first-screen")) first_screen_cpu.push_back(at["first-screen"].cpu_s);
-    if (at.count("home") && at.count("about")) about_cpu.push_back(at["about"].cpu_s - at["home"].cpu_s);
-    if (!result.results.count("first_screen_at")) {
-      std::fprintf(stderr, "run %d: no first screen (%s)\n", run, result.stderr_text.c_str());
-      continue;
-    }
-    if (result.results.count("error")) std::fprintf(stderr, "run %d: %s\n", run, result.results.at("error").dump().c_str());
-    first_screen.push_back(result.results.at("first_screen_at").get<double>() - started);
-    if (result.results.count("tab_bar_at")) tab_bar.push_back(result.results.at("tab_bar_at").get<double>() - started);
-    if (result.results.count("about_images_ms")) about_images.push_back(result.results.at("about_images_ms").get<double>());
-  }
+  std::vector<Figures> figures(hosts.size());
+  for (int run = 0; run < runs; ++run)
+    for (std::size_t h = 0; h < hosts.size(); ++h)
+      measure_once(hosts[h], root / ("run" + std::to_string(run) + "-" + std::to_string(h)), xvfb.display(), figures[h]);
   std::printf("load average (1 / 5 min) before the runs: %s, after: %s\n", load_before.c_str(), load_average().c_str());
-  std::printf("time to the tab bar, median of %zu runs: %.0f ms\n", tab_bar.size(), median(tab_bar));
-  std::printf("time to the first real screen (home drawn), median of %zu runs: %.0f ms\n", first_screen.size(),
-              median(first_screen));
-  std::printf("CPU time of the host and its web-view processes until then, median: %.2f s\n", median(first_screen_cpu));
-  std::printf("About tab until its skin pictures are decoded, median: %.0f ms\n", median(about_images));
-  for (const char* phase : {"home", "about", "all-tabs"})
-    std::printf("RSS of the host and its web-view processes, %s: %.0f MB (median)\n", phase, median(rss[phase]));
-  if (!rss["home"].empty() && !rss["about"].empty())
-    std::printf("the About tab adds %.0f MB and %.2f CPU-seconds (medians)\n", median(rss["about"]) - median(rss["home"]),
-                median(about_cpu));
+  for (std::size_t h = 0; h < hosts.size(); ++h) {
+    if (hosts.size() > 1) std::printf("\n%s\n", hosts[h].string().c_str());
+    print_figures(figures[h]);
+  }
   fs::remove_all(root);
   return 0;
 }
