@@ -21,8 +21,9 @@ import train
 def main():
     folder, weights = sys.argv[1], sys.argv[2]
     torch.set_num_threads(2)
-    layout = train.LayoutNet().eval()
-    layout.load_state_dict(torch.load(os.path.join(weights, 'layout.pt')))
+    path = os.path.join(weights, 'layout.pt')
+    layout = train.LayoutNet(wide=train.is_wide(path)).eval()
+    layout.load_state_dict(torch.load(path))
     logits, truth = [], []
     for item in json.load(open(os.path.join(folder, 'labels.json'))):
         if item['kind'] == 'photo12mp':

@@ -22,10 +22,13 @@ import train
 def main():
     folder, weights = sys.argv[1], sys.argv[2]
     torch.set_num_threads(3)
-    pose, layout = train.Pose().eval(), train.LayoutNet().eval()
-    for model, pt, exported in ((pose, 'pose.pt', train.POSE_FILE), (layout, 'layout.pt', train.LAYOUT_FILE)):
+    paths = {}
+    for pt, exported in (('pose.pt', train.POSE_FILE), ('layout.pt', train.LAYOUT_FILE)):
         path = os.path.join(weights, pt)
-        train.load_weights(model, path if os.path.exists(path) else os.path.join(weights, exported))
+        paths[pt] = path if os.path.exists(path) else os.path.join(weights, exported)
+    pose, layout = train.Pose().eval(), train.LayoutNet(wide=train.is_wide(paths['layout.pt'])).eval()
+    train.load_weights(pose, paths['pose.pt'])
+    train.load_weights(layout, paths['layout.pt'])
     tally = defaultdict(lambda: defaultdict(list))
     for item in json.load(open(os.path.join(folder, 'labels.json'))):
         if item['kind'] == 'photo12mp':

@@ -105,7 +105,24 @@ def patch_index(origins, shift=None):
     return (ys[:, :, None] * 280 + xs[:, None, :]).flatten(1)
 
 
+class Residual(nn.Module):
+    """relu(x + bn(conv(x))): a layer added to a trained network starts as the identity (its batch norm's
+    scale starts at zero), so growing a network keeps what it has learnt."""
+
+    def __init__(self, c):
+        super().__init__()
+        self.conv = nn.Conv2d(c, c, 3, 1, 1, bias=False)
+        self.bn = nn.BatchNorm2d(c)
+        nn.init.zeros_(self.bn.weight)
+
+    def forward(self, x):
+        return F.relu(x + self.bn(self.conv(x)))
+
+
 class Cell(nn.Module):
+    """One intersection's 36 × 36 patch -> 16 class values: convolutions of 16, 32, 64 and 64 channels,
+    128 dense units (the committed model)."""
+
     def __init__(self):
         super().__init__()
         self.net = nn.Sequential(conv(3, 16, 2), conv(16, 32, 2), conv(32, 64), conv(64, 64, 2), nn.Flatten(),
@@ -115,14 +132,49 @@ class Cell(nn.Module):
         return self.net(x)
 
 
+class WideCell(nn.Module):
+    """A larger cell network (--wide): a residual layer at 18 × 18 keeps the strokes of the lettering,
+    wider layers after it, 256 dense units; about six times the multiply-adds of Cell."""
+
+    def __init__(self):
+        super().__init__()
+        self.net = nn.Sequential(conv(3, 32, 2), Residual(32), conv(32, 64, 2), conv(64, 96), Residual(96),
+                                 conv(96, 96, 2), nn.Flatten(), nn.Dropout(0.2), nn.Linear(96 * 25, 256),
+                                 nn.ReLU(inplace=True), nn.Linear(256, 16))
+
+    def forward(self, x):
+        return self.net(x)
+
+
+# where each weight of Cell goes in WideCell
+GROWN_FROM = {'net.0.': 'net.0.', 'net.1.': 'net.2.', 'net.2.': 'net.3.', 'net.3.': 'net.5.', 'net.6.': 'net.8.',
+              'net.8.': 'net.10.'}
+
+
+def grow(model, old):
+    """Starts a WideCell from the weights of a Cell (`old`, its state dict): each old tensor fills the leading part of its new one, the new
+    units' weights into the old units are zero, so the grown network computes what the old one did."""
+    new = model.state_dict()
+    with torch.no_grad():
+        for name, t in old.items():
+            prefix = next(p for p in GROWN_FROM if name.startswith(p))
+            target = new[GROWN_FROM[prefix] + name[len(prefix):]]
+            if t.dim() == 0:
+                target.copy_(t)
+                continue
+            if t.dim() >= 2:  # a unit of the old width reads nothing from the new units before it
+                target[:t.shape[0], t.shape[1]:] = 0
+            target[tuple(slice(0, n) for n in t.shape)] = t
+
+
 class LayoutNet(nn.Module):
     """The patch around each of the 90 intersections, classified into 16 classes by one small network.
     The outputs are class probabilities, so that the interface's confidence limit (0.5) means something;
     `temperature` divides the class values first (calibrate.py fits it: training leaves them too soft)."""
 
-    def __init__(self, temperature=1.0):
+    def __init__(self, temperature=1.0, wide=False):
         super().__init__()
-        self.cell = Cell()
+        self.cell = WideCell() if wide else Cell()
         self.temperature = temperature
         self.register_buffer('idx', patch_index(patch_origins()).flatten())
 
@@ -168,11 +220,24 @@ class Shards:
         return {k: torch.stack([self.parts[s][k][i] for s, i in picks]) for k in self.keys}
 
 
+def is_wide(path):
+    """Whether the layout weights (layout.pt or an exported model) are those of a WideCell."""
+    if not path.endswith('.onnx'):
+        return 'cell.net.4.conv.weight' in torch.load(path)
+    import onnx
+    return sum(n.op_type == 'Conv' for n in onnx.load(path).graph.node) == 6
+
+
 def load_weights(model, path):
     """Weights from a .pt file, or from an exported model (.onnx): the export folds each batch norm into
     its convolution, so the batch norms become identities that carry the folded biases."""
     if not path.endswith('.onnx'):
-        model.load_state_dict(torch.load(path))
+        state = torch.load(path)
+        if isinstance(model, LayoutNet) and isinstance(model.cell, WideCell) and not is_wide(path):  # grow a Cell
+            model.load_state_dict({k: v for k, v in state.items() if not k.startswith('cell.')}, strict=False)
+            grow(model.cell, {k[5:]: v for k, v in state.items() if k.startswith('cell.')})
+            return
+        model.load_state_dict(state)
         return
     import onnx
     from onnx import numpy_helper
@@ -304,8 +369,8 @@ def train_pose(cache, minutes, init, peak_lr, checkpoint=None):
     return model.eval()
 
 
-def train_layout(cache, minutes, init, peak_lr, checkpoint=None):
-    layout = LayoutNet()
+def train_layout(cache, minutes, init, peak_lr, checkpoint=None, wide=False):
+    layout = LayoutNet(wide=wide)
     if init:
         load_weights(layout, init)
     model = layout.cell
@@ -368,6 +433,8 @@ def main():
     ap.add_argument('--lr', type=float, default=2e-3, help='the peak learning rate (lower to refine --init weights)')
     ap.add_argument('--seed', type=int, default=7)
     ap.add_argument('--every', type=float, default=0, help='minutes between checkpoints in OUT/at-MMM/ (0: none)')
+    ap.add_argument('--wide', action='store_true',
+                    help='layout: train the larger cell network (WideCell), grown from --init if that is a Cell')
     ap.add_argument('--temperature', type=float, default=1.0,
                     help='layout: divide the class values by this before the softmax in the exported model')
     a = ap.parse_args()
@@ -376,7 +443,7 @@ def main():
     random.seed(a.seed)
     os.makedirs(a.out, exist_ok=True)
     if a.export:
-        model = (Pose() if a.model == 'pose' else LayoutNet(a.temperature)).eval()
+        model = (Pose() if a.model == 'pose' else LayoutNet(a.temperature, is_wide(a.init))).eval()
         load_weights(model, a.init)
         name, shape, outputs = ((POSE_FILE, (1, 3, 256, 256), POSE_OUTPUTS) if a.model == 'pose'
                                 else (LAYOUT_FILE, (1, 3, 315, 280), ['probabilities']))
@@ -394,8 +461,11 @@ def main():
                 model.temperature = trained
 
         checkpoint = Checkpoints(a.every, lambda model, tag: save(model, os.path.join(a.out, tag)))
-        train = train_pose if a.model == 'pose' else train_layout
-        save(train(a.cache, a.minutes, a.init, a.lr, checkpoint), a.out)
+        if a.model == 'pose':
+            model = train_pose(a.cache, a.minutes, a.init, a.lr, checkpoint)
+        else:
+            model = train_layout(a.cache, a.minutes, a.init, a.lr, checkpoint, a.wide or bool(a.init and is_wide(a.init)))
+        save(model, a.out)
 
 
 if __name__ == '__main__':
