@@ -190,6 +190,50 @@ TEST(Network, TrainingToolsReadANetworkBackExactly) {
   std::filesystem::remove_all(d);
 }
 
+// The trainer holds out whole games: it finds where a game's records begin from their plies (one record
+// a ply, counting up to 255 and staying there) and boards (one move apart), numbering the games of
+// several files apart, and a game's records all fall on one side of the split.
+TEST(Network, TrainingHoldsOutWholeGames) {
+  char dir[] = "/tmp/xqnetgamesXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  const std::string script =
+      "import sys\n"
+      "try:\n import numpy as np\nexcept ImportError:\n sys.exit(77)\n"
+      "tools, d = sys.argv[1], sys.argv[2]\n"
+      "sys.path.insert(0, tools)\n"
+      "import data\n"
+      "def write(path, games):\n"
+      " rec = np.zeros((sum(map(len, games)), data.RECORD), dtype=np.uint8)\n"
+      " i = 0\n"
+      " for n, g in enumerate(games):\n"
+      "  for p in g:\n"
+      "   sq = p % 80\n"  // one piece a game, a step a ply; the next game's piece is another
+      "   rec[i, sq // 2] = (1 + n % 7) << (4 * (sq % 2))\n"
+      "   rec[i, 49] = min(p, 255)\n"
+      "   i += 1\n"
+      " rec.tofile(path)\n"
+      "# a short game, one past ply 255, one whose first ply follows the last ply of the one before, one a ply long\n"
+      "first = [range(2, 6), range(3, 301), range(7, 9), range(9, 10), range(4, 8)]\n"
+      "write(f'{d}/a.bin', first)\n"
+      "write(f'{d}/b.bin', [range(4, 6), range(2, 9)])\n"
+      "want = [i for i, g in enumerate(first + [range(4, 6), range(2, 9)]) for _ in g]\n"
+      "*_, game = data.load([f'{d}/a.bin', f'{d}/b.bin'])\n"
+      "if list(game) != want: sys.exit(f'games {list(game)}, expected {want}')\n"
+      "rng = np.random.default_rng(3)\n"
+      "for every, held_games in ((2, 3), (4, 1), (100, 1)):\n"
+      " mask = data.holdout(game, every, rng)\n"
+      " both = set(game[mask]) & set(game[~mask])\n"
+      " if both or len(set(game[mask])) != held_games: sys.exit(f'1 in {every}: held {sorted(set(game[mask]))}')\n";
+  std::ofstream(d + "/check.py") << script;
+  const std::string cmd = "/usr/bin/python3 '" + d + "/check.py' '" NNUE_TOOLS_DIR "' '" + d + "' >'" + d + "/out.txt' 2>&1";
+  const int status = std::system(cmd.c_str());
+  const auto out = readBytes(d + "/out.txt");
+  std::filesystem::remove_all(d);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the training tools need python3 with numpy (package python3-numpy)";
+  EXPECT_EQ(status, 0) << std::string(out.begin(), out.end());
+}
+
 TEST(Network, EngineLoadsAndUsesTheNetwork) {
   auto n = randomNetwork(3, false);
   auto bytes = fileWithNetwork(*n);

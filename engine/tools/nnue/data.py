@@ -14,19 +14,48 @@ MAX_PIECES = 32
 
 
 def load(paths):
-    chunks = []
+    """Board, flags, score, result and game number of every record (games numbered over all files)."""
+    chunks, boards, game_ids, first = [], [], [], 0
     for p in paths:
         raw = np.fromfile(p, dtype=np.uint8)
         raw = raw[: len(raw) // RECORD * RECORD]  # a record cut short by a stopped generator
-        chunks.append(raw.reshape(-1, RECORD))
+        raw = raw.reshape(-1, RECORD)
+        board = np.empty((len(raw), 90), dtype=np.uint8)
+        board[:, 0::2] = raw[:, :45] & 15
+        board[:, 1::2] = raw[:, :45] >> 4
+        ids = games(raw[:, 49], board) + first
+        first = int(ids[-1]) + 1 if len(ids) else first
+        chunks.append(raw)
+        boards.append(board)
+        game_ids.append(ids)
     rec = np.concatenate(chunks)
-    board = np.empty((len(rec), 90), dtype=np.uint8)
-    board[:, 0::2] = rec[:, :45] & 15
-    board[:, 1::2] = rec[:, :45] >> 4
     flags = rec[:, 45]
     score = rec[:, 46:48].copy().view(np.int16).reshape(-1).astype(np.float32)
     result = rec[:, 48].view(np.int8).astype(np.float32)
-    return board, flags, score, result
+    return np.concatenate(boards), flags, score, result, np.concatenate(game_ids)
+
+
+def games(ply, board):
+    """Game number of each record of one file. A game's records come together, one a ply, so a record
+    continues its predecessor's game when its ply is the next one (the ply stops counting at 255) and
+    its board is the one before with one move made (a square emptied, its piece on one other)."""
+    ply = ply.astype(np.int32)
+    before, after = board[:-1], board[1:]
+    changed = before != after
+    emptied = changed & (after == 0)
+    filled = changed & (after != 0)
+    moved = (changed.sum(1) == 2) & (emptied.sum(1) == 1) & (filled.sum(1) == 1)
+    moved &= (before * emptied).sum(1) == (after * filled).sum(1)
+    follows = moved & ((ply[1:] == ply[:-1] + 1) | ((ply[1:] == 255) & (ply[:-1] == 255)))
+    return np.concatenate([[0], np.cumsum(~follows)]).astype(np.int64)
+
+
+def holdout(game, every, rng):
+    """A mask of the records of one game in `every` (at least one game), chosen at random: whole
+    games, since the positions of one game are too alike to test on when others are trained on."""
+    count = int(game.max()) + 1
+    held = rng.permutation(count)[: max(1, count // every)]
+    return np.isin(game, held)
 
 
 def quiet(flags):

@@ -3,7 +3,8 @@
     /usr/bin/python3 engine/tools/nnue/train.py OUT.pt DATA.bin [DATA.bin ...] [--epochs 20]
         [--init pikafish.nnue --lr 5e-4]
 
-With --init the training goes on from the network of a parameter file (fine-tuning it on new
+One game in --holdout (40) is held out whole for the held-out loss; OUT.pt keeps the epoch with the
+lowest held-out loss. With --init the training goes on from the network of a parameter file (fine-tuning it on new
 positions, usually with a smaller learning rate) instead of starting from random weights.
 
 The target of a position blends the search's score (as a winning chance) with the game's result;
@@ -35,22 +36,24 @@ def main():
     ap.add_argument("--threads", type=int, default=3)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--init", help="a parameter file whose network the training starts from")
+    ap.add_argument("--holdout", type=int, default=40, help="one game in this many is held out")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
     rng = np.random.default_rng(args.seed)
 
-    board, flags, score, result = data.load(args.data)
+    board, flags, score, result, game = data.load(args.data)
     keep = data.quiet(flags)
-    board, flags, score, result = board[keep], flags[keep], score[keep], result[keep]
+    board, flags, score, result, game = board[keep], flags[keep], score[keep], result[keep], game[keep]
     us, them = data.features(board, (flags & 1).astype(bool))
     chance = 1.0 / (1.0 + np.exp(-np.clip(score, -4000, 4000) / SCORE_SCALE))
     target = (SCORE_WEIGHT * chance + (1 - SCORE_WEIGHT) * (result + 1) / 2).astype(np.float32)
     n = len(target)
-    order = rng.permutation(n)
-    n_val = max(1000, n // 50)
-    val, train = order[:n_val], order[n_val:]
-    print(f"{n} quiet positions ({keep.mean():.0%} of all), {len(train)} to train on, {n_val} held out", flush=True)
+    is_val = data.holdout(game, args.holdout, rng)
+    val, train = np.flatnonzero(is_val), np.flatnonzero(~is_val)
+    n_val = len(val)
+    print(f"{n} quiet positions ({keep.mean():.0%} of all) of {len(np.unique(game))} games, "
+          f"{len(train)} to train on, {n_val} of {len(np.unique(game[is_val]))} games held out", flush=True)
 
     us_t, them_t = torch.from_numpy(us), torch.from_numpy(them)
     target_t = torch.from_numpy(target)
@@ -81,7 +84,8 @@ def main():
         net.train()
         return total / n_val
 
-    print(f"epoch 0: held-out loss {validate():.5f}", flush=True)
+    best = validate()
+    print(f"epoch 0: held-out loss {best:.5f}", flush=True)
     for epoch in range(1, args.epochs + 1):
         t0 = time.time()
         perm = rng.permutation(train)
@@ -96,9 +100,12 @@ def main():
             total += float(loss) * len(idx)
             count += len(idx)
         sched.step()
-        print(f"epoch {epoch}: train loss {total / count:.5f}, held-out loss {validate():.5f}, "
+        loss = validate()
+        print(f"epoch {epoch}: train loss {total / count:.5f}, held-out loss {loss:.5f}, "
               f"{time.time() - t0:.0f} s", flush=True)
-        torch.save(net.state_dict(), args.out)
+        if loss < best or epoch == 1:  # the epoch with the lowest held-out loss is the one kept
+            best = loss
+            torch.save(net.state_dict(), args.out)
 
 
 if __name__ == "__main__":
