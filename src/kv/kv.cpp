@@ -61,7 +61,8 @@ struct IoResult {
   std::string text;
 };
 
-IoResult read_text(const fs::path& path) {
+// Reads a whole key file; with a `limit`, a file larger than that is an error ("too large").
+IoResult read_text(const fs::path& path, std::size_t limit = 0) {
   IoResult r;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -81,6 +82,11 @@ IoResult read_text(const fs::path& path) {
     }
     if (n == 0) break;
     r.text.append(buf, static_cast<std::size_t>(n));
+    if (limit != 0 && r.text.size() > limit) {
+      r.ok = false;
+      r.error = "too large";
+      break;
+    }
   }
   ::close(fd);
   if (r.ok && !valid_utf8(r.text)) {
@@ -170,6 +176,35 @@ Reply kv_remove(const json& args, HostContext& ctx) {
   if (lost) return Reply::fail(kTaskLost);
   if (!error.empty()) return Reply::fail(error);
   return Reply::of(nullptr);
+}
+
+std::string start_values_script(const HostPaths& paths, std::span<const std::string_view> keys, std::size_t limit) {
+  json values = json::object();
+  if (!paths.app_data_dir.empty()) {
+    const fs::path dir = paths.app_data_dir / "kv";
+    for (std::string_view key : keys) {
+      if (!valid_key(key)) continue;
+      IoResult r = read_text(dir / (std::string(key) + ".json"), limit);
+      if (r.ok) {
+        values[std::string(key)] = std::move(r.text);
+      } else if (r.not_found) {
+        values[std::string(key)] = nullptr;
+      }
+    }
+  }
+  // ASCII only: every character outside it, U+2028 and U+2029 among them, becomes a \u escape.
+  std::string literal = values.dump(-1, ' ', true);
+  std::string script = "window.__BRENQUIST_STORED__ = ";
+  script.reserve(script.size() + literal.size() + 2);
+  for (char c : literal) {
+    if (c == '<') {
+      script += "\\u003c";  // "<" only occurs inside the strings
+    } else {
+      script += c;
+    }
+  }
+  script += ";";
+  return script;
 }
 
 void remove_stale_temporary_files(const HostPaths& paths) {

@@ -14,6 +14,9 @@
 #include "shell/display_without_gl.h"
 #include "shell/pixbuf_image.h"
 #include "shell/shell.h"
+#ifdef BRENQUIST_HAS_KV
+#include "kv/kv_module.h"
+#endif
 
 extern "C" {
 extern const char brenquist_media_js[];  // src/shell/media_sources.js
@@ -66,6 +69,9 @@ struct Shell {
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
   bool shown = false;         // the window was shown by the first activation
+  // The stored preferences as they were at start, for the first page only (see drop_start_values).
+  WebKitUserScript* start_values = nullptr;
+  int loads_started = 0;
   gint64 last_input_us = 0;   // when the user last clicked or pressed a key in the window (monotonic)
   std::string test_out;       // test builds: where the page hook reports
 };
@@ -282,9 +288,26 @@ void deliver_event(Shell* shell, const std::string& event, const json& payload, 
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
+// The stored values handed to the first page are not handed to a page loaded later (a reload): the page
+// may have changed them since.
+void drop_start_values(Shell* shell) {
+  if (!shell->start_values) return;
+  webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(shell->view),
+                                            shell->start_values);
+  webkit_user_script_unref(shell->start_values);
+  shell->start_values = nullptr;
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A page that goes away takes its event handlers with it.
-  if (event == WEBKIT_LOAD_STARTED) static_cast<Shell*>(data)->rt.events.clear();
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) {
+    // A page that goes away takes its event handlers with it.
+    shell->rt.events.clear();
+    // A second load before the first one finished: the first page may have written already.
+    if (shell->loads_started++ > 0) drop_start_values(shell);
+  }
+  // The first page's scripts at document start have run once its load has finished.
+  if (event == WEBKIT_LOAD_FINISHED) drop_start_values(shell);
 }
 
 // ---- window, web view and image services of the plugins ----
@@ -678,6 +701,14 @@ void build_main_window(Shell& shell) {
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, boot);
   webkit_user_script_unref(boot);
+#ifdef BRENQUIST_HAS_KV
+  // The stored preferences, handed over before the page runs: the interface starts from them at once
+  // instead of asking for each one and rendering again when the answers come.
+  const std::string stored_script = kv::start_values_script(rt.ctx.paths, kv::kStartKeys);
+  shell.start_values = webkit_user_script_new(stored_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, shell.start_values);
+#endif
   g_signal_connect(content, "script-message-with-reply-received::brenquist", G_CALLBACK(on_bridge_message), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
 

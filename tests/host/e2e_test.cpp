@@ -191,6 +191,28 @@ TEST_F(HostWindow, BridgeCommandsPluginsEventsAndStorageWorkAndSurviveARestart) 
   EXPECT_EQ(tree_of(exe_dir), exe_dir_before) << "the host wrote beside its executable";
 }
 
+// The stored preferences reach the first page before it runs, exactly as stored; a page loaded later
+// (a reload) asks the host itself, since the first page may have changed them.
+TEST_F(HostWindow, TheStoredPreferencesAreHandedToTheFirstPageOnly) {
+  const fs::path data = root_ / "start-values-data";
+  const fs::path kv = data / "app.brenquist.desktop" / "kv";
+  fs::create_directories(kv);
+  const std::string theme = R"({"state":{"preference":"dark"},"version":0})";
+  const std::string locale = "{\"state\":{\"name\":\"</script> \xE2\x80\xA8 象棋\"},\"version\":1}";
+  std::ofstream(kv / "theme-preference.json") << theme;
+  std::ofstream(kv / "locale-preference.json") << locale;
+  std::ofstream(kv / "e2e-other.json") << "not a preference";
+  Run run = run_host("start-values.js", data);
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  const json& first = run.results["first_load"];
+  ASSERT_TRUE(first.is_object()) << first.dump();
+  EXPECT_EQ(first["theme-preference"], theme);
+  EXPECT_EQ(first["locale-preference"], locale);
+  EXPECT_TRUE(first["play-history"].is_null()) << "a store never written is handed as absent";
+  EXPECT_FALSE(first.contains("e2e-other")) << "only the interface's stores are handed over";
+  EXPECT_EQ(run.results["after_reload"], "absent");
+}
+
 // The application is single-instance on the session bus: a second start brings the running window to the
 // front and ends, instead of a second host writing the same store. (Test builds run side by side unless
 // BRENQUIST_TEST_SINGLE_INSTANCE=1, as here.)

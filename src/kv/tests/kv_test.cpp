@@ -263,5 +263,59 @@ TEST_F(Kv, TwoProcessesWritingOneKeyNeverFailNorShowAPartialValue) {
     EXPECT_EQ(entry.path().filename(), "shared.json") << "left behind: " << entry.path();
 }
 
+// The page script's value, parsed as the page's JavaScript would read it (plain JSON after the assignment).
+json handed_values(const std::string& script) {
+  const std::string head = "window.__BRENQUIST_STORED__ = ";
+  EXPECT_EQ(script.rfind(head, 0), 0u) << script;
+  EXPECT_EQ(script.back(), ';');
+  return json::parse(script.substr(head.size(), script.size() - head.size() - 1));
+}
+
+TEST_F(Kv, TheStartScriptHandsTheListedKeysTextsExactly) {
+  const std::string tricky = "{\"state\":{\"name\":\"</script><!-- \xE2\x80\xA8 \xE2\x80\xA9 \\\" ' \\\\ \"},\"version\":1}";
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"theme-preference", "{\"state\":{\"preference\":\"dark\"},\"version\":0}"},
+      {"locale-preference", "vi"},  // a legacy bare value: the page upgrades it
+      {"user-books", tricky},
+      {"bookmarks", ""},
+      {"saved-positions", "Xin chào – 象棋 ✓\nline"},
+      {"not-listed", "{}"},
+  };
+  for (const auto& [key, value] : stored) ASSERT_TRUE(set(key, value).ok);
+  const std::vector<std::string_view> keys = {"theme-preference", "locale-preference", "user-books", "bookmarks",
+                                              "saved-positions", "play-history"};
+  const std::string script = start_values_script(host_->ctx.paths, keys);
+
+  for (unsigned char c : script) EXPECT_LT(c, 0x80) << "the script is plain ASCII";
+  EXPECT_EQ(script.find('<'), std::string::npos) << script;
+  const json values = handed_values(script);
+  ASSERT_TRUE(values.is_object());
+  EXPECT_EQ(values.size(), keys.size()) << values.dump();
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(values.at(stored[i].first), stored[i].second) << stored[i].first;
+  EXPECT_TRUE(values.at("play-history").is_null()) << "a key never stored is handed as null";
+  EXPECT_FALSE(values.contains("not-listed"));
+}
+
+TEST_F(Kv, TheStartScriptLeavesOutWhatThePageMustReadItself) {
+  fs::create_directories(dir());
+  std::ofstream(dir() / "broken.json", std::ios::binary) << std::string("\xC3\x28 bad", 6);
+  fs::create_directories(dir() / "folder.json");
+  ASSERT_TRUE(set("big", std::string(2000, 'x')).ok);
+  ASSERT_TRUE(set("fits", std::string(1000, 'y')).ok);
+  const std::vector<std::string_view> keys = {"broken", "folder", "big", "fits", "../escape", ""};
+  const json values = handed_values(start_values_script(host_->ctx.paths, keys, 1000));
+  EXPECT_EQ(values, (json{{"fits", std::string(1000, 'y')}})) << values.dump();
+}
+
+TEST_F(Kv, TheStartScriptWithoutAStoreFolderHandsEveryKeyAsAbsent) {
+  const json values = handed_values(start_values_script(host_->ctx.paths, kStartKeys));
+  EXPECT_EQ(values.size(), kStartKeys.size());
+  for (std::string_view key : kStartKeys) {
+    EXPECT_TRUE(valid_key(key)) << key;
+    EXPECT_TRUE(values.at(std::string(key)).is_null()) << key;
+  }
+  EXPECT_FALSE(fs::exists(dir())) << "reading the start values created the store folder";
+}
+
 }  // namespace
 }  // namespace brenquist::kv

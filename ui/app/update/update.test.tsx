@@ -157,6 +157,17 @@ describe('useForceUpdate', () => {
     useAccessConfigStore.setState({ appShareUrl: APP_DOWNLOAD_URL, messengerUrl: '', _hasHydrated: true });
   });
 
+  it('without a service configuration is ok from the first render on, and stays so', async () => {
+    const states: ForceUpdateState[] = [];
+    render(<Probe onState={(s) => states.push(s)} />);
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+    expect(states.map((s) => s.status)).not.toContain('checking');
+    expect(states[0]).toEqual({ status: 'ok' });
+    expect(new Set(states).size).toBe(1); // the check's own answer renders nothing new
+  });
+
   it('settles as ok after 8 s when remote configuration never answers, and a late answer only updates the links', async () => {
     vi.useFakeTimers();
     let answer!: (v: Record<string, string>) => void;

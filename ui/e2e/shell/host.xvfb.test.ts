@@ -1,7 +1,8 @@
 // @vitest-environment node
 // The real desktop host under Xvfb, with the interface built into it: the first start goes through
 // the language choice and the intro, the dark theme is stored in the host's key-value folder exactly
-// as {"state":{"preference":"dark"},"version":0}, and a restart keeps every choice.
+// as {"state":{"preference":"dark"},"version":0}, and a restart keeps every choice. The host hands the
+// stored preferences over before the page runs, so the loading view is never shown.
 //
 // Needs the test build of the host (target brenquist-test-host, built with the interface):
 // BRENQUIST_TEST_HOST names it, else <repo>/<BUILD_DIR or "build">/bin/brenquist-test-host.
@@ -20,7 +21,7 @@ describe.skipIf(!host.ready)('the interface in the desktop host', () => {
     const first = await host.run({ page: page('first-run.js') });
     expect(first.status, first.stderr).toBe(0);
     expect(first.results.error, JSON.stringify(first.results)).toBeUndefined();
-    expect(first.results.gates).toEqual(['loading', 'language', 'intro', 'app']);
+    expect(first.results.gates).toEqual(['language', 'intro', 'app']);
     expect(first.results.theme_mode).toBe('dark');
     expect(JSON.parse(String(first.results.locale_kv))).toEqual({
       state: { preference: 'en', hasChosenLocale: true, hasSeenAppIntro: true },
@@ -32,7 +33,7 @@ describe.skipIf(!host.ready)('the interface in the desktop host', () => {
     const second = await host.run({ page: page('restart.js') });
     expect(second.status, second.stderr).toBe(0);
     expect(second.results.error, JSON.stringify(second.results)).toBeUndefined();
-    expect(second.results.gates).toEqual(['loading', 'app']);
+    expect(second.results.gates).toEqual(['app']);
     expect(second.results.theme_mode).toBe('dark');
     expect(second.results.boot_theme).toBe('dark');
     expect(second.results.theme_modes).toEqual(['dark']);

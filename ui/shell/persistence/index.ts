@@ -18,7 +18,9 @@
 //
 // The store gets `_hasHydrated` (false until read back) and `setHasHydrated`. It is read back only by
 // `rehydratePreferences()` (the root layout calls it once at start) or its own `readBack()`; every
-// change is written at once as {"state":{...},"version":N} through `persistStateStorage`.
+// change is written at once as {"state":{...},"version":N} through `persistStateStorage`. Inside the
+// host, the first read-back uses the text the host handed over at start (`startValues.ts`), so the
+// store is ready at once, before the first render.
 // Plain flags outside any store use `storageGetString` / `storageSetString`.
 
 export {
@@ -32,7 +34,7 @@ export {
   storageSetString,
 } from './browserStorage';
 export type { BrowserKeyValueStore } from './browserStorage';
-export { chainWrite, persistStateStorage, upgradeLegacyText } from './persistStateStorage';
+export { chainWrite, persistStateStorage, takeStartText, upgradeLegacyText } from './persistStateStorage';
 export type { PersistStateStorage } from './persistStateStorage';
 export { envelopeText } from './envelope';
 export type { PersistEnvelope } from './envelope';

@@ -9,6 +9,7 @@ import {
   storageSetString,
 } from './browserStorage';
 import { envelopeText } from './envelope';
+import { forgetStartValue, takeStartValue } from './startValues';
 
 export interface PersistStateStorage {
   getItem(key: string): Promise<string | null>;
@@ -74,6 +75,23 @@ function readLocal(key: string): string | null {
   return text == null ? null : upgradeLegacyText(key, text);
 }
 
+/**
+ * The text of `key` without asking the host, when the host handed it over at start and nothing newer
+ * waits in local storage: `text` as `getItem` would give it (a legacy value upgraded), `stored` as the
+ * host holds it. Undefined when the key must be read with `getItem`. Only the first read of a key at
+ * start can be served so.
+ */
+export function takeStartText(key: string): { text: string | null; stored: string | null } | undefined {
+  if (!isHostRuntime()) return undefined;
+  const handed = takeStartValue(key);
+  if (!handed || isUnsynced(key)) return undefined;
+  if (handed.text === null) {
+    // a value only local storage holds is copied to the host by `getItem`
+    return storageGetString(key) == null ? { text: null, stored: null } : undefined;
+  }
+  return { text: upgradeLegacyText(key, handed.text), stored: handed.text };
+}
+
 async function getItem(key: string): Promise<string | null> {
   if (isHostRuntime()) {
     try {
@@ -102,6 +120,7 @@ async function getItem(key: string): Promise<string | null> {
 }
 
 async function setItem(key: string, value: string): Promise<void> {
+  forgetStartValue(key);
   if (isHostRuntime()) {
     try {
       await hostSet(key, value);
@@ -117,6 +136,7 @@ async function setItem(key: string, value: string): Promise<void> {
 }
 
 async function removeItem(key: string): Promise<void> {
+  forgetStartValue(key);
   if (isHostRuntime()) {
     try {
       await hostRemove(key);

@@ -4,7 +4,7 @@
 import { create, type Mutate, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist, type PersistStorage, type StorageValue } from 'zustand/middleware';
 import { envelopeText } from './envelope';
-import { persistStateStorage } from './persistStateStorage';
+import { persistStateStorage, takeStartText } from './persistStateStorage';
 import { registerPersistedStore } from './registry';
 
 export interface HydrationFields {
@@ -43,6 +43,10 @@ interface WriteGuard {
   keepStoredText: boolean;
   /** Set while the ready flag is raised for a store whose stored text must be kept. */
   suppress: boolean;
+  /** Set while the ready flag is raised. */
+  raisingReady: boolean;
+  /** The text the host holds (null: none), when the read-back used the text handed over at start. */
+  storedText: string | null | undefined;
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {
@@ -64,37 +68,50 @@ export function createPersistedStore<S extends object, P = Partial<S>>(
 ): PersistedStore<S, P> {
   type T = S & HydrationFields;
   const version = options.version ?? 0;
-  const guard: WriteGuard = { keepStoredText: false, suppress: false };
+  const guard: WriteGuard = { keepStoredText: false, suppress: false, raisingReady: false, storedText: undefined };
+
+  const readStored = (name: string, text: string | null): StorageValue<P> | null => {
+    if (text == null) return null;
+    let value: unknown;
+    try {
+      value = JSON.parse(text);
+    } catch (error) {
+      guard.keepStoredText = true;
+      throw error;
+    }
+    if (value === null) return null;
+    if (!isRecord(value) || (value.state !== undefined && !isRecord(value.state))) {
+      guard.keepStoredText = true;
+      throw new Error(`stored value of ${name} is not a store envelope`);
+    }
+    if (typeof value.version === 'number' && value.version !== version && !options.migrate) {
+      guard.keepStoredText = true; // the middleware logs it and keeps the defaults
+    }
+    return value as unknown as StorageValue<P>;
+  };
 
   const storage: PersistStorage<P> = {
-    getItem: async (name) => {
-      const text = await persistStateStorage.getItem(name);
-      if (text == null) return null;
-      let value: unknown;
-      try {
-        value = JSON.parse(text);
-      } catch (error) {
-        guard.keepStoredText = true;
-        throw error;
+    getItem: (name) => {
+      guard.storedText = undefined;
+      const start = takeStartText(name);
+      if (start) {
+        guard.storedText = start.stored;
+        return readStored(name, start.text); // at once: the store is ready before the first render
       }
-      if (value === null) return null;
-      if (!isRecord(value) || (value.state !== undefined && !isRecord(value.state))) {
-        guard.keepStoredText = true;
-        throw new Error(`stored value of ${name} is not a store envelope`);
-      }
-      if (typeof value.version === 'number' && value.version !== version && !options.migrate) {
-        guard.keepStoredText = true; // the middleware logs it and keeps the defaults
-      }
-      return value as unknown as StorageValue<P>;
+      return persistStateStorage.getItem(name).then((text) => readStored(name, text));
     },
     setItem: (name, value) => {
       if (guard.suppress) return Promise.resolve();
-      guard.keepStoredText = false;
       let write: Promise<void>;
       try {
         // A state that cannot be turned into text fails this write only, never the change that caused it.
-        write = persistStateStorage.setItem(name, envelopeText(value.state, value.version ?? version));
+        const text = envelopeText(value.state, value.version ?? version);
+        // The ready flag's write of the very text the host handed over would change nothing.
+        if (guard.raisingReady && text === guard.storedText) return Promise.resolve();
+        guard.keepStoredText = false;
+        write = persistStateStorage.setItem(name, text);
       } catch (error) {
+        guard.keepStoredText = false;
         write = Promise.reject(error);
       }
       write.catch((error: unknown) => console.warn(`could not store ${name}:`, error));
@@ -154,10 +171,12 @@ export function createPersistedStore<S extends object, P = Partial<S>>(
             const store = useStore.getState();
             if (!store._hasHydrated) {
               guard.suppress = guard.keepStoredText;
+              guard.raisingReady = true;
               try {
                 store.setHasHydrated(true);
               } finally {
                 guard.suppress = false;
+                guard.raisingReady = false;
               }
             }
             options.onReady?.(useStore.getState());

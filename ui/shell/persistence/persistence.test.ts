@@ -417,3 +417,132 @@ describe('a state that cannot be turned into text', () => {
     expect(host.kv.get('play-history')).toBe(env({ v: 2 }));
   });
 });
+
+describe('the stored texts the host hands over at start', () => {
+  afterEach(() => {
+    delete window.__BRENQUIST_STORED__;
+  });
+
+  // A store of version 1 that upgrades version 0, beside a plain version-0 store.
+  function makeStores(p: Persistence) {
+    const theme = makeThemeStore(p, 'theme-preference');
+    const locale = p.createPersistedStore<{ preference: string; chosen: boolean }, { preference: string; chosen: boolean }>(
+      {
+        name: 'locale-preference',
+        version: 1,
+        partialize: (s) => ({ preference: s.preference, chosen: s.chosen }),
+        migrate: (stored) => ({ preference: (stored as { preference?: string }).preference ?? 'system', chosen: true }),
+      },
+      () => ({ preference: 'system', chosen: false }),
+    );
+    return [theme, locale] as const;
+  }
+
+  type Start = { host: Record<string, string>; local?: Record<string, string> };
+  const startCases: [string, Start][] = [
+    ['current values', { host: { 'theme-preference': env({ preference: 'dark' }), 'locale-preference': env({ preference: 'en', chosen: true }, 1) } }],
+    ['legacy bare values', { host: { 'theme-preference': 'light', 'locale-preference': 'en' } }],
+    ['nothing stored', { host: {} }],
+    ['an older version and extra fields', { host: { 'theme-preference': env({ preference: 'dark', gone: 1 }), 'locale-preference': env({ preference: 'vi' }, 0) } }],
+    ['unreadable texts', { host: { 'theme-preference': '{"state":', 'locale-preference': '[1,2]' } }],
+    ['a newer version', { host: { 'theme-preference': env({ preference: 'dark' }, 5) } }],
+    ['a value only local storage holds', { host: {}, local: { 'theme-preference': 'dark' } }],
+    ['a local write the host never got', { host: { 'theme-preference': env({ preference: 'dark' }) }, local: { 'theme-preference': env({ preference: 'light' }), 'unsynced\\theme-preference': '1' } }],
+  ];
+
+  // One start of the interface over `start`; with `handOver`, the host hands its texts over first.
+  async function startOver(start: Start, handOver: boolean) {
+    window.localStorage.clear();
+    for (const [key, value] of Object.entries(start.local ?? {})) setLocal(key, value);
+    host?.uninstall();
+    host = installFakeHost(start.host);
+    if (handOver) {
+      window.__BRENQUIST_STORED__ = {
+        'theme-preference': start.host['theme-preference'] ?? null,
+        'locale-preference': start.host['locale-preference'] ?? null,
+      };
+    } else {
+      delete window.__BRENQUIST_STORED__;
+    }
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const p = await boot();
+    const stores = makeStores(p);
+    const readBack = p.rehydratePreferences();
+    const readyAtOnce = stores.map((s) => s.getState()._hasHydrated);
+    await readBack;
+    await flush();
+    const [theme, locale] = stores;
+    const states = [theme.getState().preference, locale.getState().preference, locale.getState().chosen];
+    return { readyAtOnce, states, kv: Object.fromEntries(host.kv), calls: [...host.calls] };
+  }
+
+  it.each(startCases)('%s: the stores and the host end as with the read-back', async (_name, start) => {
+    const asked = await startOver(start, false);
+    const handed = await startOver(start, true);
+    expect(handed.states).toEqual(asked.states);
+    expect(handed.kv).toEqual(asked.kv);
+    expect(asked.readyAtOnce).toEqual([false, false]);
+  });
+
+  it('makes the stores ready before the first render, without asking the host or rewriting what it holds', async () => {
+    const stored = { 'theme-preference': env({ preference: 'dark' }), 'locale-preference': env({ preference: 'en', chosen: true }, 1) };
+    const handed = await startOver({ host: stored }, true);
+    expect(handed.readyAtOnce).toEqual([true, true]);
+    expect(handed.calls).toEqual([]);
+    expect(handed.kv).toEqual(stored);
+  });
+
+  it('writes back only what the start changed: an upgraded legacy value, a migration, defaults', async () => {
+    const handed = await startOver({ host: { 'theme-preference': 'light', 'locale-preference': env({ preference: 'vi' }, 0) } }, true);
+    expect(handed.readyAtOnce[0]).toBe(true); // (a migrated store is ready once its write-back is done)
+    expect(handed.calls.filter((c) => c.name === 'kv_get')).toEqual([]);
+    expect(handed.kv).toEqual({
+      'theme-preference': env({ preference: 'light' }),
+      'locale-preference': env({ preference: 'vi', chosen: true }, 1),
+    });
+    const fresh = await startOver({ host: {} }, true);
+    expect(fresh.calls.map((c) => [c.name, c.args.key])).toEqual([
+      ['kv_set', 'theme-preference'],
+      ['kv_set', 'locale-preference'],
+    ]);
+  });
+
+  it('serves only the first read-back: a later one asks the host, and a write before it forgets the handed text', async () => {
+    host = installFakeHost({ 'theme-preference': env({ preference: 'dark' }) });
+    window.__BRENQUIST_STORED__ = { 'theme-preference': env({ preference: 'dark' }), onboarding: env({ preference: 'dark' }) };
+    const p = await boot();
+    const theme = makeThemeStore(p);
+    const onboarding = makeThemeStore(p, 'onboarding');
+    onboarding.getState().setPreference('light'); // written before any read-back
+    await p.rehydratePreferences();
+    expect(theme.getState().preference).toBe('dark');
+    expect(onboarding.getState().preference).toBe('light');
+    host.kv.set('theme-preference', env({ preference: 'light' }));
+    await theme.readBack();
+    expect(theme.getState().preference).toBe('light');
+    expect(host.calls.filter((c) => c.name === 'kv_get').map((c) => c.args.key)).toEqual(['onboarding', 'theme-preference']);
+  });
+
+  it.each([
+    ['not an object', 'dark'],
+    ['a list', [['theme-preference', 'dark']]],
+    ['a value that is not text', { 'theme-preference': { preference: 'light' } }],
+  ])('asks the host when the hand-over is %s', async (_name, value) => {
+    host = installFakeHost({ 'theme-preference': env({ preference: 'dark' }) });
+    window.__BRENQUIST_STORED__ = value;
+    const p = await boot();
+    const theme = makeThemeStore(p);
+    await p.rehydratePreferences();
+    expect(theme.getState().preference).toBe('dark');
+    expect(host.calls.filter((c) => c.name === 'kv_get')).toHaveLength(1);
+  });
+
+  it('is not used outside the host', async () => {
+    setLocal('theme-preference', env({ preference: 'light' }));
+    window.__BRENQUIST_STORED__ = { 'theme-preference': env({ preference: 'dark' }) };
+    const p = await boot();
+    const theme = makeThemeStore(p);
+    await p.rehydratePreferences();
+    expect(theme.getState().preference).toBe('light');
+  });
+});

@@ -50,6 +50,11 @@ export function getServiceAdapter(): Promise<ServiceAdapter | null> {
   return adapterPromise;
 }
 
+/** False when there is no project configuration, so no remote configuration can ever answer. */
+export function hasServiceConfiguration(): boolean {
+  return loader !== defaultLoader || isFirebaseWebConfigReady(FIREBASE_WEB_CONFIG);
+}
+
 /** Replaces the adapter loader and forgets every client made so far. For tests. */
 export function setServiceAdapterLoaderForTests(next: AdapterLoader | null): void {
   loader = next ?? defaultLoader;
