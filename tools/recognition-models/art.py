@@ -28,6 +28,7 @@ LATIN = [{'K': 'K', 'A': 'A', 'B': 'E', 'N': 'H', 'R': 'R', 'C': 'C', 'P': 'P'},
 BODIES = ['wood', 'flat', 'solid', 'mono', 'ring', 'shaded', 'symbol', 'icon', 'latin']
 LETTERED = ['wood', 'flat', 'solid', 'mono', 'shaded']
 HELD_OUT_BODIES = {'ring'}
+INK_SIDED = 0.3  # the share of training sets told apart by the ink alone (ink_sided; draw.py --ink-sided)
 HELD_OUT_FONTS = ('LXGW WenKai', 'WenQuanYi Micro Hei', 'AR PL UMing', 'TW-Sung')  # families
 FONT_DIRS = ['/usr/share/fonts/opentype', '/usr/share/fonts/truetype']
 NUMERALS = '一二三四五六七八九'
@@ -51,7 +52,8 @@ def _covers(font, text):
         m = font.getmask(ch)
         return (m.size, bytes(m))
     missing = shape('\U000F0000')
-    return all(shape(ch) != missing and shape(ch)[0][0] > 0 for ch in text)
+    # some fonts map a character to an empty glyph (no height, no ink): that draws nothing either
+    return all(shape(ch) != missing and min(shape(ch)[0]) > 0 and any(shape(ch)[1]) for ch in text)
 
 
 _FONTS = None
@@ -283,6 +285,32 @@ def draw_grid_board(rng, style, cell):
 
 # ---------------------------------------------------------------------------------------------- pieces
 
+def ink_sided(rng):
+    """Both sides on discs of one colour, told apart by the ink alone: (disc, {red side: ink, black side: ink}).
+    Mostly dark discs (brown, dark wood, near black) with the red side inked red or orange and the black
+    side inked light (cream, white, grey, gold); else a lighter disc with the black side's ink dark or
+    green, or the reverse convention of a red or red-brown disc on both sides with the red side inked
+    light and the black side inked dark."""
+    kind = rng.random()
+    red = (rng.uniform(200, 255), rng.uniform(50, 140), rng.uniform(20, 100))
+    if kind < 0.6:
+        disc = rng.choice([(rng.uniform(60, 120), rng.uniform(30, 75), rng.uniform(15, 50)),
+                           (rng.uniform(15, 55),) * 3,
+                           (rng.uniform(80, 140), rng.uniform(55, 100), rng.uniform(30, 70))])
+        black = rng.choice([(rng.uniform(225, 255), rng.uniform(210, 245), rng.uniform(160, 225)),
+                            (rng.uniform(230, 255),) * 3, (rng.uniform(150, 215),) * 3,
+                            (rng.uniform(200, 240), rng.uniform(170, 210), rng.uniform(80, 140))])
+    elif kind < 0.85:
+        disc = (rng.uniform(170, 235), rng.uniform(120, 200), rng.uniform(60, 160))
+        red = (rng.uniform(150, 220), rng.uniform(0, 50), rng.uniform(0, 50))
+        black = rng.choice([(rng.uniform(0, 50),) * 3, (20, rng.uniform(70, 120), 40), (20, 40, rng.uniform(90, 150))])
+    else:
+        disc = (rng.uniform(120, 190), rng.uniform(20, 70), rng.uniform(10, 50))
+        red = (rng.uniform(225, 255), rng.uniform(210, 245), rng.uniform(170, 225))
+        black = (rng.uniform(0, 45),) * 3
+    return disc, {True: red, False: black}
+
+
 def piece_set(rng, held_out=False):
     """The look of one set of pieces, both sides."""
     if held_out:  # the held-out bodies, or lettered bodies in the held-out fonts
@@ -319,6 +347,9 @@ def piece_set(rng, held_out=False):
     else:
         look['disc'] = {True: light, False: light}
         look['ink'] = {True: red_ink, False: black_ink}
+    if not held_out and body in ('wood', 'flat', 'shaded') and rng.random() < INK_SIDED:
+        disc, look['ink'] = ink_sided(rng)
+        look['disc'] = {True: disc, False: disc}
     return look
 
 

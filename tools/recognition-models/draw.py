@@ -24,6 +24,7 @@ import random
 
 import numpy as np
 
+import art
 import render
 
 SHARD = 20
@@ -61,7 +62,10 @@ def main():
     ap.add_argument('--workers', type=int, default=3)
     ap.add_argument('--seed', type=int, default=7)
     ap.add_argument('--world', type=float, default=0.75, help='the fraction of boards of any art in any scene')
+    ap.add_argument('--ink-sided', type=float, default=art.INK_SIDED,
+                    help='the share of made-up piece sets whose sides share a disc colour and differ in ink')
     a = ap.parse_args()
+    art.INK_SIDED = a.ink_sided  # the workers are forked after this
     os.makedirs(a.out, exist_ok=True)
     jobs = []
     for i in range(-(-a.samples // SHARD)):

@@ -78,11 +78,20 @@ LETTERS = {'K': '帥帅', 'A': '仕士', 'B': '相', 'N': '傌馬', 'R': '俥車
 FONTS = sorted(glob.glob('/usr/share/fonts/opentype/noto/Noto*CJK-*.ttc'))  # fonts-noto-cjk
 
 
+def piece_styles(rng):
+    """Made-up disc and ink colours of both sides: each side on its own (piece_style), or, in some of the
+    sets (art.INK_SIDED), both on one disc colour and told apart by the ink (art.ink_sided)."""
+    if rng.random() < art.INK_SIDED:
+        disc, ink = art.ink_sided(rng)
+        return {side: (disc, ink[side]) for side in (True, False)}
+    return {side: piece_style(rng, side) for side in (True, False)}
+
+
 def lettered_set(rng):
     """The look of one made-up lettered set: font, weight, ring, and each side's disc and ink colours."""
     return {'font': ImageFont.truetype(rng.choice(FONTS), 40, index=rng.randrange(5)),
             'stroke': rng.choice([0, 0, 1, 2]), 'ring': rng.random() < 0.6, 'size': rng.uniform(0.55, 0.75),
-            'stretch': rng.uniform(0.85, 1.15), 'styles': {side: piece_style(rng, side) for side in (True, False)}}
+            'stretch': rng.uniform(0.85, 1.15), 'styles': piece_styles(rng)}
 
 
 def lettered_piece(rng, look, label):
@@ -216,7 +225,7 @@ def draw_board(skins, rng, grid, vary=False):
     x0, x1, y0, y1 = GRID[0] * sx, GRID[1] * sx, GRID[2] * sy, GRID[3] * sy
     cell = (x1 - x0) / 8
     lettered = lettered_set(rng) if vary and FONTS and rng.random() < 0.25 else None
-    styles = {side: piece_style(rng, side) for side in (True, False)} if vary and rng.random() < 0.35 else None
+    styles = piece_styles(rng) if vary and rng.random() < 0.35 else None
     size = int(round(cell * rng.uniform(0.84, 1.02)))
     wobble = cell * rng.uniform(0, 0.05)  # pieces not exactly on their points
     draw = ImageDraw.Draw(board, 'RGBA')

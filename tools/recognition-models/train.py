@@ -396,7 +396,7 @@ def train_layout(cache, minutes, init, peak_lr, checkpoint=None, wide=False):
         idx = patch_index(origins[cell], torch.randint(-2, 3, (len(cell), 2))).view(24, -1)  # [24, 16*P*P]
         x = torch.gather(planes, 1, idx[:, :, None].expand(-1, -1, 3)).view(len(cell), PATCH, PATCH, 3)
         x = colour_jitter(normalise(x))
-        grey = torch.rand(len(cell)) < 0.1  # colourless photographs
+        grey = torch.rand(len(cell)) < 0.03  # colourless photographs (few: colour is read from the ink)
         x[grey] = x[grey].mean(1, keepdim=True).expand(-1, 3, -1, -1)
         y = cls.gather(1, pick).reshape(-1)
         out = model(x)
