@@ -304,6 +304,34 @@ Outcome<Corners> decode_corners(const std::vector<Tensor>& outputs, const Affine
   return out;
 }
 
+double grid_aspect(const std::array<Pt, 4>& c) {
+  auto dist = [](Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  const double across = dist(c[0], c[1]) + dist(c[2], c[3]);
+  if (!(across > 0)) return 1.0;
+  return (dist(c[0], c[2]) + dist(c[1], c[3])) / across * 8.0 / 9.0;
+}
+
+std::array<Pt, 4> squared_corners(const Corners& corners) {
+  auto p = corners.points;
+  const auto& conf = corners.confidences;
+  const double r = grid_aspect(p);
+  if (!(r > 0)) return p;
+  // b moves along the edge from a, to a + (b - a) * f
+  auto along = [](Pt a, Pt b, double f) { return Pt{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f}; };
+  if (r > 1) {
+    if (std::min(conf[0], conf[1]) >= std::min(conf[2], conf[3]))
+      p[2] = along(p[0], p[2], 1 / r), p[3] = along(p[1], p[3], 1 / r);
+    else
+      p[0] = along(p[2], p[0], 1 / r), p[1] = along(p[3], p[1], 1 / r);
+  } else {
+    if (std::min(conf[0], conf[2]) >= std::min(conf[1], conf[3]))
+      p[1] = along(p[0], p[1], r), p[3] = along(p[2], p[3], r);
+    else
+      p[0] = along(p[1], p[0], r), p[2] = along(p[3], p[2], r);
+  }
+  return p;
+}
+
 Outcome<Homography> board_homography(const std::array<Pt, 4>& corners) {
   static constexpr double targets[4][2] = {{50, 50}, {400, 50}, {50, 450}, {400, 450}};
   std::vector<double> m;
@@ -443,16 +471,42 @@ Outcome<nlohmann::ordered_json> recognize_xiangqi_board_sync(std::span<const uin
     }
   }
 
-  auto hom = board_homography(corners->points);
-  if (!hom) return hom.failure();
-  RgbImage board = warped_board_crop(*frame, *hom);
-
-  auto small = resize_bilinear(board, kLayoutWidth, kLayoutHeight);
-  if (!small) return small.failure();
-  auto layout_out = run_onnx(layout_path, "layout", to_nchw(*small));
-  if (!layout_out) return layout_out.failure();
-  auto layout = classify_layout(*layout_out);
-  if (!layout) return layout.failure();
+  // The layout read through the corners, with the board's pixels and the points' mean score.
+  struct Reading {
+    RgbImage board;
+    Layout layout;
+    double mean_score = 0;
+  };
+  auto read = [&](const std::array<Pt, 4>& points) -> Outcome<Reading> {
+    auto hom = board_homography(points);
+    if (!hom) return hom.failure();
+    Reading out{warped_board_crop(*frame, *hom), {}, 0};
+    auto small = resize_bilinear(out.board, kLayoutWidth, kLayoutHeight);
+    if (!small) return small.failure();
+    auto layout_out = run_onnx(layout_path, "layout", to_nchw(*small));
+    if (!layout_out) return layout_out.failure();
+    auto layout = classify_layout(*layout_out);
+    if (!layout) return layout.failure();
+    out.layout = std::move(*layout);
+    for (const auto& row : out.layout.scores)
+      for (double s : row) out.mean_score += s / 90;
+    return out;
+  };
+  auto reading = read(corners->points);
+  if (!reading) return reading.failure();
+  // A grid much taller or wider than square cells make is often a corner pair found on something beside
+  // the board (a row of buttons under it, a popup over it), or a picture taken at a slant. The grid with
+  // square cells is read too, and taken when it leaves at most half the doubt (1 - the mean score).
+  if (const double r = grid_aspect(corners->points); r > kAspectTolerance || r < 1 / kAspectTolerance) {
+    const auto squared = squared_corners(*corners);
+    auto other = read(squared);
+    if (other && other->mean_score > reading->mean_score && 1 - other->mean_score <= (1 - reading->mean_score) / 2) {
+      reading = std::move(other);
+      corners->points = squared;
+    }
+  }
+  const RgbImage& board = reading->board;
+  const Layout* layout = &reading->layout;
 
   CellFeatures features = cell_features(board);
 

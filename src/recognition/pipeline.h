@@ -39,6 +39,8 @@ inline constexpr int kLayoutWidth = 280, kLayoutHeight = 315;
 inline constexpr int kWarpWidth = 450, kWarpHeight = 500;
 inline constexpr int kBoardWidth = 400, kBoardHeight = 450, kBoardLeft = 25, kBoardTop = 25;
 inline constexpr double kMinConfidence = 0.05;
+// A found grid whose side ratio (grid_aspect) is off by more than this factor is read square-celled too.
+inline constexpr double kAspectTolerance = 1.05;
 inline constexpr size_t kLayoutLogits = 90 * 16;
 
 // Bilinear sample with a black border.
@@ -106,6 +108,13 @@ std::optional<double> closer_look_scale(const std::vector<Tensor>& outputs);
 // The closer look's square around the corners: centred on their mean, its side scale times the larger of
 // their horizontal and vertical extents.
 Outcome<Affine> closer_look_affine(const std::array<Pt, 4>& corners, double scale);
+// The grid's side ratio: its side edges against its top and bottom edges, divided by 9/8, so 1 for a grid
+// of square cells seen square-on (corners in the order top-left, top-right, bottom-left, bottom-right).
+double grid_aspect(const std::array<Pt, 4>& corners);
+// The corners with the grid's side ratio made 1 by moving the less sure end: the bottom (or top) two
+// corners along the side edges when the grid is too tall, the right (or left) two along the top and
+// bottom edges when it is too wide.
+std::array<Pt, 4> squared_corners(const Corners& corners);
 // The index of the largest value; ties go to the lowest index.
 size_t argmax(std::span<const float> values);
 

@@ -2,9 +2,10 @@
 // (play, study viewer, game review) in several skins, sizes and themes, with their marks (last move,
 // arrows, selection and target dots), as a set for recognition_eval: OUT_DIR/NNNN-own-SCREEN.png (the
 // whole window, kind "own"), OUT_DIR/NNNN-own-SCREEN-board.png (the board cut out with a few pixels
-// around it, kind "own-board") and OUT_DIR/labels.json ({file, kind, screen, size, corners, rows}). The
-// truth is read from the page: each piece's square from where it is drawn, the grid corners from the
-// board's box.
+// around it, kind "own-board") and OUT_DIR/labels.json ({file, kind, screen, size, corners, rows, hidden}).
+// The truth is read from the page: each piece's square from where it is drawn, the grid corners from the
+// board's box, and the points that something drawn over the board covers (a popup, a row of buttons) as
+// `hidden` [[row, col], ...]: no reader can see them, so the scores leave them out.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -132,7 +133,22 @@ try {
           }
           const x0 = r.left + cell / 2;
           const y0 = r.top + cell / 2;
+          // a point is hidden when something outside the board lies over its middle (where a piece's
+          // character is) or over most of its piece's disc
+          const over = (x, y) => {
+            const el = document.elementFromPoint(x, y);
+            return el !== null && !board.contains(el);
+          };
+          const hidden = [];
+          for (let row = 0; row < 10; row++)
+            for (let col = 0; col < 9; col++) {
+              let covered = 0;
+              for (const dy of [-0.3, 0, 0.3])
+                for (const dx of [-0.3, 0, 0.3]) covered += over(x0 + (col + dx) * cell, y0 + (row + dy) * cell) ? 1 : 0;
+              if (covered >= 5 || over(x0 + col * cell, y0 + row * cell)) hidden.push([row, col]);
+            }
           return {
+            hidden,
             rows: rows.map((row) => row.join('')),
             corners: [
               [x0, y0],
@@ -167,9 +183,10 @@ try {
         skins,
         size: [clip.width, clip.height],
         rows: truth.rows,
+        hidden: truth.hidden,
         corners: truth.corners.map(([x, y]) => [x - clip.x, y - clip.y]),
       });
-      console.log(file, skins.join(','), theme, truth.rows.join('/'));
+      console.log(file, skins.join(','), theme, truth.rows.join('/'), truth.hidden.length ? `hidden ${JSON.stringify(truth.hidden)}` : '');
     }
 } finally {
   await browser.close();

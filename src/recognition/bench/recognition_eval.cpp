@@ -2,7 +2,8 @@
 // recognition of every picture of a rendered set (tools/recognition-models/make_set.py writes one, with
 // labels.json) and prints, per kind of picture: boards fully correct, squares correct, corner error and
 // time per picture, all on the raw grid. A square labelled "x" counts as empty, as the interface reads
-// it. With a fourth argument, every picture's truth and reply go there, one JSON object a line, for the
+// it; the points a label lists as `hidden` (covered by something drawn over the board) are left out.
+// With a fourth argument, every picture's truth and reply go there, one JSON object a line, for the
 // interface's post-processing (tools/recognition-models/postprocessed.mjs). --threads N runs the models
 // on N threads (by default the inference library takes one per core and pins them, so `taskset` alone
 // does not make a one-thread measurement).
@@ -76,27 +77,33 @@ int main(int argc, char** argv) {
     auto r = recognize_xiangqi_board_sync(bytes, argv[1], argv[2]);
     if (replies.is_open()) {
       nlohmann::ordered_json line{{"file", item["file"]}, {"kind", item["kind"]}, {"rows", item["rows"]}};
+      if (item.contains("hidden")) line["hidden"] = item["hidden"];
       line["reply"] = r ? *r : nlohmann::ordered_json(nullptr);
       line["error"] = r ? std::string() : r.error();
       replies << line.dump() << "\n";
     }
     if (!r) {
       ++t.failed;
-      t.squares += 90;
+      t.squares += 90 - long(item.value("hidden", nlohmann::json::array()).size());
       continue;
     }
     const auto& j = *r;
     t.ms.push_back(j["processingTimeMs"].get<double>());
-    int right = 0;
+    // points the picture hides (under a popup drawn over the board) are left out: no reader sees them
+    bool hidden[10][9] = {};
+    for (const auto& rc : item.value("hidden", nlohmann::json::array())) hidden[rc[0].get<int>()][rc[1].get<int>()] = true;
+    int right = 0, seen = 0;
     for (int row = 0; row < 10; ++row)
       for (int col = 0; col < 9; ++col) {
+        if (hidden[row][col]) continue;
         std::string got = j["layout"][row][col].get<std::string>();
         if (got == "x") got = ".";
         right += got == std::string(1, item["rows"][row].get<std::string>()[col]);
+        ++seen;
       }
-    t.squares += 90;
+    t.squares += seen;
     t.squares_right += right;
-    t.boards_right += right == 90;
+    t.boards_right += right == seen;
     // corners come back in the pixels of the downscaled picture
     auto img = decode_image(bytes);
     const double scale = img ? double(downscaled_size(img->width, img->height).width) / img->width : 1.0;

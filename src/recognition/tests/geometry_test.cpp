@@ -281,6 +281,46 @@ TEST(Homography, TargetsAndSingularCases) {
   }
 }
 
+TEST(SquaredCorners, MovesTheLessSureEndToSquareCells) {
+  // A grid of 40-pixel cells: 320 wide, 360 tall.
+  const std::array<Pt, 4> grid = {Pt{100, 50}, Pt{420, 50}, Pt{100, 410}, Pt{420, 410}};
+  EXPECT_NEAR(grid_aspect(grid), 1.0, 1e-12);
+  struct Case {
+    const char* what;
+    std::array<Pt, 4> found;
+    std::array<float, 4> conf;
+    std::array<Pt, 4> want;
+  } cases[] = {
+      {"bottom on a row of buttons 90 px lower, the bottom less sure",
+       {Pt{100, 50}, Pt{420, 50}, Pt{100, 500}, Pt{420, 500}}, {0.9f, 0.8f, 0.3f, 0.5f}, grid},
+      {"top on a popup 45 px higher, the top less sure",
+       {Pt{100, 5}, Pt{420, 5}, Pt{100, 410}, Pt{420, 410}}, {0.2f, 0.9f, 0.9f, 0.9f},
+       {Pt{100, 410 - 360}, Pt{420, 410 - 360}, Pt{100, 410}, Pt{420, 410}}},
+      {"right side 80 px too far out, the right less sure",
+       {Pt{100, 50}, Pt{500, 50}, Pt{100, 410}, Pt{500, 410}}, {0.9f, 0.4f, 0.9f, 0.6f}, grid},
+      {"left side 80 px too far out, the left less sure",
+       {Pt{20, 50}, Pt{420, 50}, Pt{20, 410}, Pt{420, 410}}, {0.3f, 0.9f, 0.9f, 0.9f}, grid},
+  };
+  for (const auto& c : cases) {
+    const auto got = squared_corners(Corners{c.found, c.conf, 0.2f});
+    EXPECT_NEAR(grid_aspect(got), 1.0, 1e-9) << c.what;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(got[k].x, c.want[k].x, 1e-9) << c.what << " corner " << k;
+      EXPECT_NEAR(got[k].y, c.want[k].y, 1e-9) << c.what << " corner " << k;
+    }
+  }
+  // A grid turned by 30 degrees keeps its ratio, and the sure corners stay where they are.
+  const double a = 0.5235987755982988, ca = std::cos(a), sa = std::sin(a);
+  auto turn = [&](Pt p) { return Pt{ca * p.x - sa * p.y, sa * p.x + ca * p.y}; };
+  std::array<Pt, 4> tall = {turn({0, 0}), turn({320, 0}), turn({0, 450}), turn({320, 450})};
+  EXPECT_NEAR(grid_aspect(tall), 1.25, 1e-9);
+  const auto got = squared_corners(Corners{tall, {0.9f, 0.9f, 0.1f, 0.1f}, 0.1f});
+  EXPECT_NEAR(got[0].x, tall[0].x, 1e-9);
+  EXPECT_NEAR(got[1].y, tall[1].y, 1e-9);
+  EXPECT_NEAR(got[3].x, turn({320, 360}).x, 1e-9);
+  EXPECT_NEAR(got[3].y, turn({320, 360}).y, 1e-9);
+}
+
 TEST(ClassifyLayout, LabelsScoresTiesAndShortOutputs) {
   std::vector<float> logits(1440, 0.0f);
   logits[0 * 16 + 13] = 3.5f;                               // (0,0): black rook
