@@ -234,6 +234,48 @@ TEST(Network, TrainingHoldsOutWholeGames) {
   EXPECT_EQ(status, 0) << std::string(out.begin(), out.end());
 }
 
+// The trainer's inputs, worked out a chunk of positions at a time (to bound its memory), are each
+// position's pieces from both views: (own or enemy, type) x square with the ranks counted from the
+// viewing side's back rank, sorted and padded, whatever the chunk size.
+TEST(Network, TrainingInputsAreEachPositionsPiecesFromBothViews) {
+  char dir[] = "/tmp/xqnetinputsXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  const std::string script =
+      "import sys\n"
+      "try:\n import numpy as np\nexcept ImportError:\n sys.exit(77)\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import data\n"
+      "rng = np.random.default_rng(5)\n"
+      "n = 23\n"
+      "board = np.where(rng.random((n, 90)) < 0.3, rng.integers(1, 8, (n, 90)) + 8 * rng.integers(0, 2, (n, 90)), 0).astype(np.uint8)\n"
+      "board[0] = 0\n"  // an empty board: every input is padding
+      "stm = rng.random(n) < 0.5\n"
+      "def expected(b, black):\n"
+      " views = []\n"
+      " for view in (black, not black):\n"
+      "  f = []\n"
+      "  for sq in np.flatnonzero(b):\n"
+      "   t, side = b[sq] & 7, b[sq] >> 3\n"
+      "   r = 9 - sq // 9 if view else sq // 9\n"
+      "   f.append((int(side != view) * 7 + t - 1) * 90 + r * 9 + sq % 9)\n"
+      "  f = sorted(f)[: data.MAX_PIECES]\n"
+      "  views.append(f + [data.PAD] * (data.MAX_PIECES - len(f)))\n"
+      " return views\n"
+      "want = [expected(board[i], bool(stm[i])) for i in range(n)]\n"
+      "for chunk in (1, 4, 23, 1 << 18):\n"
+      " us, them = data.features(board, stm, chunk)\n"
+      " got = [[list(us[i]), list(them[i])] for i in range(n)]\n"
+      " if got != want: sys.exit(f'chunks of {chunk}: inputs differ')\n";
+  std::ofstream(d + "/check.py") << script;
+  const std::string cmd = "/usr/bin/python3 '" + d + "/check.py' '" NNUE_TOOLS_DIR "' >'" + d + "/out.txt' 2>&1";
+  const int status = std::system(cmd.c_str());
+  const auto out = readBytes(d + "/out.txt");
+  std::filesystem::remove_all(d);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the training tools need python3 with numpy (package python3-numpy)";
+  EXPECT_EQ(status, 0) << std::string(out.begin(), out.end());
+}
+
 TEST(Network, EngineLoadsAndUsesTheNetwork) {
   auto n = randomNetwork(3, false);
   auto bytes = fileWithNetwork(*n);

@@ -63,9 +63,17 @@ def quiet(flags):
     return (flags & 6) == 0
 
 
-def features(board, stm_black):
+def features(board, stm_black, chunk=1 << 18):
     """Input indices from the side to move's view and from the other side's view, each (N, 32),
-    padded with PAD. The ranks are counted from the viewing side's back rank."""
+    padded with PAD. The ranks are counted from the viewing side's back rank. Worked out a chunk of
+    positions at a time: the intermediate arrays take about 100 times the size of the board."""
+    parts = [_features(board[i : i + chunk], stm_black[i : i + chunk]) for i in range(0, len(board), chunk)]
+    if not parts:
+        return _features(board, stm_black)
+    return [np.concatenate([p[v] for p in parts]) for v in range(2)]
+
+
+def _features(board, stm_black):
     n = len(board)
     sq = np.arange(90)
     rank, file = sq // 9, sq % 9
