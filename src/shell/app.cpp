@@ -170,8 +170,18 @@ std::string launch_uri(const std::string& url) {
     return out ? "" : "cannot write the opener log";
   }
 #endif
+  // The program opened gets the user's environment, not what the host set for its web view.
+  GAppLaunchContext* launch = g_app_launch_context_new();
+  for (const auto& [name, value] : user_environment()) {
+    if (value)
+      g_app_launch_context_setenv(launch, name.c_str(), value->c_str());
+    else
+      g_app_launch_context_unsetenv(launch, name.c_str());
+  }
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+  const bool launched = g_app_info_launch_default_for_uri(url.c_str(), launch, &error);
+  g_object_unref(launch);
+  if (!launched) {
     std::string text = error ? error->message : "unknown error";
     if (error) g_error_free(error);
     return "failed to open " + url + ": " + text;

@@ -43,13 +43,33 @@ void set_up_egl_dispatch_now() {
   dlclose(egl);
 }
 
+std::vector<std::pair<std::string, std::optional<std::string>>>& saved_user_environment() {
+  static std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  return saved;
+}
+
+// Sets a variable for the rest of the process's life (and the processes it starts), keeping the user's value.
+void set_for_web_processes(const char* name, const char* value) {
+  const char* old = std::getenv(name);
+  saved_user_environment().emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  setenv(name, value, 1);
+}
+
 }  // namespace
 
+const std::vector<std::pair<std::string, std::optional<std::string>>>& user_environment() {
+  return saved_user_environment();
+}
+
 bool init_display_without_gl() {
-  // Called before the process starts any thread of its own: setenv is safe here, and the values are
-  // gone again before WebKit starts its processes (which inherit the environment).
+  // Called before the process starts any thread of its own: setenv is safe here. The EGL override is
+  // gone again before WebKit starts its processes (which inherit the environment); the web processes
+  // keep the other two (see the header).
+  if (saved_user_environment().empty()) {
+    set_for_web_processes("GDK_GL", "disable");
+    set_for_web_processes("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+  }
   EnvironmentOverride no_egl_driver("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null");
-  EnvironmentOverride no_gdk_gl("GDK_GL", "disable");
   set_up_egl_dispatch_now();
   int argc = 0;
   char** argv = nullptr;

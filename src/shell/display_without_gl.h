@@ -1,13 +1,26 @@
 // Opening the display for a host that draws nothing with GL.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace brenquist::shell {
 
 // gtk_init_check, with GL kept out of this process: GTK's GL probe is off and the system's EGL
 // dispatcher is set up with no driver, so neither opening the display nor creating the web view loads
 // the GL driver (with Mesa's software one, its LLVM compiler: some 70 MB of memory and a noticeable
-// part of the start). The web view draws on the processor in its own process, which still opens EGL
-// as it needs: the variables used are restored before any other thread or process starts.
+// part of the start). The EGL override is restored before any other thread or process starts.
+//
+// The web view's processes draw on the processor too. They inherit GTK's GL probe off and WebKit's
+// compositing mode off: the web process then sets up only the EGL display it cannot start without, not
+// a GLX one as well, and no compositing, at its start on the way to the first screen. Programs the host
+// opens for the user get the user's own values back (user_environment).
 bool init_display_without_gl();
+
+// The variables init_display_without_gl set for the web view's processes, each with the user's own
+// value (nullopt: the user had none), for programs started on the user's behalf.
+const std::vector<std::pair<std::string, std::optional<std::string>>>& user_environment();
 
 }  // namespace brenquist::shell

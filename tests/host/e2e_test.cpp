@@ -289,14 +289,18 @@ TEST_F(HostWindow, WithoutADisplayStartUpFailsWithStatus101) {
       << slurp(err);
 }
 
-TEST_F(HostWindow, TheHostLoadsNoGlDriverAndItsWebProcessesGetTheUsersEnvironment) {
+// The web view draws on the processor. The host loads no GL driver; its web view's processes get GTK's
+// GL probe and WebKit's compositing off in place of the user's values (the web process then opens only
+// the EGL display it cannot start without, not GLX as well), and nothing else of the host's own set-up
+// (the EGL override it uses while opening the display).
+TEST_F(HostWindow, TheHostLoadsNoGlDriverAndItsWebProcessesProbeNoGlx) {
   const fs::path data = root_ / "no-gl-data";
   std::string host_maps;
-  std::map<pid_t, std::string> child_environ;
-  // GDK_GL as the user had it: the host overrides it only while it opens the display.
+  std::map<pid_t, std::string> child_maps, child_environ;
   Run run = run_host("first-screen.js", data, [&](pid_t host) {
     host_maps = slurp(fs::path("/proc") / std::to_string(host) / "maps");
     for (pid_t child : children_of(host)) {
+      child_maps[child] = slurp(fs::path("/proc") / std::to_string(child) / "maps");
       std::string environ = slurp(fs::path("/proc") / std::to_string(child) / "environ");
       std::replace(environ.begin(), environ.end(), '\0', '\n');
       child_environ[child] = "\n" + environ;
@@ -312,8 +316,14 @@ TEST_F(HostWindow, TheHostLoadsNoGlDriverAndItsWebProcessesGetTheUsersEnvironmen
   std::smatch found;
   EXPECT_FALSE(std::regex_search(host_maps, found, gl_driver)) << found.str();
   ASSERT_FALSE(child_environ.empty()) << "the web view's processes run under the host";
+  const std::regex glx_vendor(R"(libGLX_[^/\n]*\.so)");
+  for (const auto& [pid, maps] : child_maps) {
+    ASSERT_FALSE(maps.empty()) << pid;
+    EXPECT_FALSE(std::regex_search(maps, found, glx_vendor)) << pid << ": " << found.str();
+  }
   for (const auto& [pid, environ] : child_environ) {
-    EXPECT_NE(environ.find("\nGDK_GL=no-such-flag\n"), std::string::npos) << pid;
+    EXPECT_NE(environ.find("\nGDK_GL=disable\n"), std::string::npos) << pid;
+    EXPECT_NE(environ.find("\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n"), std::string::npos) << pid;
     EXPECT_EQ(environ.find("\n__EGL_VENDOR_LIBRARY_FILENAMES="), std::string::npos) << pid;
   }
 }
