@@ -1,5 +1,6 @@
-// Outline icons by name from the built-in icon set, drawn in any colour (the icon's shape masks a
-// coloured box). Add a name here (one import) before using it.
+// Outline icons by name from the built-in icon set, drawn in any colour as inline SVG in the page (not
+// as an image: each image would be an SVG document of its own for the web view to parse and draw).
+// Add a name here (one import) before using it.
 
 import type { CSSProperties } from 'react';
 import {
@@ -152,7 +153,7 @@ export type IconName = string;
 
 /**
  * The icon set's images draw through style classes of its own web component; spell those classes out
- * as attributes so the image stands alone (it is used as a mask, so only its shape matters).
+ * as attributes so the image stands alone.
  */
 export function standaloneIconUri(uri: string): string {
   return uri
@@ -163,23 +164,53 @@ export function standaloneIconUri(uri: string): string {
     .replace(/class='ionicon-stroke-width'/g, "stroke-width='32'");
 }
 
-export function Icon({ name, size = 24, color = 'currentColor', style }: { name: IconName; size?: number; color?: string; style?: CSSProperties }) {
-  const uri = ICONS[name];
-  const mask = uri ? `url("${standaloneIconUri(uri).replace(/"/g, "'").replace(/#/g, '%23')}") center / contain no-repeat` : undefined;
+interface IconShape {
+  viewBox: string;
+  /** The root's own fill (none for a root drawn in outline only). */
+  fill: string;
+  /** The shapes inside the root, drawn in the current colour. */
+  body: string;
+}
+
+const shapes = new Map<string, IconShape | null>();
+
+/** The shapes of an icon-set image (a data URI of an SVG document), read once per image. */
+export function iconShape(uri: string): IconShape | null {
+  let shape = shapes.get(uri);
+  if (shape !== undefined) return shape;
+  const svg = standaloneIconUri(uri.slice(uri.indexOf(',') + 1)).replace(/'black'/g, "'currentColor'");
+  const root = /^<svg\b([^>]*)>([\s\S]*)<\/svg>\s*$/.exec(svg);
+  const viewBox = root ? /viewBox='([^']*)'/.exec(root[1]) : null;
+  shape = root && viewBox ? { viewBox: viewBox[1], fill: /fill='none'/.test(root[1]) ? 'none' : 'currentColor', body: root[2] } : null;
+  shapes.set(uri, shape);
+  return shape;
+}
+
+/** An icon-set image drawn in one colour, as SVG in the page, scaled to fit a square box. */
+export function IconImage({ uri, name, size, color = 'currentColor', style }: { uri: string | undefined; name: string; size: number; color?: string; style?: CSSProperties }) {
+  const shape = uri ? iconShape(uri) : null;
   return (
     <span
       aria-hidden="true"
       data-icon={name}
-      style={{
-        display: 'inline-block',
-        width: size,
-        height: size,
-        flex: '0 0 auto',
-        backgroundColor: color,
-        mask,
-        WebkitMask: mask,
-        ...style,
-      }}
-    />
+      style={{ display: 'inline-block', width: size, height: size, flex: '0 0 auto', color, ...style }}
+    >
+      {shape && (
+        <svg
+          viewBox={shape.viewBox}
+          width="100%"
+          height="100%"
+          fill={shape.fill}
+          stroke="currentColor"
+          strokeWidth={0}
+          style={{ display: 'block' }}
+          dangerouslySetInnerHTML={{ __html: shape.body }}
+        />
+      )}
+    </span>
   );
+}
+
+export function Icon({ name, size = 24, color = 'currentColor', style }: { name: IconName; size?: number; color?: string; style?: CSSProperties }) {
+  return <IconImage uri={ICONS[name]} name={name} size={size} color={color} style={style} />;
 }
