@@ -17,7 +17,13 @@ namespace brenquist::shell {
 // compositing mode off: the web process then sets up only the EGL display it cannot start without, not
 // a GLX one as well, and no compositing, at its start on the way to the first screen. Programs the host
 // opens for the user get the user's own values back (user_environment).
+//
+// With no session bus to be found, the session bus address is set to kNoSessionBus for the rest of the
+// process and its web view's processes, so that no library tries to start a bus again.
 bool init_display_without_gl();
+
+// A session bus address that no connection can be made to.
+inline constexpr const char* kNoSessionBus = "unix:path=/dev/null/no-session-bus";
 
 // The variables init_display_without_gl set for the web view's processes, each with the user's own
 // value (nullopt: the user had none), for programs started on the user's behalf.

@@ -328,6 +328,30 @@ TEST_F(HostWindow, TheHostLoadsNoGlDriverAndItsWebProcessesProbeNoGlx) {
   }
 }
 
+// Without a session bus to be found (none given, none that can be started: no dbus-launch on the path),
+// the host and its web view's processes are told at once that there is none, instead of each library
+// trying to start one again; the window comes up as before.
+TEST_F(HostWindow, WithNoSessionBusToBeFoundItsProcessesAreToldThereIsNone) {
+  const fs::path data = root_ / "no-bus-data";
+  const fs::path empty_path = root_ / "empty-path";
+  fs::create_directories(empty_path);
+  std::map<pid_t, std::string> child_environ;
+  Run run = run_host("first-screen.js", data, [&](pid_t host) {
+    for (pid_t child : children_of(host)) {
+      std::string environ = slurp(fs::path("/proc") / std::to_string(child) / "environ");
+      std::replace(environ.begin(), environ.end(), '\0', '\n');
+      child_environ[child] = "\n" + environ;
+    }
+    fs::create_directories(data / "app.brenquist.desktop" / "kv");
+    std::ofstream(data / "app.brenquist.desktop" / "kv" / "e2e-release.json") << "go";
+  }, json::object(), {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""}, {"PATH", empty_path.string()}});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(run.results["shown"], true) << "the language screen was drawn";
+  ASSERT_FALSE(child_environ.empty()) << "the web view's processes run under the host";
+  for (const auto& [pid, environ] : child_environ)
+    EXPECT_NE(environ.find("\nDBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus\n"), std::string::npos) << pid;
+}
+
 TEST_F(HostWindow, TheShippedExecutableHasNoTestHooks) {
   std::string binary = slurp(BQ_SHIPPED_HOST);
   for (const char* hook : {"BRENQUIST_TEST_SCRIPT", "BRENQUIST_TEST_OPENER_LOG", "BRENQUIST_TEST_DEV_SERVER_CERT", "brenquistTest"})
