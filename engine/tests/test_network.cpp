@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include <sys/wait.h>
 
@@ -190,13 +191,32 @@ TEST(Network, TrainingToolsReadANetworkBackExactly) {
   std::filesystem::remove_all(d);
 }
 
+// Runs a Python check of the training tools with the tools' folder and a scratch folder as its
+// arguments; a check exits with 77 when numpy is missing. Returns the exit status and what it printed.
+static std::pair<int, std::string> runTrainingToolsCheck(const std::string& script) {
+  char dir[] = "/tmp/xqnetcheckXXXXXX";
+  if (!mkdtemp(dir)) return {-1, "cannot make a scratch folder"};
+  const std::string d = dir;
+  std::ofstream(d + "/check.py") << script;
+  const std::string cmd = "/usr/bin/python3 '" + d + "/check.py' '" NNUE_TOOLS_DIR "' '" + d + "' >'" + d + "/out.txt' 2>&1";
+  const int status = std::system(cmd.c_str());
+  const auto out = readBytes(d + "/out.txt");
+  std::filesystem::remove_all(d);
+  return {status, std::string(out.begin(), out.end())};
+}
+
+#define EXPECT_TRAINING_TOOLS_CHECK_PASSES(script)                                                     \
+  do {                                                                                                 \
+    const auto [status, out] = runTrainingToolsCheck(script);                                          \
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)                                                \
+      GTEST_SKIP() << "the training tools need python3 with numpy (package python3-numpy)";            \
+    EXPECT_EQ(status, 0) << out;                                                                       \
+  } while (0)
+
 // The trainer holds out whole games: it finds where a game's records begin from their plies (one record
 // a ply, counting up to 255 and staying there) and boards (one move apart), numbering the games of
 // several files apart, and a game's records all fall on one side of the split.
 TEST(Network, TrainingHoldsOutWholeGames) {
-  char dir[] = "/tmp/xqnetgamesXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string d = dir;
   const std::string script =
       "import sys\n"
       "try:\n import numpy as np\nexcept ImportError:\n sys.exit(77)\n"
@@ -225,22 +245,13 @@ TEST(Network, TrainingHoldsOutWholeGames) {
       " mask = data.holdout(game, every, rng)\n"
       " both = set(game[mask]) & set(game[~mask])\n"
       " if both or len(set(game[mask])) != held_games: sys.exit(f'1 in {every}: held {sorted(set(game[mask]))}')\n";
-  std::ofstream(d + "/check.py") << script;
-  const std::string cmd = "/usr/bin/python3 '" + d + "/check.py' '" NNUE_TOOLS_DIR "' '" + d + "' >'" + d + "/out.txt' 2>&1";
-  const int status = std::system(cmd.c_str());
-  const auto out = readBytes(d + "/out.txt");
-  std::filesystem::remove_all(d);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the training tools need python3 with numpy (package python3-numpy)";
-  EXPECT_EQ(status, 0) << std::string(out.begin(), out.end());
+  EXPECT_TRAINING_TOOLS_CHECK_PASSES(script);
 }
 
 // The trainer's inputs, worked out a chunk of positions at a time (to bound its memory), are each
 // position's pieces from both views: (own or enemy, type) x square with the ranks counted from the
 // viewing side's back rank, sorted and padded, whatever the chunk size.
 TEST(Network, TrainingInputsAreEachPositionsPiecesFromBothViews) {
-  char dir[] = "/tmp/xqnetinputsXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string d = dir;
   const std::string script =
       "import sys\n"
       "try:\n import numpy as np\nexcept ImportError:\n sys.exit(77)\n"
@@ -267,13 +278,7 @@ TEST(Network, TrainingInputsAreEachPositionsPiecesFromBothViews) {
       " us, them = data.features(board, stm, chunk)\n"
       " got = [[list(us[i]), list(them[i])] for i in range(n)]\n"
       " if got != want: sys.exit(f'chunks of {chunk}: inputs differ')\n";
-  std::ofstream(d + "/check.py") << script;
-  const std::string cmd = "/usr/bin/python3 '" + d + "/check.py' '" NNUE_TOOLS_DIR "' >'" + d + "/out.txt' 2>&1";
-  const int status = std::system(cmd.c_str());
-  const auto out = readBytes(d + "/out.txt");
-  std::filesystem::remove_all(d);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the training tools need python3 with numpy (package python3-numpy)";
-  EXPECT_EQ(status, 0) << std::string(out.begin(), out.end());
+  EXPECT_TRAINING_TOOLS_CHECK_PASSES(script);
 }
 
 TEST(Network, EngineLoadsAndUsesTheNetwork) {
