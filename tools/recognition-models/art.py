@@ -483,6 +483,16 @@ def paste_pieces(rng, board, corners, grid, get_piece, shadow=False):
 
 # ---------------------------------------------------------------------------------------------- marks
 
+def arrow(d, a, b, colour, width):
+    """An arrow from a to b with a head of 2.5 times its width."""
+    ang = math.atan2(b[1] - a[1], b[0] - a[0])
+    hl = width * 2.5
+    base = (b[0] - hl * math.cos(ang), b[1] - hl * math.sin(ang))
+    d.line([a, base], fill=colour, width=width)
+    d.polygon([b, (base[0] + hl * 0.6 * math.sin(ang), base[1] - hl * 0.6 * math.cos(ang)),
+               (base[0] - hl * 0.6 * math.sin(ang), base[1] + hl * 0.6 * math.cos(ang))], fill=colour)
+
+
 def draw_marks(rng, board, corners, over=False):
     """Last-move marks, dots, highlights and arrows of other programs, under the pieces (or over them)."""
     d = ImageDraw.Draw(board, 'RGBA')
@@ -496,14 +506,7 @@ def draw_marks(rng, board, corners, over=False):
     if kind == 'arrow' or (over and rng.random() < 0.5):
         a, b = P(*pts[0]), P(*pts[1])
         if a != b:
-            wdt = max(2, int(min(cw, ch) * rng.uniform(0.06, 0.18)))
-            ang = math.atan2(b[1] - a[1], b[0] - a[0])
-            hl = wdt * 2.5
-            tip = b
-            base = (b[0] - hl * math.cos(ang), b[1] - hl * math.sin(ang))
-            d.line([a, base], fill=colour, width=wdt)
-            d.polygon([tip, (base[0] + hl * 0.6 * math.sin(ang), base[1] - hl * 0.6 * math.cos(ang)),
-                       (base[0] - hl * 0.6 * math.sin(ang), base[1] + hl * 0.6 * math.cos(ang))], fill=colour)
+            arrow(d, a, b, colour, max(2, int(min(cw, ch) * rng.uniform(0.06, 0.18))))
         return
     for r, c in pts:
         x, y = P(r, c)
@@ -619,3 +622,150 @@ def page(rng, w, h, board_box, cjk_font=None):
             _text(d, rng, (fs, y), fs, cjk_font, (20, 20, 20))
         y += fs * 1.6
     return img
+
+
+# ---------------------------------------------------------------------------------------------- overlays
+
+def _box(d, rng, box, fill, radius, shadow_img=None):
+    """A rounded box, maybe with a soft drop shadow (drawn into shadow_img first) and a thin border."""
+    x0, y0, x1, y1 = box
+    if shadow_img is not None and rng.random() < 0.6:
+        off = rng.uniform(1, 6)
+        shadow = Image.new('L', shadow_img.size, 0)
+        ImageDraw.Draw(shadow).rounded_rectangle([x0 + off / 2, y0 + off, x1 + off / 2, y1 + off], radius,
+                                                 fill=rng.randrange(50, 140))
+        shadow = shadow.filter(ImageFilter.GaussianBlur(rng.uniform(2, 8)))
+        shadow_img.paste((0, 0, 0), (0, 0), shadow)
+    border = rand_colour(rng, 90, 200) if rng.random() < 0.6 else None
+    d.rounded_rectangle([x0, y0, x1, y1], radius, fill=fill, outline=border)
+
+
+def _icon(d, rng, box, colour):
+    """A simple button icon: an arrow, a pair of triangles, a bar or a cross."""
+    x0, y0, x1, y1 = box
+    cx, cy, s = (x0 + x1) / 2, (y0 + y1) / 2, min(x1 - x0, y1 - y0) * rng.uniform(0.2, 0.35)
+    kind = rng.randrange(4)
+    if kind == 0:
+        d.polygon([(cx - s, cy), (cx + s * 0.6, cy - s), (cx + s * 0.6, cy + s)], fill=colour)
+    elif kind == 1:
+        for dx in (-s * 0.9, 0):
+            d.polygon([(cx + dx + s, cy - s), (cx + dx + s, cy + s), (cx + dx, cy)], fill=colour)
+    elif kind == 2:
+        d.rectangle([cx - s, cy - s * 0.25, cx + s, cy + s * 0.25], fill=colour)
+    else:
+        w = max(1, int(s * 0.3))
+        d.line([(cx - s, cy - s), (cx + s, cy + s)], fill=colour, width=w)
+        d.line([(cx - s, cy + s), (cx + s, cy - s)], fill=colour, width=w)
+
+
+def overlay(rng, img, corners, outline, get_piece=None, cjk_font=None, kind=None):
+    """Something drawn over or right beside a board in a screenshot, as other programs and our own screens
+    draw them: a popup or a tooltip over a corner or an edge, a menu, a row of numbered buttons over a rank,
+    arrows running off the board, a row of buttons right under the board (with piece icons now and then),
+    a tray of pieces beside it. corners: the grid's four corners in img pixels (top-left, top-right,
+    bottom-left, bottom-right, the board upright); outline: the board picture's box (x0, y0, x1, y1);
+    get_piece(label, size): an RGBA piece like the board's. Draws into img in place."""
+    kind = kind or rng.choice(['popup', 'popup', 'popup', 'tooltip', 'menu', 'numbers', 'arrow', 'arrow',
+                               'buttons', 'buttons', 'tray', 'tray'])
+    c = np.asarray(corners, dtype=np.float64)
+    gx0, gy0 = c[:, 0].min(), c[:, 1].min()
+    gx1, gy1 = c[:, 0].max(), c[:, 1].max()
+    cw, ch = (gx1 - gx0) / 8, (gy1 - gy0) / 9
+    cell = min(cw, ch)
+    dark = rng.random() < 0.3
+    fill = rand_colour(rng, 25, 70) if dark else rand_colour(rng, 225, 255)
+    ink = rand_colour(rng, 200, 250) if dark else rand_colour(rng, 10, 80)
+    d = ImageDraw.Draw(img, 'RGBA')
+    fs = max(8, cell * rng.uniform(0.28, 0.45))
+    if kind in ('popup', 'tooltip', 'menu'):
+        if kind == 'popup':
+            w, h = cell * rng.uniform(2.5, 8), cell * rng.uniform(1.0, 3.2)
+        elif kind == 'tooltip':
+            w, h = cell * rng.uniform(1.5, 4), cell * rng.uniform(0.45, 0.8)
+        else:
+            w, h = cell * rng.uniform(2, 4.5), fs * 1.7 * rng.randrange(3, 9)
+        where = rng.random()
+        if where < 0.55:  # over one of the grid's corners
+            px, py = c[rng.randrange(4)]
+        elif where < 0.85:  # over an edge
+            t = rng.random()
+            px, py = rng.choice([(gx0 + t * (gx1 - gx0), gy0), (gx0 + t * (gx1 - gx0), gy1),
+                                 (gx0, gy0 + t * (gy1 - gy0)), (gx1, gy0 + t * (gy1 - gy0))])
+        else:  # anywhere on the board
+            px, py = rng.uniform(gx0, gx1), rng.uniform(gy0, gy1)
+        x0 = px - w * rng.uniform(0.05, 0.95)
+        y0 = py - h * rng.uniform(0.05, 0.95)
+        box = (x0, y0, x0 + w, y0 + h)
+        alpha = 255 if rng.random() < 0.7 else rng.randrange(200, 250)
+        _box(d, rng, box, fill + (alpha,), cell * rng.uniform(0, 0.2), img)
+        d = ImageDraw.Draw(img, 'RGBA')
+        y = y0 + fs * 0.4
+        if kind == 'popup' and rng.random() < 0.6:  # a header: a handle and a close cross
+            _icon(d, rng, (x0 + fs * 0.3, y, x0 + fs * 1.6, y + fs * 1.3), ink)
+            d.line([(x0 + fs * 2, y + fs * 0.65), (x0 + fs * 4, y + fs * 0.65)], fill=ink, width=max(1, int(fs / 5)))
+            _icon(d, rng, (x0 + w - fs * 1.8, y, x0 + w - fs * 0.4, y + fs * 1.3), ink)
+            y += fs * 1.6
+        while y < y0 + h - fs * 1.2:
+            if kind == 'menu' and rng.random() < 0.2:
+                d.rectangle([x0 + 2, y - fs * 0.2, x0 + w - 2, y + fs * 1.3], fill=rand_colour(rng, 60, 230))
+            _text(d, rng, (x0 + fs * 0.6, y), fs, cjk_font, ink)
+            y += fs * rng.uniform(1.4, 1.8)
+    elif kind == 'numbers':  # variation buttons over a rank
+        n, side = rng.randrange(2, 7), cell * rng.uniform(0.45, 0.85)
+        row = rng.choice([0, 9, 0, 9, rng.randrange(10)])
+        col = rng.uniform(-0.5, 8 - n * side / cw)
+        y = gy0 + row * ch - side / 2 + rng.uniform(-0.3, 0.3) * ch
+        colour = rand_colour(rng)
+        for i in range(n):
+            x = gx0 + col * cw + i * side * rng.uniform(1.05, 1.3)
+            d.rounded_rectangle([x, y, x + side, y + side], side * 0.2, fill=colour + (rng.randrange(200, 256),))
+            d.text((x + side / 2, y + side / 2), str(i + 1), font=text_font(rng, side * 0.6), fill=ink, anchor='mm')
+    elif kind == 'arrow':  # from a point of the board to somewhere off it, or the reverse
+        a = (gx0 + rng.randrange(9) * cw, gy0 + rng.randrange(10) * ch)
+        b = (rng.choice([gx0 - rng.uniform(0.3, 2.5) * cw, gx1 + rng.uniform(0.3, 2.5) * cw, rng.uniform(gx0, gx1)]),
+             rng.choice([gy0 - rng.uniform(0.3, 2.5) * ch, gy1 + rng.uniform(0.3, 2.5) * ch, rng.uniform(gy0, gy1)]))
+        if rng.random() < 0.5:
+            a, b = b, a
+        arrow(d, a, b, rand_colour(rng) + (rng.randrange(120, 240),), max(2, int(cell * rng.uniform(0.06, 0.25))))
+    elif kind == 'buttons':  # a row of buttons right under (or over) the board, piece icons now and then
+        bx0, by0, bx1, by1 = outline
+        h = cell * rng.uniform(0.6, 1.2)
+        below = rng.random() < 0.8
+        y = by1 + cell * rng.uniform(0, 0.4) if below else by0 - h - cell * rng.uniform(0, 0.4)
+        x = bx0 + rng.uniform(-0.5, 2.5) * cell
+        colour = rand_colour(rng)
+        icons = get_piece is not None and rng.random() < 0.5
+        while x < bx1 - h * 0.5 and x < img.width:
+            w = h * rng.uniform(1, 1.8)
+            d.rounded_rectangle([x, y, x + w, y + h], h * 0.15, fill=colour)
+            if icons and rng.random() < 0.5:
+                size = int(h * 0.75)
+                piece = get_piece(rng.choice('Kk' if rng.random() < 0.6 else 'KABNRCPkabnrcp'), size)
+                img.paste(piece, (int(x + (w - size) / 2), int(y + (h - size) / 2)), piece)
+                d = ImageDraw.Draw(img, 'RGBA')
+            else:
+                _icon(d, rng, (x, y, x + w, y + h), ink)
+            x += w + cell * rng.uniform(0.05, 0.5)
+    elif kind == 'tray' and get_piece is not None:  # pieces beside the board (captured ones, an editor's tray)
+        bx0, by0, bx1, by1 = outline
+        size = int(cell * rng.uniform(0.6, 1.0))
+        n = rng.randrange(3, 10)
+        labels = [rng.choice('KABNRCPkabnrcp') for _ in range(n)]
+        step = size * rng.uniform(1.0, 1.3)
+        gap = cell * rng.uniform(0.05, 0.8)
+        side = rng.choice(['left', 'right', 'above', 'below'])
+        if side in ('left', 'right'):
+            x = bx0 - gap - size if side == 'left' else bx1 + gap
+            y = rng.uniform(by0, max(by0, by1 - n * step))
+            pts = [(x + (i % 2) * step * (rng.random() < 0.3), y + i * step) for i in range(n)]
+        else:
+            y = by0 - gap - size if side == 'above' else by1 + gap
+            x = rng.uniform(bx0 - cell, max(bx0, bx1 - n * step))
+            pts = [(x + i * step, y) for i in range(n)]
+        if rng.random() < 0.5:  # on a panel of its own
+            xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+            d.rectangle([min(xs) - 4, min(ys) - 4, max(xs) + size + 4, max(ys) + size + 4], fill=rand_colour(rng))
+        for (x, y), label in zip(pts, labels):
+            piece = get_piece(label, size)
+            img.paste(piece, (int(x), int(y)), piece)
+        d = ImageDraw.Draw(img, 'RGBA')

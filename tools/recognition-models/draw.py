@@ -4,7 +4,9 @@
 
 A fraction F of the samples (0.75 by default) are boards of any art in any scene (render.world_sample:
 boards and pieces drawn from scratch, application windows, photographed screens and pages), the rest
-boards of our own skins as before.
+boards of our own skins as before. --cluttered F draws popups, menus, numbered buttons, arrows off the
+board, button rows and trays of pieces over or beside the board in a fraction F of the scenes; --close F
+cuts a fraction F of the photographed scenes close around the board.
 
 Each shard CACHE_DIR/shard-SSSSS.npz (SHARD samples) holds:
   pose      [n, 256, 256, 3] uint8   the host's pose crop of the picture
@@ -32,15 +34,15 @@ SMALL, LARGE = 0.05, 0.22
 
 
 def draw_shard(args):
-    path, seed, world = args
+    path, seed, world, cluttered, close = args
     rng = random.Random(seed)
     skins = render.SkinCache(False)
     pose, xy, near, near_xy, boards, classes = [], [], [], [], [], []
     for _ in range(SHARD):
         if rng.random() < world:
-            img, corners, grid, _ = render.world_sample(rng, skins)
+            img, corners, grid, _ = render.world_sample(rng, skins, cluttered=cluttered, close=close)
         else:
-            img, corners, grid = render.sample(skins, rng, vary=True)
+            img, corners, grid = render.sample(skins, rng, vary=True, cluttered=cluttered)
         crop, cc = render.pose_crop(img, corners)
         pose.append(np.asarray(crop))
         xy.append(cc.astype(np.float32))
@@ -62,6 +64,11 @@ def main():
     ap.add_argument('--workers', type=int, default=3)
     ap.add_argument('--seed', type=int, default=7)
     ap.add_argument('--world', type=float, default=0.75, help='the fraction of boards of any art in any scene')
+    ap.add_argument('--cluttered', type=float, default=0.0,
+                    help='the share of scenes with popups, menus, buttons, arrows or pieces over or beside the board'
+                         ' (the layout labels keep the points they hide: a pose cache)')
+    ap.add_argument('--close', type=float, default=0.0,
+                    help='the share of photographed scenes cut close around the board (a corner now and then outside)')
     ap.add_argument('--ink-sided', type=float, default=art.INK_SIDED,
                     help='the share of made-up piece sets whose sides share a disc colour and differ in ink')
     a = ap.parse_args()
@@ -71,7 +78,7 @@ def main():
     for i in range(-(-a.samples // SHARD)):
         path = os.path.join(a.out, f'shard-{i:05d}.npz')
         if not os.path.exists(path):
-            jobs.append((path, a.seed * 100003 + i, a.world))
+            jobs.append((path, a.seed * 100003 + i, a.world, a.cluttered, a.close))
     with mp.Pool(a.workers) as pool:
         for n, path in enumerate(pool.imap_unordered(draw_shard, jobs), 1):
             print(f'{n}/{len(jobs)} {path}', flush=True)

@@ -7,6 +7,8 @@ Positions are ones a set-up may hold, never mirrored. By default only the held-o
 --world draws boards of any art in any scene instead (render.world_sample) with the held-out fonts and
 piece bodies (and a quarter with held-out skins), in three kinds: "screenshot" (a bare board or one on a
 background), "window" (inside an application window) and "photo" (a photographed screen or page). --big adds one 4000 × 3000 JPEG ("photo12mp").
+--cluttered F draws popups, menus, buttons, arrows or pieces over or beside the board in a fraction F of
+the scenes; the labels keep the points they hide, so such a set measures the grid's corners.
 """
 import argparse
 import json
@@ -28,6 +30,7 @@ def main():
     ap.add_argument('--quality', type=int, default=90)
     ap.add_argument('--kind', choices=['both', 'screenshot', 'photo'], default='both')
     ap.add_argument('--world', action='store_true', help='boards of held-out art in any scene')
+    ap.add_argument('--cluttered', type=float, default=0.0, help='the share of scenes with something over the board')
     ap.add_argument('--max-side', type=int, help='scale each picture down to this longer side (small fixtures)')
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
@@ -39,10 +42,10 @@ def main():
         if a.world:
             scene = None if kind == 'photo' else ('window' if i % 4 == 2 else rng.choice(['bare', 'margin']))
             img, corners, grid, _ = render.world_sample(rng, skins, photo=kind == 'photo', held_out=not a.train_skins,
-                                                        legal=True, scene=scene)
+                                                        legal=True, scene=scene, cluttered=a.cluttered)
             kind = 'window' if scene == 'window' else kind
         else:
-            img, corners, grid = render.sample(skins, rng, photo=kind == 'photo', legal=True)
+            img, corners, grid = render.sample(skins, rng, photo=kind == 'photo', legal=True, cluttered=a.cluttered)
         if a.max_side and max(img.size) > a.max_side:
             k = a.max_side / max(img.size)
             img = img.resize((round(img.width * k), round(img.height * k)), Image.LANCZOS)

@@ -285,9 +285,10 @@ def background(rng, w, h):
     return img
 
 
-def sample(skins, rng, photo=None, vary=False, legal=False):
+def sample(skins, rng, photo=None, vary=False, legal=False, cluttered=0.0):
     """(RGB picture, corners 4 × 2 in picture pixels, grid of labels); vary: more board colours
-    (training); legal: a position that a set-up may hold, never mirrored (evaluation)."""
+    (training); legal: a position that a set-up may hold, never mirrored (evaluation); cluttered: the
+    share of pictures with something drawn over or beside the board (overlays)."""
     grid = random_position(rng, legal, mirror=not legal)
     board, bc = draw_board(skins, rng, grid, vary)
     if photo is None:
@@ -302,6 +303,8 @@ def sample(skins, rng, photo=None, vary=False, legal=False):
     if photo:  # rotation and perspective
         dst = tilt(rng, dst, bw, bh)
     corners = apply(warp(canvas, board, outline, dst), bc)
+    if cluttered and not photo and rng.random() < cluttered:  # (photos of clutter: world_sample)
+        overlays(rng, canvas, corners, dst, skin_pieces(skins, rng))
     if photo:
         canvas = photo_effects(rng, canvas)
     return jpeg(rng, canvas), corners, grid
@@ -374,6 +377,7 @@ def art_board(rng, grid, held_out):
         art.draw_marks(rng, board, corners)
     look = art.piece_set(rng, held_out)
     pieces = art.SetCache(rng, look)
+    style['pieces'] = pieces.get
     art.paste_pieces(rng, board, corners, grid, pieces.get, shadow=look['shadow'])
     if rng.random() < 0.3:
         art.draw_marks(rng, board, corners, over=True)
@@ -385,13 +389,32 @@ def art_board(rng, grid, held_out):
 SCENES = ['bare', 'margin', 'window', 'window', 'print']
 
 
-def world_sample(rng, skins=None, photo=None, held_out=False, legal=False, scene=None):
+def skin_pieces(skins, rng):
+    """get_piece(label, size) of one of our piece skins."""
+    folder = rng.choice(skins.pieces)
+    return lambda label, size: skins.piece(folder, label).resize((size, size), Image.BILINEAR)
+
+
+def overlays(rng, img, corners, outline, get_piece, cjk=None):
+    """One to three things drawn over or beside the board of a screenshot (art.overlay); outline: the
+    board picture's corners in img pixels."""
+    o = np.asarray(outline)
+    box = (o[:, 0].min(), o[:, 1].min(), o[:, 0].max(), o[:, 1].max())
+    for _ in range(rng.choice([1, 1, 2, 3])):
+        art.overlay(rng, img, corners, box, get_piece, cjk)
+
+
+def world_sample(rng, skins=None, photo=None, held_out=False, legal=False, scene=None, cluttered=0.0, close=0.0):
     """A board of any art in any scene: (RGB picture, corners, grid, scene). With skins, a quarter of the
-    boards are drawn with our skins (varied in training) instead."""
+    boards are drawn with our skins (varied in training) instead. A share `cluttered` of the scenes has
+    something drawn over or right beside the board (overlays); a share `close` of the photos is cut
+    close around the board (close_up)."""
     grid = random_position(rng, legal, mirror=not legal)
     if skins is not None and rng.random() < 0.25:
         board, bc = draw_board(skins, rng, grid, vary=not held_out)
         style = {'font': None}
+        if cluttered:
+            style['pieces'] = skin_pieces(skins, rng)
     else:
         board, bc, style = art_board(rng, grid, held_out)
     if photo is None:
@@ -431,6 +454,8 @@ def world_sample(rng, skins=None, photo=None, held_out=False, legal=False, scene
         dst = np.array([[bx, by], [bx + bw, by], [bx, by + bh], [bx + bw, by + bh]])
         H = warp(scene_img, board, src, dst)
     corners = apply(H, bc)
+    if cluttered and rng.random() < cluttered:
+        overlays(rng, scene_img, corners, apply(H, src), style.get('pieces'), cjk)
     if photo:  # the scene (a screen or a page) photographed: on a table or desk, turned and tilted
         sw, sh = scene_img.size
         k = rng.uniform(500, 1300) / max(sw, sh)
@@ -450,7 +475,23 @@ def world_sample(rng, skins=None, photo=None, held_out=False, legal=False, scene
         H = warp(canvas, scene_img, quad, dst)
         corners = apply(H, corners)
         scene_img = photo_effects(rng, canvas, 'page' if scene == 'print' else 'screen')
+        if close and rng.random() < close:
+            scene_img, corners = close_up(rng, scene_img, corners)
     return jpeg(rng, scene_img), corners, grid, scene
+
+
+def close_up(rng, img, corners):
+    """A photo taken close: the picture cut around the board, a cell or so of margin or none, a corner
+    now and then just outside, scaled to a camera's size. Returns (picture, corners)."""
+    c = np.asarray(corners)
+    cell = max(np.ptp(c[:, 0]) / 8, np.ptp(c[:, 1]) / 9)
+    m = [rng.uniform(-0.15, 1.6) * cell for _ in range(4)]
+    box = [max(0, c[:, 0].min() - m[0]), max(0, c[:, 1].min() - m[1]),
+           min(img.width, c[:, 0].max() + m[2]), min(img.height, c[:, 1].max() + m[3])]
+    k = rng.uniform(600, 1400) / max(box[2] - box[0], box[3] - box[1])
+    size = (max(1, int((box[2] - box[0]) * k)), max(1, int((box[3] - box[1]) * k)))
+    img = img.resize(size, Image.BICUBIC, box=tuple(box))
+    return img, (c - box[:2]) * k
 
 
 def rand_rgb(rng, lo=0, hi=255):
