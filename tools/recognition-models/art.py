@@ -25,7 +25,10 @@ CHESS = {'K': '♚', 'A': '♛', 'B': '♝', 'N': '♞', 'R': '♜', 'P': '♟'}
 LATIN = [{'K': 'K', 'A': 'A', 'B': 'E', 'N': 'H', 'R': 'R', 'C': 'C', 'P': 'P'},
          {'K': 'G', 'A': 'A', 'B': 'E', 'N': 'H', 'R': 'R', 'C': 'C', 'P': 'S'},
          {'K': 'K', 'A': 'A', 'B': 'B', 'N': 'N', 'R': 'R', 'C': 'C', 'P': 'P'}]
-BODIES = ['wood', 'flat', 'solid', 'mono', 'ring', 'shaded', 'symbol', 'icon', 'latin']
+BODIES = ['wood', 'flat', 'solid', 'mono', 'ring', 'shaded', 'symbol', 'icon', 'latin', 'bare', 'frame', 'glass']
+# bodies without an opaque disc, the board's lines showing through: the character alone, an outline of a
+# square, rounded square or polygon, a translucent disc
+OPEN_BODIES = ('bare', 'frame', 'glass')
 LETTERED = ['wood', 'flat', 'solid', 'mono', 'shaded']
 HELD_OUT_BODIES = {'ring'}
 INK_SIDED = 0.3  # the share of training sets told apart by the ink alone (ink_sided; draw.py --ink-sided)
@@ -332,6 +335,8 @@ def piece_set(rng, held_out=False):
             'latin': rng.choice(LATIN), 'latin_font': rng.choice(LATIN_FONTS) if LATIN_FONTS else None,
             'light': light, 'wood': (rng.uniform(190, 240), rng.uniform(150, 205), rng.uniform(90, 150)),
             'picks': {}}
+    if body in OPEN_BODIES:
+        look.update(frame=rng.choice([4, 6, 8, 'square', 'rounded']), alpha=rng.uniform(0.25, 0.6), width=rng.choice([3, 5, 7]))
     if body == 'solid':
         look['disc'] = {True: (rng.uniform(150, 230), rng.uniform(10, 60), rng.uniform(10, 60)),
                         False: (rng.uniform(10, 60),) * 3}
@@ -391,7 +396,20 @@ def draw_piece(rng, look, label, size=128):
         d.ellipse([r0, r0, big - r0 - 1, big - r0 - 1], outline=ink, width=rng.choice([4, 6, 8]))
         if look['ring2']:
             d.ellipse([r0 + 12, r0 + 12, big - r0 - 13, big - r0 - 13], outline=ink, width=2)
-    else:
+    elif body == 'frame':
+        shape, w = look['frame'], look['width']
+        if shape == 'square':
+            d.rectangle([r0 + 6, r0 + 6, big - r0 - 7, big - r0 - 7], outline=ink, width=w)
+        elif shape == 'rounded':
+            d.rounded_rectangle([r0 + 4, r0 + 4, big - r0 - 5, big - r0 - 5], 26, outline=ink, width=w)
+        else:
+            rad, turn = big / 2 - r0 - w / 2, math.pi / shape
+            pts = [(big / 2 + rad * math.cos(turn + 2 * math.pi * k / shape), big / 2 + rad * math.sin(turn + 2 * math.pi * k / shape))
+                   for k in range(shape)]
+            d.line(pts + pts[:2], fill=ink, width=w, joint='curve')
+    elif body == 'glass':
+        d.ellipse([r0, r0, big - r0 - 1, big - r0 - 1], fill=disc[:3] + (int(255 * look['alpha']),))
+    elif body != 'bare':
         if look['edge']:
             d.ellipse([r0, r0, big - r0 - 1, big - r0 - 1], fill=tuple(int(v * 0.7) for v in disc[:3]) + (255,))
             d.ellipse([r0 + 3, r0 + 2, big - r0 - 4, big - r0 - 6], fill=disc)

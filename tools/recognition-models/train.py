@@ -13,6 +13,8 @@ import math
 import os
 import random
 import time
+import zipfile
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import torch
@@ -196,9 +198,32 @@ def caches(spec):
     return out
 
 
+def stored_arrays(path, keys):
+    """Where the arrays `keys` of an .npz written by np.savez (members stored, not compressed) lie in the
+    file: {key: (offset of the first element, shape, dtype)}."""
+    out = {}
+    with zipfile.ZipFile(path) as z, open(path, 'rb') as f:
+        for k in keys:
+            info = z.getinfo(k + '.npy')
+            if info.compress_type != zipfile.ZIP_STORED:
+                raise ValueError(f'{path}: {k} is compressed; the cache must be written by np.savez')
+            f.seek(info.header_offset)
+            head = f.read(30)  # the member's local header: its name and extra field follow
+            f.seek(info.header_offset + 30 + int.from_bytes(head[26:28], 'little') + int.from_bytes(head[28:30], 'little'))
+            version = np.lib.format.read_magic(f)
+            read_header = np.lib.format.read_array_header_1_0 if version == (1, 0) else np.lib.format.read_array_header_2_0
+            shape, fortran, dtype = read_header(f)
+            if fortran:
+                raise ValueError(f'{path}: {k} is in Fortran order')
+            out[k] = (f.tell(), shape, dtype)
+    return out
+
+
 class Shards:
-    """The cache's arrays of some keys, shard by shard; refresh() picks up shards that draw.py has added.
-    A folder of weight W gives W times as many samples per sample it holds as a folder of weight 1."""
+    """The cache's arrays of some keys, read from the shards' files sample by sample as batches need them
+    (so a cache far larger than memory can be trained on; the page cache keeps what is read often);
+    refresh() picks up shards that draw.py has added. A folder of weight W gives W times as many samples
+    per sample it holds as a folder of weight 1."""
 
     def __init__(self, spec, keys):
         self.folders, self.keys, self.seen, self.parts, self.weights = caches(spec), keys, set(), [], []
@@ -207,17 +232,46 @@ class Shards:
         for folder, weight in self.folders:
             for path in sorted(glob.glob(os.path.join(folder, 'shard-*[0-9].npz'))):
                 if path not in self.seen:
-                    with np.load(path) as z:
-                        self.parts.append({k: torch.from_numpy(z[k]) for k in self.keys})
-                    self.weights.append(weight * len(self.parts[-1][self.keys[0]]))
+                    arrays = stored_arrays(path, self.keys)
+                    self.parts.append((path, arrays))
+                    self.weights.append(weight * self.count(len(self.parts) - 1))
                     self.seen.add(path)
-        return sum(len(p[self.keys[0]]) for p in self.parts)
+        return sum(self.count(s) for s in range(len(self.parts)))
+
+    def count(self, s):
+        return self.parts[s][1][self.keys[0]][1][0]
+
+    def sample(self, s, i):
+        """Sample i of shard s: {key: its array}."""
+        path, arrays = self.parts[s]
+        out = {}
+        with open(path, 'rb') as f:
+            for k, (offset, shape, dtype) in arrays.items():
+                n = int(np.prod(shape[1:], dtype=np.int64)) * dtype.itemsize
+                data = os.pread(f.fileno(), n, offset + i * n)
+                out[k] = torch.from_numpy(np.frombuffer(data, dtype).reshape(shape[1:]).copy())
+        return out
 
     def take(self, n):
         """n random samples: a dict of stacked arrays."""
         shards = random.choices(range(len(self.parts)), self.weights, k=n)
-        picks = [(s, random.randrange(len(self.parts[s][self.keys[0]]))) for s in shards]
-        return {k: torch.stack([self.parts[s][k][i] for s, i in picks]) for k in self.keys}
+        picks = [self.sample(s, random.randrange(self.count(s))) for s in shards]
+        return {k: torch.stack([p[k] for p in picks]) for k in self.keys}
+
+
+def batches(shards, n, name):
+    """Batches of n samples without end, the next one read in a thread while the caller trains on this
+    one; every 200 batches the shards that draw.py has added are picked up."""
+    with ThreadPoolExecutor(1) as pool:
+        shards.refresh()
+        ahead, step = pool.submit(shards.take, n), 0
+        while True:
+            batch = ahead.result()
+            step += 1
+            if step % 200 == 0:
+                print(name, 'samples', shards.refresh(), flush=True)
+            ahead = pool.submit(shards.take, n)
+            yield batch
 
 
 def is_wide(path):
@@ -324,18 +378,16 @@ def train_pose(cache, minutes, init, peak_lr, checkpoint=None):
     # half of each batch the picture's crop, half the closer look around the grid (caches drawn before
     # the closer look have only the first)
     keys = ['pose', 'pose_xy', 'near', 'near_xy'] if near_in(cache) else ['pose', 'pose_xy']
-    shards = Shards(cache, keys)
+    stream = batches(Shards(cache, keys), 32, 'pose')
     start, step, total, err = time.time(), 0, None, None
     gy, gx = torch.meshgrid(model.g, model.g, indexing='ij')
     while True:
         t = (time.time() - start) / (minutes * 60)
         if t >= 1:
             break
-        if step % 200 == 0:
-            print('pose samples', shards.refresh(), flush=True) if step else shards.refresh()
         for group in opt.param_groups:
             group['lr'] = lr_at(t, peak_lr)
-        batch = shards.take(32)
+        batch = next(stream)
         x, y = batch['pose'], batch['pose_xy'].clone()
         if 'near' in batch:
             x = torch.cat([x[:16], batch['near'][16:]])
@@ -376,18 +428,16 @@ def train_layout(cache, minutes, init, peak_lr, checkpoint=None, wide=False):
     model = layout.cell
     keep_folded_norms(model)
     opt = torch.optim.AdamW(model.parameters(), 2e-3, weight_decay=1e-4)
-    shards = Shards(cache, ['boards', 'classes'])
+    stream = batches(Shards(cache, ['boards', 'classes']), 24, 'layout')
     origins = patch_origins()
     start, step, total, acc = time.time(), 0, None, None
     while True:
         t = (time.time() - start) / (minutes * 60)
         if t >= 1:
             break
-        if step % 200 == 0:
-            print('layout samples', shards.refresh(), flush=True) if step else shards.refresh()
         for group in opt.param_groups:
             group['lr'] = lr_at(t, peak_lr)
-        batch = shards.take(24)
+        batch = next(stream)
         # 16 intersections of each of 24 boards, pieces picked more often than the many empty points
         cls = batch['classes'].view(24, 90)
         pick = torch.multinomial((cls > 1).float() + 0.6, 16, replacement=False)  # [24, 16]
