@@ -14,7 +14,7 @@ import { AppIntroScreen } from './AppIntroScreen';
 import { ForceUpdateScreen } from './ForceUpdateScreen';
 import { LanguageOnboardingScreen } from './LanguageOnboardingScreen';
 import { LoadingView } from './LoadingView';
-import { useLocaleStore } from './localeBinding';
+import { useLocaleStore, useStringsShown } from './localeBinding';
 import { NavigationThemeProvider, useAppNavigationTheme } from '../../shell/navigation/stack';
 import { FeatureTourProvider } from '../../shell/navigation/tours';
 import '../stores'; // every persisted store, registered for the start-up read-back
@@ -93,9 +93,11 @@ export function RootLayout() {
   }, []);
 
   const forceUpdate = useForceUpdate();
+  const stringsShown = useStringsShown();
   const state = gateState({
     themeReady: useThemeStore((s) => s._hasHydrated),
-    localeReady: useLocaleStore((s) => s._hasHydrated),
+    // the stored choice read back, and the texts of the language shown are in
+    localeReady: useLocaleStore((s) => s._hasHydrated) && stringsShown,
     forceUpdate: forceUpdate.status,
     hasChosenLocale: useLocaleStore((s) => s.hasChosenLocale),
     hasSeenAppIntro: useLocaleStore((s) => s.hasSeenAppIntro),

@@ -1,4 +1,5 @@
-// The four string tables, keyed by locale code.
+// The four string tables at once, keyed by locale code, for checks over all of them. The interface loads
+// one table at a time (load.ts).
 import type { LocaleCode } from '../locales';
 import { en } from './en';
 import type { StringTable } from './shape';
