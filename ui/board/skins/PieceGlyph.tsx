@@ -2,7 +2,7 @@ import { memo } from 'react';
 import type { PieceType, Side } from '../rules/model';
 import { PIECE_GLYPH_SCALE } from '../geometry';
 import { pieceSkinSource, type PieceSkin } from './skins';
-import { usePieceSkin } from './skinStore';
+import { usePieceSkin } from './useSkins';
 
 export interface PieceGlyphProps {
   type: PieceType;

@@ -1,15 +1,10 @@
-// The user's choice of board skin and piece skin, kept under "board-skin-preference".
+// The user's choice of board skin and piece skin, kept under "board-skin-preference". The skins it names
+// are looked up in the skin tables by `usePieceSkin` / `useBoardSkin` (useSkins.ts), so that the tables
+// stay out of the code that reads the choice back at start.
 
-import { createContext, useContext } from 'react';
+import { createContext } from 'react';
 import { createPersistedStore } from '../../shell/persistence';
-import {
-  DEFAULT_BOARD_SKIN_ID,
-  DEFAULT_PIECE_SKIN_ID,
-  boardSkinById,
-  pieceSkinById,
-  type BoardSkin,
-  type PieceSkin,
-} from './skins';
+import { DEFAULT_BOARD_SKIN_ID, DEFAULT_PIECE_SKIN_ID } from './skinIds';
 
 export interface BoardSkinState {
   boardSkin: string;
@@ -40,17 +35,3 @@ export interface SkinOverride {
 }
 
 export const SkinOverrideContext = createContext<SkinOverride | null>(null);
-
-/** The piece skin of the stored choice. */
-export function usePieceSkin(): PieceSkin {
-  const stored = useBoardSkinStore((s) => s.pieceSkin);
-  const override = useContext(SkinOverrideContext);
-  return pieceSkinById(override?.pieceSkin ?? stored);
-}
-
-/** The board skin of the stored choice. */
-export function useBoardSkin(): BoardSkin {
-  const stored = useBoardSkinStore((s) => s.boardSkin);
-  const override = useContext(SkinOverrideContext);
-  return boardSkinById(override?.boardSkin ?? stored);
-}

@@ -5,8 +5,10 @@
 import type { PieceType, Side } from '../rules/model';
 import { BOARD_IMAGE_HEIGHT, BOARD_IMAGE_WIDTH } from '../geometry';
 import { bundledWebImageSource } from '../../shell/theme/wood';
+import { DEFAULT_BOARD_SKIN_ID, DEFAULT_PIECE_SKIN_ID } from './skinIds';
 
 export { bundledWebImageSource };
+export { DEFAULT_BOARD_SKIN_ID, DEFAULT_PIECE_SKIN_ID };
 
 export type SkinImage = {
   uri: string;
@@ -133,9 +135,6 @@ function kingThumbnailOf(folder: string, side: Side): SkinImage {
   return { uri, width: KING_THUMBNAIL_SIZE, height: KING_THUMBNAIL_SIZE };
 }
 
-/** Board skin without an inscription, so the view writes the application's title in its river. */
-export const DEFAULT_BOARD_SKIN_ID = 'pc-board-2';
-export const DEFAULT_PIECE_SKIN_ID = 'pc-piece-10';
 
 const boardById = new Map(BOARD_SKINS.map((s) => [s.id, s]));
 const pieceById = new Map(PIECE_SKINS.map((s) => [s.id, s]));

@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import { boardWoodLayout } from '../geometry';
 import { boardSkinSource } from '../skins/skins';
-import { useBoardSkin } from '../skins/skinStore';
+import { useBoardSkin } from '../skins/useSkins';
 import type { BoardSkin } from '../skins/skins';
 
 export interface BoardWoodProps {

@@ -4,7 +4,7 @@ import { moveArrowColor, sideColor } from '../../shell/theme/boardPalette';
 import { PIECE_CELL_RATIO, boardMetrics, squarePoints } from '../geometry';
 import { useBoardPalette } from '../usePalette';
 import { boardT, useBoardLanguage, useThemeMode } from '../shellDeps';
-import { useBoardSkin } from '../skins/skinStore';
+import { useBoardSkin } from '../skins/useSkins';
 import { useMoveFeedback } from '../feedback/moveFeedback';
 import { BoardSketchLayer } from '../sketch/BoardSketchLayer';
 import { UserSketchArrows, continuedSketchIndex } from '../sketch/UserSketchArrows';
