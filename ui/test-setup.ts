@@ -16,13 +16,3 @@ configure({ asyncUtilTimeout: 15_000 });
 const waitForWithin = vi.waitFor;
 vi.waitFor = ((callback, options) =>
   waitForWithin(callback, typeof options === 'number' ? options : { timeout: 15_000, ...options })) as typeof vi.waitFor;
-
-// Unit tests show screens in any language at once, as if every language's string table had been loaded
-// before they start: the page's loader comes with all four in (tables/load.test.ts checks the real one).
-vi.mock('./shell/i18n/tables/load', async (importOriginal) => {
-  const actual = await importOriginal<typeof import('./shell/i18n/tables/load')>();
-  const { LOCALE_CODES } = await import('./shell/i18n/locales');
-  const stringTables = actual.createTableLoader(actual.TABLE_IMPORTS);
-  await Promise.all(LOCALE_CODES.map((code) => stringTables.load(code)));
-  return { ...actual, stringTables };
-});

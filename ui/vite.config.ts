@@ -1,4 +1,4 @@
-import { defineConfig, type Plugin } from 'vitest/config';
+import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 
@@ -6,36 +6,16 @@ import { fileURLToPath } from 'node:url';
 const deployProfile =
   process.env.BRENQUIST_DEPLOY_PROFILE ?? fileURLToPath(new URL('../deploy/profile.json', import.meta.url));
 
-// The page's start script (app/boot.ts) is an entry of its own, named in the page before the main bundle,
-// so that it runs while the main bundle is still being fetched and parsed.
-const BOOT_ENTRY = 'boot';
-function bootScript(): Plugin {
-  return {
-    name: 'brenquist-boot-script',
-    transformIndexHtml: {
-      order: 'post',
-      handler(_html, ctx) {
-        const boot = Object.values(ctx.bundle ?? {}).find((c) => c.type === 'chunk' && c.isEntry && c.name === BOOT_ENTRY);
-        if (!boot) return [];
-        return [{ tag: 'script', attrs: { type: 'module', crossorigin: true, src: `/${boot.fileName}` }, injectTo: 'head-prepend' }];
-      },
-    },
-  };
-}
-
 // The interface is served by the host from its built-in asset scheme; the build output is packed into
 // the executable by the host build.
 export default defineConfig({
-  plugins: [react(), bootScript()],
+  plugins: [react()],
   resolve: { alias: { '@deploy/profile.json': deployProfile } },
   base: '/',
   build: {
     outDir: process.env.BRENQUIST_UI_OUT ?? 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    rolldownOptions: {
-      input: { index: fileURLToPath(new URL('index.html', import.meta.url)), [BOOT_ENTRY]: fileURLToPath(new URL('app/boot.ts', import.meta.url)) },
-    },
   },
   test: {
     globals: true,

@@ -1,5 +1,5 @@
-// First run: choose the interface language. Selecting previews the language (as soon as its texts are
-// in); "Continue" stores it.
+// First run: choose the interface language. Selecting previews the language at once; "Continue"
+// stores it.
 
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -8,7 +8,7 @@ import { ms } from '../../shell/theme/scaling';
 import { useTheme } from '../../shell/theme/themeStore';
 import { GoldButton } from '../../shell/theme/GoldButton';
 import { Fonts, GOLD_ACCENT, Spacing } from '../../shell/theme/tokens';
-import { changeLanguage, resolveLocale, useLocaleStore, type LocaleCode } from './localeBinding';
+import { resolveLocale, useLocaleStore, type LocaleCode } from './localeBinding';
 
 export const LANGUAGE_OPTIONS: readonly { code: LocaleCode; label: string; hint: string }[] = [
   { code: 'vi', label: 'Tiếng Việt', hint: 'Vietnamese' },
@@ -18,14 +18,14 @@ export const LANGUAGE_OPTIONS: readonly { code: LocaleCode; label: string; hint:
 ];
 
 export function LanguageOnboardingScreen() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const theme = useTheme();
   const completeLocaleOnboarding = useLocaleStore((s) => s.completeLocaleOnboarding);
   const [choice, setChoice] = useState<LocaleCode>(() => resolveLocale('system'));
 
   const select = (code: LocaleCode) => {
     setChoice(code);
-    void changeLanguage(code); // the texts switch once the language's table is in
+    void i18n.changeLanguage?.(code);
   };
 
   const finish = () => {

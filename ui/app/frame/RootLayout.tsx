@@ -14,7 +14,7 @@ import { AppIntroScreen } from './AppIntroScreen';
 import { ForceUpdateScreen } from './ForceUpdateScreen';
 import { LanguageOnboardingScreen } from './LanguageOnboardingScreen';
 import { LoadingView } from './LoadingView';
-import { useLocaleStore, useStringsShown } from './localeBinding';
+import { useLocaleStore } from './localeBinding';
 import { NavigationThemeProvider, useAppNavigationTheme } from '../../shell/navigation/stack';
 import { FeatureTourProvider } from '../../shell/navigation/tours';
 import '../stores'; // every persisted store, registered for the start-up read-back
@@ -93,11 +93,9 @@ export function RootLayout() {
   }, []);
 
   const forceUpdate = useForceUpdate();
-  const stringsShown = useStringsShown();
   const state = gateState({
     themeReady: useThemeStore((s) => s._hasHydrated),
-    // the stored choice read back, and the texts of the language shown are in
-    localeReady: useLocaleStore((s) => s._hasHydrated) && stringsShown,
+    localeReady: useLocaleStore((s) => s._hasHydrated),
     forceUpdate: forceUpdate.status,
     hasChosenLocale: useLocaleStore((s) => s.hasChosenLocale),
     hasSeenAppIntro: useLocaleStore((s) => s.hasSeenAppIntro),

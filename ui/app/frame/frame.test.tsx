@@ -72,31 +72,6 @@ describe('start-up gate', () => {
   });
 });
 
-describe("the language's texts", () => {
-  it('keep the window on the loading view until the stored language is in, which then shows at once', async () => {
-    onboarded();
-    const { mount } = await loadApp();
-    const { i18n } = await import('../../shell/i18n');
-    const { stringTables } = await import('../../shell/i18n/tables/load');
-    // English as if it had not been loaded yet: its import waits until released
-    const held = { ui: i18n.getResourceBundle('en', 'ui'), notation: i18n.getResourceBundle('en', 'notation') };
-    i18n.removeResourceBundle('en', 'ui');
-    i18n.removeResourceBundle('en', 'notation');
-    let release!: () => void;
-    const loadOthers = stringTables.load.bind(stringTables);
-    vi.spyOn(stringTables, 'load').mockImplementation((code) =>
-      code === 'en' ? new Promise((resolve) => (release = () => resolve(held as never))) : loadOthers(code),
-    );
-    mount();
-    await waitFor(() => expect(release).toBeTypeOf('function'));
-    await new Promise((r) => setTimeout(r, 50));
-    expect(screen.getByTestId('loading-view')).toBeTruthy();
-    expect(screen.queryByTestId('tab-home')).toBeNull();
-    act(() => release());
-    expect((await screen.findByTestId('tab-home')).textContent).toContain('Library');
-  });
-});
-
 describe('first run', () => {
   it('goes language → intro → tabs and stores the explicit choice', async () => {
     const { mount, events } = await loadApp();

@@ -10,7 +10,7 @@ afterEach(async () => {
 });
 
 describe('i18n instance', () => {
-  it('starts with the tables loaded before it (every one in unit tests), Vietnamese fallback and the ui namespace by default', () => {
+  it('starts with the four tables, Vietnamese fallback and the ui namespace by default', () => {
     expect(i18n.isInitialized).toBe(true);
     expect(i18n.options.fallbackLng).toEqual(['vi']);
     for (const code of LOCALE_CODES) expect(i18n.hasResourceBundle(code, 'ui')).toBe(true);

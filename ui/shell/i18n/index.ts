@@ -1,4 +1,4 @@
-// Strings and locales: the i18n instance with the string tables loaded so far, the system-locale mapping,
+// Strings and locales: the i18n instance with the four string tables, the system-locale mapping,
 // the persisted language choice and the language control.
 //
 // Importing this module initialises the shared i18next instance in the system's language; the locale
@@ -14,19 +14,7 @@ export {
   systemLocaleTag,
 } from './detectSystemLocale';
 export type { SystemLocaleSources } from './detectSystemLocale';
-export {
-  i18n,
-  initI18n,
-  i18nOptions,
-  changeLanguage,
-  languageSwitch,
-  stringsShown,
-  useStringsShown,
-  currentLocale,
-  I18N_NAMESPACES,
-  DEFAULT_NAMESPACE,
-} from './instance';
-export { firstLocale } from './localePreference';
+export { i18n, initI18n, i18nOptions, changeLanguage, currentLocale, I18N_NAMESPACES, DEFAULT_NAMESPACE } from './instance';
 export {
   useLocaleStore,
   useLocalePreference,
@@ -37,5 +25,6 @@ export {
 } from './localeStore';
 export type { LocaleState, PersistedLocaleState } from './localeStore';
 export { LocalePreferenceControl } from './LocalePreferenceControl';
-export type { StringTable } from './tables/shape';
+export { STRING_TABLES } from './tables';
+export type { StringTable } from './tables';
 export { useTranslation, Trans } from 'react-i18next';

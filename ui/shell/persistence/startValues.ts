@@ -34,11 +34,6 @@ export function takeStartValue(key: string): { text: string | null } | undefined
   return { text };
 }
 
-/** The text the host handed over for `key` (null: it holds none), without using it up; undefined when none was handed over. */
-export function peekStartValue(key: string): string | null | undefined {
-  return handedValues().get(key);
-}
-
 /** Forgets the handed text of `key`: a write or removal has made it stale. */
 export function forgetStartValue(key: string): void {
   handedValues().delete(key);

@@ -1,5 +1,4 @@
-// The four string tables at once, keyed by locale code, for checks over all of them. The interface loads
-// one table at a time (load.ts).
+// The four string tables, keyed by locale code.
 import type { LocaleCode } from '../locales';
 import { en } from './en';
 import type { StringTable } from './shape';
