@@ -26,6 +26,7 @@ async function open(query: string, viewport = { width: 1100, height: 800 }, page
 }
 
 async function shot(page: Page, name: string) {
+  await settled(page);
   const file = join(shotDir, `${name}.png`);
   writeFileSync(file, await page.screenshot());
   console.log(`viewer screenshot: ${file}`);
